@@ -1,0 +1,66 @@
+// Audio data: clips and sources. A backend (OpenAL, or the recording null
+// backend) turns play requests into sound; the null backend keeps a record of
+// what played and at what volume so headless runs and tests can check it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace eng {
+
+class AudioClip : public Asset {
+ public:
+  float length = 0;            // seconds
+  int32_t sampleRate = 22050;
+  std::vector<float> samples;  // mono, -1..1
+};
+using AudioClipPtr = std::shared_ptr<AudioClip>;
+
+class AudioSource;
+
+// What a backend is told. The default backend records and plays nothing.
+class AudioBackend {
+ public:
+  struct Played {
+    std::string clip;
+    float volume;
+    bool oneShot;
+    bool loop;
+  };
+  virtual ~AudioBackend() = default;
+  virtual void Play(AudioSource& s, const AudioClip& clip, bool oneShot, float volumeScale);
+  virtual void Stop(AudioSource& s) { (void)s; }
+  virtual void VolumeChanged(AudioSource& s) { (void)s; }
+  // Called once per frame by the sources' owner loop.
+  virtual void Update() {}
+
+  std::vector<Played> played;  // everything ever started, in order
+  static AudioBackend& Current();
+  static void SetCurrent(AudioBackend* b);  // null: back to the recording default
+};
+
+class AudioSource : public BehaviourOf<AudioSource> {
+ public:
+  AudioClipPtr clip;
+  float volume = 1.f;
+  bool loop = false;
+  bool playOnAwake = true;
+
+  void Play();
+  // Plays a clip over whatever else this source is playing.
+  void PlayOneShot(const AudioClipPtr& c, float volumeScale = 1.f);
+  void Stop();
+  void SetVolume(float v);
+  bool isPlaying() const { return _playing; }
+
+  void OnEnable() override;
+  void Describe(FieldVisitor& v) override;
+
+ private:
+  bool _playing = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,45 @@
+// The game clock. The frame loop measures each frame once; everything else
+// reads these values. Game time is real time times the global time scale.
+#pragma once
+
+#include <cstdint>
+
+namespace eng {
+
+class Time {
+ public:
+  // Scaled frame time in seconds (the fixed step inside FixedUpdate).
+  static float deltaTime();
+  static float unscaledDeltaTime();
+  // Seconds of game time since the engine started.
+  static float time();
+  static float unscaledTime();
+  // The same clocks in double precision (timers use these).
+  static double timePrecise();
+  static double unscaledTimePrecise();
+  static float timeScale();
+  // 0 freezes game time; negative values are treated as 0.
+  static void SetTimeScale(float scale);
+  // Game-time length of one physics step (0.02 s).
+  static float fixedDeltaTime();
+  static int64_t frameCount();
+  static int targetFrameRate();
+  static void SetTargetFrameRate(int fps);
+  static bool inFixedStep();
+};
+
+// The clock's state, owned by the Engine; Time reads the current one.
+struct Clock {
+  float deltaTime = 0;
+  float unscaledDeltaTime = 0;
+  double time = 0;
+  double unscaledTime = 0;
+  float timeScale = 1;
+  float fixedDeltaTime = 0.02f;
+  double fixedAccumulator = 0;
+  int64_t frameCount = 0;
+  int targetFrameRate = -1;
+  bool inFixedStep = false;
+};
+
+}  // namespace eng
