@@ -1,0 +1,3 @@
+#include "game/flow/game_state.h"
+
+StatrList GameState::CurrentState = StatrList::None;
