@@ -1,0 +1,90 @@
+#include "game/battle/attack_area.h"
+
+#include <cmath>
+
+#include "platform/engine.h"
+
+namespace {
+constexpr float kPi = 3.1415927f;
+constexpr int kInitialPlaces = 100;
+constexpr float kRingFullAngle = 181.f;  // lets the place at 180 through despite rounding
+}  // namespace
+
+void AttackArea::Describe(eng::FieldVisitor& v) {
+  v("radis", radis);
+  v("extendRadisAdd", extendRadisAdd);
+  v("dis", dis);
+  v("StartPos", StartPos);
+  v("perfab", perfab);
+}
+
+void AttackArea::Awake() {
+  extendRadis = radis;
+  attackPos.clear();
+}
+
+void AttackArea::Start() { CreatPos(); }
+
+float AttackArea::CalculateEqualStepRotation(float r, float step) {
+  return 2.f * std::asin(step * 0.5f / r) * 360.f / kPi;
+}
+
+eng::Vec3 AttackArea::RotateRound(const eng::Vec3& position, const eng::Vec3& center, const eng::Vec3& axis,
+                                  float angleDeg) {
+  return center + eng::AngleAxisDeg(angleDeg, axis) * (position - center);
+}
+
+eng::Vec3 AttackArea::NextPlace() {
+  if (angle > kRingFullAngle) {
+    extendRadis += extendRadisAdd;
+    angle = 0;
+    int n = static_cast<int>(180.f / CalculateEqualStepRotation(extendRadis, dis));
+    angleStep = 180.f / static_cast<float>(n);
+  }
+  float a = angle * kPi / 180.f;
+  eng::Vec3 direction{std::cos(a), 0, -std::sin(a)};
+  return object().position() + direction * extendRadis;
+}
+
+void AttackArea::CreatPos() {
+  angleStep = CalculateEqualStepRotation(extendRadis, dis);
+  while (count < kInitialPlaces) {
+    attackPos.push_back(NextPlace());
+    angle += angleStep;
+    ++count;
+  }
+}
+
+void AttackArea::CreatPos(int addNum) {
+  angleStep = CalculateEqualStepRotation(extendRadis, dis);
+  for (int i = 0; i < addNum; ++i) {
+    attackPos.push_back(NextPlace());
+    angle += angleStep;
+  }
+}
+
+eng::RoutineId AttackArea::CreatPos(float deleyTime) {
+  angleStep = CalculateEqualStepRotation(extendRadis, dis);
+  eng::Ref<AttackArea> self(this);
+  bool waiting = false;
+  return eng::Routines().StartRoutine(this, [self, deleyTime, waiting]() mutable {
+    AttackArea* area = self.Get();
+    if (!area || area->count >= kInitialPlaces) return eng::Wait::Done();
+    if (waiting) {
+      eng::Vec3 place = area->NextPlace();
+      if (eng::SceneObject* t = area->perfab.Get()) eng::CurrentScene().Clone(*t, place, eng::kIdentity);
+      ++area->count;
+      area->angle += area->angleStep;
+      if (area->count >= kInitialPlaces) return eng::Wait::Done();
+    }
+    waiting = true;
+    return eng::Wait::Seconds(deleyTime);
+  });
+}
+
+eng::Vec3 AttackArea::GetPoint() {
+  if (attackPos.empty()) CreatPos(10);
+  eng::Vec3 p = attackPos.front();
+  attackPos.pop_front();
+  return p;
+}

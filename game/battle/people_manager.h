@@ -1,0 +1,61 @@
+// The battle coordinator: a scene manager that stays while levels come and go.
+// Everything the fight at the end of a level needs registers here when it is
+// created (the two bosses, the rider's crowd roster, the attack point, the
+// chase camera); at the finish the roster hands over every person into a blue
+// and a red stack. The battle itself (sending the crowds, the two fights and
+// the outcome) lives in people_manager_battle.cpp.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "game/flow/color_types.h"
+#include "game/flow/mono_singleton.h"
+#include "platform/render.h"
+#include "platform/scheduler.h"
+
+class Boss;
+class Player;
+class AttackPoint;
+class People;
+
+class PeopleManager : public MonoSingleton<PeopleManager> {
+ public:
+  // A stack: the back of the vector is the top (the person pushed last).
+  using PeopleStack = std::vector<eng::Ref<People>>;
+
+  eng::Ref<Boss> blueBoss;
+  eng::Ref<Boss> redBoss;
+  eng::Ref<Player> player;
+  eng::Ref<AttackPoint> attackPoint;
+  PeopleStack bluePeoples;
+  PeopleStack redPeoples;
+  eng::ObjectRef dieEffect;  // template cloned where a follower dies
+  eng::ObjectRef UpEffect;   // template cloned by a jump board
+  eng::Ref<eng::Camera> mainCamera;
+  int32_t killNum = 0;
+
+  // ---- Registrations
+  void SetCamera(eng::Camera* camera);
+  void SetBoss(Boss* boss, ColorType colorType);
+  void SetPlayer(Player* p);
+  void AddPeople(People* people, ColorType colorType);
+  void RemoveTopPeople(ColorType colorType);
+  // Empties both stacks in place and forgets both bosses; the roster, the
+  // attack point, the camera and killNum stay.
+  void RemoveAll();
+
+  // ---- The battle
+  void SetAttackPoint(AttackPoint* point);
+  eng::Vec3 GetStartPos(ColorType colorType) const;
+  void CameraMoveToAim(float duration);
+  void PlayerToAttatckPoint();
+  void AttackBoss();
+  void Attack();
+  eng::RoutineId Fight(Boss* boss, PeopleStack& peopleItems, std::function<void(bool)> finsDo);
+
+  void Describe(eng::FieldVisitor& v) override;
+
+ private:
+  PeopleStack* StackFor(ColorType colorType);
+};

@@ -1,0 +1,27 @@
+// Base of every coloured character (people on the road, their followers and
+// the bosses): the colour state and the body material that shows it.
+#pragma once
+
+#include <vector>
+
+#include "game/flow/color_types.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+
+class People : public eng::Behaviour {
+ public:
+  ColorState curColorState = ColorState::Blue;
+  // Element 0 the blue body, element 1 the red body; used only with exactly two.
+  std::vector<eng::MaterialPtr> materials;
+  eng::Ref<eng::SkinnedMeshRenderer> skinnedMeshRenderer;
+
+  void Awake() override;
+  void SetCurColorState(ColorState colorState);
+  ColorState GetCurColorState() const { return curColorState; }
+  // The body's own material instance (made on first request).
+  eng::MaterialPtr GetCurMaterial();
+  void Describe(eng::FieldVisitor& v) override;
+
+ protected:
+  void FindRenderer();
+};

@@ -1,0 +1,65 @@
+// One person on the road: waits until the rider touches it, then follows a
+// point of a follow formation, walks to its boss at the finish, attacks, and
+// dies leaving a coloured effect (its object is switched off, never destroyed).
+#pragma once
+
+#include <deque>
+#include <functional>
+
+#include "game/crowd/people.h"
+#include "platform/animator.h"
+#include "platform/physics.h"
+
+class Boss;
+
+class PeopleItem : public eng::BehaviourOf<PeopleItem, People> {
+ public:
+  enum class PeopleStatus : int32_t { Idle = 0, Follow = 1, Attack = 2 };
+
+  bool _isPick = false;
+  bool _isDie = false;
+  eng::Ref<eng::Animator> _animator;
+  PeopleStatus _curStatus = PeopleStatus::Idle;
+  int32_t walkID = 0;
+  int32_t dieID = 0;
+  int32_t attackID = 0;
+  int32_t count = 0;
+  float offsetY = 0;
+  float offsetX = 0;
+  bool _isMove = false;
+  eng::Vec3 mDir{0, 0, 0};
+  eng::Vec3 _targetToThisDir{0, 0, 0};
+  eng::ObjectRef target;
+  float speed = 20;
+  float _disY = 0;
+  bool isDetectionRight = false;
+  float hitDistance = 0.15f;
+  eng::RaycastHit _hit;
+  float targetSpeed = 0;
+  eng::Vec3 attakPos{0, 0, 0};
+  std::deque<eng::Vec3> _queuePos;
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void Describe(eng::FieldVisitor& v) override;
+
+  bool IsPick() const { return _isPick; }
+  void PickUp();
+  void FollowTarget(eng::SceneObject* t, float offsetX);
+  void FollowTarget(eng::SceneObject* t);
+  void AttackBoss(const eng::Vec3& pos1, const eng::Vec3& pVector3, Boss* boss);
+  void AddMoveToTartget(const eng::Vec3& pos);
+  void ArriveTarget();
+  void FllowMove();
+  void MoveToAttack();
+  void OnKill();
+  void pIdle();
+  void pMove();
+  void pAttack();
+  void pDie();
+  void ExecuteOrderAnimator(int index);
+  void DoMoveTo(const eng::Vec3& pos, std::function<void()> finshDo, float duration);
+  void DelayedKill(float time, std::function<void()> finshDo);
+  float MoveXStop(float x);
+};

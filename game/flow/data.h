@@ -1,0 +1,30 @@
+// What the game keeps between launches (level reached, coins, vibration
+// switch) and the tag and layer names the content uses. Holds nothing of its
+// own: every read goes to the preference store, every change is written at once.
+#pragma once
+
+#include <cstdint>
+
+class Data {
+ public:
+  static constexpr const char* TAG_PEOPLE = "People";
+  static constexpr const char* TAG_WALL = "Wall";
+  static constexpr const char* TAG_ENEMY = "Enemy";
+  static constexpr const char* TAG_MULTI = "Multi";
+  static constexpr const char* TAG_PLAYER = "Player";
+  static constexpr const char* TAG_UNTAGGED = "Untagged";
+  static constexpr const char* LAYER_PLAYER = "Player";
+  static constexpr const char* LAYER_ENEMY = "Enemy";
+  static constexpr const char* VIB = "VIB";
+  static constexpr const char* COIN = "COIN";
+  static constexpr const char* CUR_LEVEL = "CUR_LEVEL";
+  static constexpr int32_t INIT_LEVEL = 0;
+
+  static int32_t GetCoin();
+  // Adds num to the balance; refuses (false, nothing written) a spend that would go below zero.
+  static bool UpdateCoin(int32_t num);
+  static bool IsVibOn();
+  static void SetVib(bool isOpen);
+  static int32_t GetCurLevel();
+  static void UpLevel();
+};

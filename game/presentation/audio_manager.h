@@ -1,0 +1,32 @@
+// The sound facade: effects by index through the effect player, music through
+// the music player, and the saved on/off switch (volume 0 when off; playback
+// calls still run).
+#pragma once
+
+#include <functional>
+
+#include "platform/scene.h"
+#include "platform/scheduler.h"
+
+class SFXManager;
+class BGMManager;
+
+class AudioManager : public eng::BehaviourOf<AudioManager> {
+ public:
+  static eng::Ref<AudioManager> Instance;
+  static eng::EventList<bool> OnSwitch;
+  static bool _soundon;
+  eng::Ref<SFXManager> sfxManager;
+  eng::Ref<BGMManager> bgmManager;
+
+  static bool SoundOn() { return _soundon; }
+  static void SetSoundOn(bool v);
+  static void Switch();
+  static void PlaySFX(int index);
+  static void PlayBgm(int index);
+  static void BindEvent(std::function<void(bool)> listener);
+  static void ResetForTest();
+
+  void Awake() override;
+  void Describe(eng::FieldVisitor& v) override;
+};

@@ -1,0 +1,44 @@
+// The HUD on the interface canvas: the guide page that waits for the start
+// tap, the win and lose pages, the level label, the coin counter, the
+// vibration switch, and the "is the pointer over the interface" test.
+#pragma once
+
+#include "game/flow/mono_singleton.h"
+#include "platform/ui.h"
+
+class UIManager : public MonoSingleton<UIManager> {
+ public:
+  eng::ObjectRef _es;  // the event-system child
+  eng::Ref<eng::Canvas> _gr;
+  eng::Ref<eng::Button> VIB_Btn;
+  eng::Ref<eng::Image> _imageVibOn;
+  eng::Ref<eng::Image> _imageVibOff;
+  eng::Ref<eng::Text> levelTxt;
+  eng::Ref<eng::Text> coinTxt;
+  eng::ObjectRef guideUI;
+  eng::ObjectRef passUI;
+  eng::Ref<eng::Button> _nextBtn;
+  eng::ObjectRef failUI;
+  eng::Ref<eng::Button> _contineBtn;
+  eng::ObjectRef failEffect;
+  eng::ObjectRef successEffect;
+  bool _isPlay = false;
+
+  void Awake() override;
+  void OnEnable() override;
+  void Start() override;
+  void Update() override;
+  void Describe(eng::FieldVisitor& v) override;
+
+  bool isRaycastUI() const;
+  void ShowGuidePage();
+  void CloseGuidePage();
+  void ShowSuccessPage();
+  void ShowFailPage();
+  void CloseAll();
+  void UpdateLevelText();
+  void UpdateCoin();
+  void OnClickVibBtn();
+  void OnClickNextBtn();
+  void OnClickContineBtn();
+};
