@@ -1,0 +1,83 @@
+#include "game/battle/attack_area.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/engine.h"
+
+namespace {
+
+constexpr float kTol = 1e-3f;
+
+void ExpectNear(const eng::Vec3& a, const eng::Vec3& b) {
+  EXPECT_NEAR(a.x, b.x, kTol);
+  EXPECT_NEAR(a.y, b.y, kTol);
+  EXPECT_NEAR(a.z, b.z, kTol);
+}
+
+class AttackAreaTest : public ::testing::Test {
+ protected:
+  eng::Engine engine;
+  AttackArea* MakeRing(const eng::Vec3& at) {
+    auto* boss = engine.scene().CreateObject("Boss");
+    boss->SetPosition(at);
+    auto* area = boss->AddBehaviour<AttackArea>();
+    engine.RunFrames(1);  // the first frame lays out the places
+    return area;
+  }
+};
+
+TEST_F(AttackAreaTest, StepFormulaIsTwiceTheChordAngle) {
+  // 2 * asin(0.1) * 360 / pi
+  EXPECT_NEAR(AttackArea::CalculateEqualStepRotation(5, 1), 22.9577f, 1e-3f);
+}
+
+TEST_F(AttackAreaTest, DefaultRingsStartAtFiveAndOpenTheNextAtFivePointEight) {
+  const eng::Vec3 boss{2, 1, 100};
+  AttackArea* area = MakeRing(boss);
+  EXPECT_EQ(area->count, 100);
+  eng::Vec3 first = area->GetPoint();
+  ExpectNear(first, boss + eng::Vec3{5, 0, 0});
+  eng::Vec3 second = area->GetPoint();
+  float a = 22.9577f * 3.1415927f / 180.f;
+  ExpectNear(second, boss + eng::Vec3{5 * std::cos(a), 0, -5 * std::sin(a)});  // one step round, toward -z
+  for (int i = 3; i <= 8; ++i) area->GetPoint();
+  ExpectNear(area->GetPoint(), boss + eng::Vec3{5.8f, 0, 0});  // the ninth
+}
+
+TEST_F(AttackAreaTest, LaterRingsHoldTheExpectedNumberOfPlaces) {
+  AttackArea* area = MakeRing({0, 0, 0});
+  // Count places per radius from the queue.
+  std::vector<int> perRing;
+  float lastRadius = -1;
+  for (int i = 0; i < 100; ++i) {
+    eng::Vec3 p = area->GetPoint();
+    float r = std::sqrt(p.x * p.x + p.z * p.z);
+    if (std::fabs(r - lastRadius) > 1e-3f) {
+      perRing.push_back(0);
+      lastRadius = r;
+    }
+    ++perRing.back();
+  }
+  std::vector<int> expected{8, 10, 11, 12, 13, 15, 16, 15};  // the last ring is cut at the 100th place
+  EXPECT_EQ(perRing, expected);
+}
+
+TEST_F(AttackAreaTest, AnEmptyQueueIsRefilledTenAtATimeContinuingThePattern) {
+  AttackArea* area = MakeRing({0, 0, 0});
+  for (int i = 0; i < 100; ++i) area->GetPoint();
+  EXPECT_TRUE(area->attackPos.empty());
+  eng::Vec3 p = area->GetPoint();
+  EXPECT_EQ(area->attackPos.size(), 9u);
+  EXPECT_NEAR(std::sqrt(p.x * p.x + p.z * p.z), 10.6f, kTol);  // still the eighth ring
+  EXPECT_EQ(area->count, 100);  // refills do not count
+}
+
+TEST_F(AttackAreaTest, QueuedPlacesStayWhenTheBossMovesButRefillsUseTheNewPosition) {
+  AttackArea* area = MakeRing({0, 0, 0});
+  area->object().SetPosition({0, 0, 50});
+  ExpectNear(area->GetPoint(), {5, 0, 0});
+  for (int i = 1; i < 100; ++i) area->GetPoint();
+  EXPECT_NEAR(area->GetPoint().z, 50.f, 11.f);
+}
+
+}  // namespace
