@@ -335,6 +335,10 @@ SceneObject* Scene::Clone(const SceneObject& source, SceneObject* parent) {
     _roots.erase(std::find(_roots.begin(), _roots.end(), root));
     root->_parent = parent;
     parent->_children.push_back(root);
+  } else {
+    // The source may sit under a parent: its local values are not its place.
+    root->_localPosition = source.position();
+    root->_localRotation = source.rotation();
   }
   MarkInScene(root, parent ? parent->_inScene : true);
   RefreshActive(root);
@@ -356,6 +360,20 @@ SceneObject* Scene::Clone(const SceneObject& source, const Vec3& position, const
   root->SetRotation(rotation);
   MarkInScene(root, parent ? parent->_inScene : true);
   RefreshActive(root);
+  return root;
+}
+
+SceneObject* Scene::CloneAsTemplate(const SceneObject& source, SceneObject* parent) {
+  std::vector<std::pair<Id, Id>> objMap, behMap;
+  SceneObject* root = CopyTree(source, objMap, behMap);
+  RemapVisitor remap(objMap, behMap);
+  for (auto& [from, to] : behMap) ResolveBehaviour(to)->Describe(remap);
+  if (parent) {
+    _roots.erase(std::find(_roots.begin(), _roots.end(), root));
+    root->_parent = parent;
+    parent->_children.push_back(root);
+  }
+  MarkInScene(root, false);
   return root;
 }
 

@@ -52,7 +52,9 @@ class ObjectRef {
   SceneObject* operator->() const { return Get(); }
   SceneObject& operator*() const { return *Get(); }
   explicit operator bool() const { return Get() != nullptr; }
-  bool operator==(const ObjectRef& o) const { return id == o.id; }
+  // Compares what the handles resolve to, so a handle to a destroyed object
+  // equals null, as it reads.
+  bool operator==(const ObjectRef& o) const { return Get() == o.Get(); }
   Id id;
 };
 
@@ -73,7 +75,7 @@ class Ref : public BehaviourRefBase {
   T* operator->() const { return Get(); }
   T& operator*() const { return *Get(); }
   explicit operator bool() const { return Get() != nullptr; }
-  bool operator==(const Ref& o) const { return id == o.id; }
+  bool operator==(const Ref& o) const { return GetBase() == o.GetBase(); }  // see ObjectRef
   static bool Accepts(const Behaviour* b) { return dynamic_cast<const T*>(b) != nullptr; }
 };
 
@@ -294,10 +296,15 @@ class Scene {
   void AddToScene(SceneObject* root, SceneObject* parent = nullptr);
   // Deep copy (children, behaviours and their field values). References that
   // point inside the copied tree are re-pointed at the copies. The copy's
-  // creation steps run at once; its first frame is the next frame.
+  // creation steps run at once; its first frame is the next frame. Without a
+  // parent the copy takes the source's world placement; under a parent it
+  // keeps the source's local values.
   SceneObject* Clone(const SceneObject& source, SceneObject* parent = nullptr);
   SceneObject* Clone(const SceneObject& source, const Vec3& position, const Quat& rotation,
                      SceneObject* parent = nullptr);
+  // A deep copy that stays a template (nothing wakes); the content loader
+  // uses it to place one template inside another.
+  SceneObject* CloneAsTemplate(const SceneObject& source, SceneObject* parent = nullptr);
 
   // ---- Removing objects
   // Queued; completed at the end of the frame. A second call does nothing.
