@@ -13,6 +13,8 @@ class BGMManager;
 
 class AudioManager : public eng::BehaviourOf<AudioManager> {
  public:
+  static constexpr const char* SOUND_ON = "SoundOn";
+
   static eng::Ref<AudioManager> Instance;
   static eng::EventList<bool> OnSwitch;
   static bool _soundon;
@@ -20,11 +22,14 @@ class AudioManager : public eng::BehaviourOf<AudioManager> {
   eng::Ref<BGMManager> bgmManager;
 
   static bool SoundOn() { return _soundon; }
+  // Saves the switch, sets both players' volume and tells the listeners.
   static void SetSoundOn(bool v);
   static void Switch();
   static void PlaySFX(int index);
   static void PlayBgm(int index);
+  // Adds the listener, then tells every listener the current state.
   static void BindEvent(std::function<void(bool)> listener);
+  // Forgets the facade, the listeners and the switch (a new program run, for tests).
   static void ResetForTest();
 
   void Awake() override;

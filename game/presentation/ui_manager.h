@@ -3,11 +3,17 @@
 // vibration switch, and the "is the pointer over the interface" test.
 #pragma once
 
+#include <vector>
+
 #include "game/flow/mono_singleton.h"
 #include "platform/ui.h"
 
 class UIManager : public MonoSingleton<UIManager> {
  public:
+  // The child of the canvas that carries the interface event system.
+  static constexpr const char* EVENT_SYSTEM_NAME = "EventSystem";
+  static constexpr float COIN_SHAKE_TIME = 0.2f;
+
   eng::ObjectRef _es;  // the event-system child
   eng::Ref<eng::Canvas> _gr;
   eng::Ref<eng::Button> VIB_Btn;
@@ -30,6 +36,7 @@ class UIManager : public MonoSingleton<UIManager> {
   void Update() override;
   void Describe(eng::FieldVisitor& v) override;
 
+  // True when the pointer is over an element of this canvas.
   bool isRaycastUI() const;
   void ShowGuidePage();
   void CloseGuidePage();
@@ -41,4 +48,11 @@ class UIManager : public MonoSingleton<UIManager> {
   void OnClickVibBtn();
   void OnClickNextBtn();
   void OnClickContineBtn();
+
+ private:
+  void BindButtons();
+  void ShowVibSwitch(bool on);
+  void UpdateDeveloperKeys();
+  // Reused by isRaycastUI so the steering's per-frame test allocates nothing.
+  mutable std::vector<eng::Graphic*> _hits;
 };

@@ -1,0 +1,26 @@
+// Where the program's own logic starts: fixes the frame rate and touch
+// settings, loads the saved level at the first frame, and turns a decided
+// round into a vibration, then two seconds later a sound and the win or
+// lose page.
+#pragma once
+
+#include "game/flow/game_state.h"
+#include "game/flow/mono_singleton.h"
+#include "platform/render.h"
+
+class GameManager : public MonoSingleton<GameManager> {
+ public:
+  static constexpr float PAGE_DELAY = 2.0f;
+
+  eng::Ref<eng::Camera> mainCamera;
+  StatrList gameState = StatrList::None;  // this frame's round state, for the inspector
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void Describe(eng::FieldVisitor& v) override { v("mainCamera", mainCamera); }
+
+ private:
+  static void OnOver();
+  static void OnPass();
+};

@@ -1,0 +1,122 @@
+#include "game/flow/level_manager.h"
+
+#include <string>
+
+#include "game/battle/people_manager.h"
+#include "game/flow/data.h"
+#include "game/flow/game_state.h"
+#include "game/presentation/ui_manager.h"
+#include "platform/log.h"
+
+namespace {
+
+// Signed remainder, as the saved index is wrapped everywhere in the game.
+int Wrap(int value, int count) { return value % count; }
+
+// The sky for each of the first level templates; -1: the sky stays.
+int SkyForTemplate(int templateIndex) {
+  switch (templateIndex) {
+    case 0:
+    case 1:
+      return 0;
+    case 2:
+      return 1;
+    case 3:
+      return 2;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+// ---- SkyManager ------------------------------------------------------------------------
+
+void SkyManager::UpdateSky(int index) {
+  if (skyAndFogs.empty()) {
+    eng::Log::Warning("SkyManager: no skies to choose from");
+    return;
+  }
+  SetSky(skyAndFogs[Wrap(index, static_cast<int>(skyAndFogs.size()))]);
+}
+
+void SkyManager::SetSky(const SkyAndFog& skyAndFog) {
+  eng::RenderSettings::skybox = skyAndFog.skyMaterial;
+  eng::RenderSettings::fogColor = skyAndFog.fogColor;
+}
+
+// ---- LevelManager ----------------------------------------------------------------------
+
+void LevelManager::Load(int level) {
+  const int n = static_cast<int>(levels.size());
+  if (n == 0) {
+    eng::Log::Warning("LevelManager: no level templates, nothing to load");
+    return;
+  }
+  if (!readLevel) {
+    eng::Log::Warning("LevelManager: no readLevel to hold the level");
+    return;
+  }
+  PeopleManager::Instance()->RemoveAll();
+  const int i = Wrap(level, n);
+  if (!levels[i]) {
+    eng::Log::Warning("LevelManager: level template " + std::to_string(i) + " is missing");
+    return;
+  }
+  eng::SceneObject* clone =
+      eng::CurrentScene().Clone(*levels[i], eng::Vec3(0, 0, 0), eng::Quat(1, 0, 0, 0), readLevel.Get());
+  GameState::GameNone();
+  UIManager::Instance()->ShowGuidePage();
+  clone->SetActive(true);
+  ChooseSky(i);
+}
+
+void LevelManager::ChooseSky(int templateIndex) {
+  const int sky = SkyForTemplate(templateIndex);
+  if (sky < 0) return;
+  SkyManager* skies = SkyManager::Instance();
+  if (skies->skyAndFogs.empty()) {
+    eng::Log::Warning("LevelManager: no skies, the sky stays as it is");
+    return;
+  }
+  skies->UpdateSky(sky);
+}
+
+void LevelManager::LoadLevel() { Load(Data::GetCurLevel()); }
+
+void LevelManager::NextLevel() {
+  Data::UpLevel();
+  Clear();
+  Load(Data::GetCurLevel());
+}
+
+void LevelManager::RestLevel() {
+  Clear();
+  Load(Data::GetCurLevel());
+}
+
+void LevelManager::Clear() {
+  // A clone cleared earlier in this frame is still a child until the frame
+  // ends; the level being played is the first one not on its way out.
+  eng::SceneObject* root = readLevel.Get();
+  for (int c = 0; root && c < root->childCount(); ++c) {
+    eng::SceneObject* child = root->GetChild(c);
+    if (child->IsDestroying()) continue;
+    eng::CurrentScene().Destroy(child);
+    return;
+  }
+  eng::Log::Warning("LevelManager: no level to clear");
+}
+
+void LevelManager::Play() {
+  eng::SceneObject* confetti = contiff.Get();
+  if (!confetti) return;
+  confetti->SetActive(true);
+  if (auto* particles = confetti->GetBehaviour<eng::ParticleSystem>()) particles->Play();
+}
+
+void LevelManager::Describe(eng::FieldVisitor& v) {
+  v("readLevel", readLevel);
+  v("levels", levels);
+  v("contiff", contiff);
+}
