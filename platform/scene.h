@@ -329,6 +329,15 @@ class Scene {
     }
     return nullptr;
   }
+  // Calls fn(T*) for every behaviour of type T on an active object, in slot order.
+  template <class T, class Fn>
+  void ForEachActive(Fn fn) const {
+    for (size_t i = 1; i < _behaviours.size(); ++i) {
+      Behaviour* b = _behaviours[i].ptr;
+      if (!b || !b->_object->_activeInHierarchy) continue;
+      if (auto* t = dynamic_cast<T*>(b)) fn(t);
+    }
+  }
   // Root objects of the running scene, in creation order.
   std::vector<SceneObject*> Roots() const;
   size_t LiveObjectCount() const { return _liveObjects; }
