@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "game/flow/color_types.h"
@@ -18,6 +19,7 @@ class Boss;
 class Player;
 class AttackPoint;
 class People;
+class AttackArea;
 
 class PeopleManager : public MonoSingleton<PeopleManager> {
  public:
@@ -52,10 +54,21 @@ class PeopleManager : public MonoSingleton<PeopleManager> {
   void PlayerToAttatckPoint();
   void AttackBoss();
   void Attack();
+  // One fight: every 0.5 s the boss takes a hit and the person at the top of
+  // the stack dies, until the boss falls or the stack runs out; then
+  // finsDo(boss fell). The stack must outlive the fight (the fights use the
+  // two stack fields).
   eng::RoutineId Fight(Boss* boss, PeopleStack& peopleItems, std::function<void(bool)> finsDo);
 
   void Describe(eng::FieldVisitor& v) override;
 
  private:
   PeopleStack* StackFor(ColorType colorType);
+  // The attack ring on a boss's object; logs and gives null when there is none.
+  static AttackArea* AreaOf(const Boss* boss, const char* side);
+  void SendToBoss(Boss* boss, PeopleStack& peopleItems, const char* side);
+  void StartFight(Boss* boss, PeopleStack& peopleItems, void (PeopleManager::*done)(bool), const char* side);
+  void OnBlueFightEnd(bool bossFell);
+  void OnRedFightEnd(bool bossFell);
+  static void SetIdle(PeopleStack& peopleItems);
 };

@@ -1,6 +1,11 @@
 // The crowd roster on the rider: applies the contact rule (same colour joins,
 // other colour costs the front person), keeps each crowd as rows bound to its
 // formation's points, and at the finish hands every person to the battle.
+//
+// A crowd is a list of rows; rows are appended at the end and the last row is
+// the front row, nearest the rider. The front person is the first of the
+// front row. curRedQueue / curBlueQueue remember the front row by its index in
+// the crowd's list (-1 before the first lookup).
 #pragma once
 
 #include <deque>
@@ -43,16 +48,53 @@ class Player : public eng::BehaviourOf<Player> {
   void OnTriggerEnter(eng::Collider& other) override;
   void Describe(eng::FieldVisitor& v) override;
 
+  // ---- The contact rule (player.cpp)
   void ShowTextEffect(int num, ColorType colorType);
   PeopleItem* GetQueueTopPeople(ColorType colorType);
+
+  // ---- Rows (player_rows.cpp)
   void AddRedPeople(PeopleItem* peopleItem);
   void AddBluePeople(PeopleItem* peopleItem);
   void RemoveRedPeople();
   void RemoveBluePeople();
+  // The last row, after appending an empty one when the list has none.
+  static Row& GetTopQueue(Rows& litQueue);
+  // The front row of a crowd; null for a colour that is neither.
+  Row* GetTopQueue(ColorType colorType);
+  static Row& CreateTopQueue(Rows& listQueue);
+  static void RemoveTopQueue(Rows& listQueue);
+  // True when the row holds more than maxSize people.
+  static bool IsFill(const Row& p, int maxSize);
+  // Binds the front row to point 0, the row before it to point 1, and so on.
+  static void UpdateFollowIndex(Rows& listQueue, FollowMovement* followMovement);
+
+  // ---- The finish (player_finish.cpp)
   void ReleaseTroop(std::function<void()> finshDo);
+  // Hands every person to the battle, blue crowd first, then starts the attack.
+  void HandOverToBattle();
+
+  // ---- Flat lists (player_flat_list.cpp); nothing in the game calls these.
   void AddPeople(PeopleItem* p, ColorType colorType);
   void Remove(PeopleItem* p, ColorType colorType);
   PeopleItem* GetLastOne(ColorType colorType);
   void UpadtePeopleFollow(FollowMovement* followMovements, std::vector<eng::Ref<PeopleItem>>& peopleItems);
   void UpdateFollowCount() {}
+
+ private:
+  // The fields of one crowd, so the red and blue operations share one body.
+  struct Crowd {
+    Rows& rows;
+    int32_t& cur;
+    int32_t& maxSize;
+    eng::Ref<FollowMovement>& follow;
+    float offsetX;
+  };
+  Crowd RedCrowd();
+  Crowd BlueCrowd();
+  void AddToCrowd(Crowd crowd, PeopleItem* peopleItem);
+  void RemoveFromCrowd(Crowd crowd);
+  void JoinCrowd(PeopleItem* p, ColorType k);
+  void LoseToCrowd(PeopleItem* p, ColorType k);
+  void ReleaseFormation(FollowMovement* formation, ColorType colorType, const std::function<void()>& finshDo);
+  void HandOverCrowd(Rows& rows, int32_t& cur, ColorType colorType);
 };
