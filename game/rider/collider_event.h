@@ -1,0 +1,27 @@
+// A trigger volume that runs its entry list the first time an object with
+// `compTag` comes in and its exit list the first time one goes out. Road
+// pieces use the exit list to learn that the rider has left them.
+#pragma once
+
+#include <string>
+
+#include "platform/physics.h"
+#include "platform/scheduler.h"
+
+class ColliderEvent : public eng::BehaviourOf<ColliderEvent> {
+ public:
+  eng::EventList<> enterDo;
+  eng::EventList<> exitDo;
+  std::string compTag = "Player";
+
+  void Awake() override;
+  void OnTriggerEnter(eng::Collider& other) override;
+  void OnTriggerExit(eng::Collider& other) override;
+  void Describe(eng::FieldVisitor& v) override;
+
+  void SetCompTag(const std::string& tag) { compTag = tag; }
+
+ private:
+  bool _onceEnterTrigger = false;
+  bool _onceExitTrigger = false;
+};

@@ -1,0 +1,35 @@
+#include "game/track/people_troop.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "game/crowd/people_item.h"
+#include "platform/log.h"
+#include "platform/random.h"
+
+namespace {
+constexpr float BLUE_ABOVE = 50.f;
+
+// The group's people are not switched on yet while the troop is being
+// created, so the walk goes by each object's own active flag.
+void ColourActivePeople(eng::SceneObject& o, ColorState colour) {
+  if (!o.activeSelf()) return;
+  for (auto& b : o.behaviours())
+    if (auto* person = dynamic_cast<PeopleItem*>(b.get())) person->SetCurColorState(colour);
+  for (int i = 0; i < o.childCount(); ++i) ColourActivePeople(*o.GetChild(i), colour);
+}
+
+void LogDraw(float r) {
+  char text[32];
+  auto end = std::to_chars(text, text + sizeof(text), r).ptr;
+  eng::Log::Info(std::string_view(text, static_cast<size_t>(end - text)));
+}
+}  // namespace
+
+void PeopleTroop::Awake() {
+  eng::SceneObject* parent = object().parent();
+  _road = parent ? parent->GetBehaviour<Road>() : nullptr;
+  float r = eng::Random::Range(0.f, 100.f);
+  ColourActivePeople(object(), r > BLUE_ABOVE ? ColorState::Blue : ColorState::Red);
+  LogDraw(r);
+}
