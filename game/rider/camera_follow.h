@@ -24,4 +24,8 @@ class CameraFollow : public eng::BehaviourOf<CameraFollow> {
   // A callback bound to PlaySlowMotion (a new one on every read).
   std::function<void(bool)> playSlow();
   void PlaySlowMotion(bool isOpen);
+
+ private:
+  // Animates the field of view; `_isAim` takes `aimWhenDone` when it lands.
+  void ZoomTo(float fieldOfView, bool aimWhenDone);
 };

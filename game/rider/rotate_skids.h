@@ -63,5 +63,10 @@ class RotateSkids : public eng::BehaviourOf<RotateSkids> {
   void UpdateFollowLine();
   void SyncModeRotate();
   void Jump(eng::SceneObject* downPos);
+  void Land();
   void FlipColor();
+  // Ground probes hit only the road surfaces.
+  bool ProbeGround(const eng::Vec3& from, float length, eng::RaycastHit& hit) const;
+
+  int _groundMask = 0;
 };

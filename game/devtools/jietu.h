@@ -1,0 +1,22 @@
+// Developer keys: the middle pointer button saves a screenshot named after
+// the screen size; space freezes the game clock and A resumes it.
+#pragma once
+
+#include <string>
+
+#include "platform/scene.h"
+
+namespace jietu {
+
+class Jietu : public eng::BehaviourOf<Jietu> {
+ public:
+  void Update() override;
+
+  // The folder the screenshots of this screen size go to.
+  static std::string ScreenshotFolder(const std::string& sizeText);
+  // "<size>_<random identifier>.png".
+  static std::string ScreenshotFileName(const std::string& sizeText);
+  void TakeScreenshot();
+};
+
+}  // namespace jietu
