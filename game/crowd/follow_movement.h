@@ -19,6 +19,17 @@ class FollowMovement : public eng::BehaviourOf<FollowMovement> {
   std::vector<eng::ObjectRef> childList;
   eng::ObjectRef childTransformParent;
 
+  FollowMovement() = default;
+  // A copy takes the authored tuning only; it makes its own points at its
+  // first frame and must never destroy the original's group.
+  FollowMovement(const FollowMovement& o)
+      : BehaviourOf(o),
+        childObject(o.childObject),
+        count(o.count),
+        distance(o.distance),
+        followSpeed(o.followSpeed),
+        scaleDecrease(o.scaleDecrease) {}
+
   void Start() override;
   void Update() override;
   void LateUpdate() override;

@@ -15,6 +15,11 @@ class People : public eng::Behaviour {
   std::vector<eng::MaterialPtr> materials;
   eng::Ref<eng::SkinnedMeshRenderer> skinnedMeshRenderer;
 
+  People() = default;
+  // A copy carries the colour and the authored materials; its body renderer
+  // is looked up again on its own object.
+  People(const People& o) : Behaviour(o), curColorState(o.curColorState), materials(o.materials) {}
+
   void Awake() override;
   void SetCurColorState(ColorState colorState);
   ColorState GetCurColorState() const { return curColorState; }

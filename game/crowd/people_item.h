@@ -62,4 +62,7 @@ class PeopleItem : public eng::BehaviourOf<PeopleItem, People> {
   void DoMoveTo(const eng::Vec3& pos, std::function<void()> finshDo, float duration);
   void DelayedKill(float time, std::function<void()> finshDo);
   float MoveXStop(float x);
+
+ private:
+  void SpawnDieEffect();
 };

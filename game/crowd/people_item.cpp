@@ -1,0 +1,222 @@
+#include "game/crowd/people_item.h"
+
+#include <string>
+
+#include "game/battle/boss.h"
+#include "game/battle/people_manager.h"
+#include "game/presentation/effect_item.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/time.h"
+#include "platform/tween.h"
+
+namespace {
+
+const char* TAG_PEOPLE = "People";
+// Below this a follower counts as standing on its goal (no jitter in place).
+constexpr float FOLLOW_STOP_DISTANCE = 0.01f;
+// A waypoint this close counts as reached.
+constexpr float ARRIVE_DISTANCE = 1.0f;
+constexpr float FOLLOW_TURN_RATE = 20.f;
+const eng::Vec3 DIE_EFFECT_LIFT{0, 0.02f, 0};
+const eng::Vec3 PROBE_LIFT{0, 0.2f, 0};
+
+}  // namespace
+
+void PeopleItem::Describe(eng::FieldVisitor& v) {
+  People::Describe(v);
+  v("_isDie", _isDie);
+  v("_curStatus", _curStatus);
+}
+
+void PeopleItem::Awake() {
+  People::Awake();
+  // Inactive included: a freshly cloned tree wakes its root before its children.
+  _animator = object().GetBehaviourInChildren<eng::Animator>(true);
+  object().SetTag(TAG_PEOPLE);
+  _isPick = false;
+}
+
+void PeopleItem::Start() {
+  walkID = eng::Animator::StringToHash("IsWalk");
+  dieID = eng::Animator::StringToHash("Die");
+  attackID = eng::Animator::StringToHash("IsAttack");
+  object().SetLocalScale(eng::Vec3{0.5f});
+  pIdle();
+  _isDie = false;
+}
+
+void PeopleItem::Update() {
+  if (_curStatus == PeopleStatus::Idle || _isDie || !_isMove) return;
+  if (_curStatus == PeopleStatus::Attack) MoveToAttack();
+  else if (_curStatus == PeopleStatus::Follow) FllowMove();
+}
+
+// ---- Poses -------------------------------------------------------------------------
+
+void PeopleItem::pIdle() {
+  if (eng::Animator* a = _animator.Get()) {
+    a->SetBool(walkID, false);
+    a->SetBool(attackID, false);
+  }
+}
+
+void PeopleItem::pMove() {
+  if (eng::Animator* a = _animator.Get()) {
+    a->SetBool(attackID, false);
+    a->SetBool(walkID, true);
+  }
+}
+
+void PeopleItem::pAttack() {
+  if (eng::Animator* a = _animator.Get()) {
+    a->SetBool(walkID, false);
+    a->SetBool(attackID, true);
+  }
+}
+
+void PeopleItem::pDie() {
+  if (eng::Animator* a = _animator.Get()) a->SetTrigger(dieID);
+}
+
+void PeopleItem::ExecuteOrderAnimator(int index) {
+  if (_isDie || !_isPick) return;
+  if (index == 1) pAttack();
+  else if (index == 0) pDie();
+}
+
+// ---- Joining a crowd -------------------------------------------------------------
+
+void PeopleItem::PickUp() {
+  if (_isPick) return;
+  _isPick = true;
+}
+
+void PeopleItem::FollowTarget(eng::SceneObject* t, float x) {
+  target = t;
+  // The person keeps its own height above the point it follows.
+  if (t) offsetY = object().position().y - t->position().y;
+  offsetX = x;
+  _isMove = true;
+  pMove();
+  _curStatus = PeopleStatus::Follow;
+}
+
+void PeopleItem::FollowTarget(eng::SceneObject* t) { FollowTarget(t, 0); }
+
+void PeopleItem::FllowMove() {
+  eng::SceneObject* t = target.Get();
+  if (!t) return;
+  eng::SceneObject& self = object();
+  const eng::Vec3 pos = self.position();
+  const eng::Vec3 goal = t->position() + eng::Vec3{offsetX, 0, 0};
+  _targetToThisDir = goal - pos;
+  mDir = eng::Horizontal(_targetToThisDir);
+  _disY = t->position().y + offsetY - pos.y;
+  if (eng::Magnitude(mDir) < FOLLOW_STOP_DISTANCE) return;
+  const float dt = eng::Time::deltaTime();
+  const eng::Vec3 f = self.forward();
+  self.SetForward(f + (mDir - f) * eng::Clamp01(dt * FOLLOW_TURN_RATE));
+  // mDir is the whole gap, not a direction: far-behind people run to catch up.
+  self.SetPosition(pos + mDir * dt * speed);
+}
+
+// ---- Walking to the boss ----------------------------------------------------------
+
+void PeopleItem::AttackBoss(const eng::Vec3& pos1, const eng::Vec3& pVector3, Boss* boss) {
+  AddMoveToTartget(pos1);
+  AddMoveToTartget(pVector3);
+  _isMove = true;
+  pMove();
+  attakPos = _queuePos.front();
+  _queuePos.pop_front();
+  _curStatus = PeopleStatus::Attack;
+  target = boss ? &boss->object() : nullptr;
+}
+
+void PeopleItem::AddMoveToTartget(const eng::Vec3& pos) { _queuePos.push_back(pos); }
+
+void PeopleItem::MoveToAttack() {
+  count = static_cast<int32_t>(_queuePos.size());
+  eng::SceneObject& self = object();
+  const eng::Vec3 pos = self.position();
+  const eng::Vec3 d = eng::Horizontal(attakPos - pos);
+  if (eng::Magnitude(d) <= ARRIVE_DISTANCE) ArriveTarget();
+  // The arrival frame still steps toward the waypoint just reached.
+  mDir = eng::Normalized(d);
+  self.SetForward(mDir);
+  self.SetPosition(pos + mDir * eng::Time::deltaTime() * speed);
+}
+
+void PeopleItem::ArriveTarget() {
+  if (_curStatus != PeopleStatus::Attack) return;
+  if (!_queuePos.empty()) {
+    attakPos = _queuePos.front();
+    _queuePos.pop_front();
+    return;
+  }
+  if (eng::SceneObject* t = target.Get()) object().SetForward(eng::Horizontal(t->position() - object().position()));
+  pIdle();
+  _isMove = false;
+  pAttack();
+}
+
+// ---- Death -------------------------------------------------------------------------
+
+void PeopleItem::OnKill() {
+  if (_isDie) return;
+  _isDie = true;
+  SpawnDieEffect();
+  object().SetActive(false);
+}
+
+void PeopleItem::SpawnDieEffect() {
+  eng::SceneObject* effectTemplate = PeopleManager::Instance()->dieEffect.Get();
+  if (!effectTemplate) return;
+  eng::SceneObject& self = object();
+  eng::SceneObject* effect =
+      eng::CurrentScene().Clone(*effectTemplate, self.position() + DIE_EFFECT_LIFT, eng::kIdentity);
+  if (EffectItem* item = effect->GetBehaviour<EffectItem>()) {
+    if (eng::MaterialPtr body = GetCurMaterial()) item->SetStartColor(body->color);
+  }
+  effect->SetLocalScale(effect->localScale() * self.localScale().x);
+}
+
+void PeopleItem::DelayedKill(float time, std::function<void()> finshDo) {
+  if (_isDie) return;
+  eng::Routines().Delay(
+      time,
+      [this, finshDo = std::move(finshDo)] {
+        if (finshDo) finshDo();
+        eng::Log::Info(std::string(_isDie ? "True" : "False") + "--->");
+        OnKill();
+      },
+      this);
+}
+
+// ---- Unused by the game, kept for content scripts -----------------------------------
+
+void PeopleItem::DoMoveTo(const eng::Vec3& pos, std::function<void()> finshDo, float duration) {
+  eng::SceneObject& self = object();
+  self.SetForward(eng::Horizontal(pos - self.position()));
+  eng::Tweens::Move(&self, eng::Vec3{pos.x, self.position().y, pos.z}, duration)
+      .OnComplete([finshDo = std::move(finshDo)] {
+        if (finshDo) finshDo();
+      });
+}
+
+float PeopleItem::MoveXStop(float x) {
+  eng::Vec3 dir;
+  if (x > 0 && isDetectionRight) dir = eng::kRight;
+  else if (x < 0 && !isDetectionRight) dir = -eng::kRight;
+  else return x;
+  if (!eng::Physics::Raycast(object().position() + PROBE_LIFT, dir, _hit, hitDistance)) return x;
+  eng::SceneObject* hitObject = _hit.object();
+  if (hitObject == &object()) {
+    eng::Log::Info("AAA");
+  } else if (hitObject) {
+    eng::Log::Info("BB");
+    return 0;
+  }
+  return x;
+}
