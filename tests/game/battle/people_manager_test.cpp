@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/battle/boss.h"
 #include "game/crowd/people_item.h"
 #include "platform/engine.h"
 

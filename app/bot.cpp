@@ -1,0 +1,135 @@
+#include "app/bot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/battle/people_manager.h"
+#include "game/crowd/people_item.h"
+#include "game/crowd/player.h"
+#include "game/flow/game_state.h"
+#include "game/presentation/ui_manager.h"
+#include "game/rider/rotate_skids.h"
+#include "platform/input.h"
+#include "platform/ui.h"
+
+namespace {
+constexpr float kLookAhead = 22.f;      // how far down the road the bot plans
+constexpr float kLaneStep = 0.5f;
+constexpr float kMaxSideSpeed = 9.f;    // stays under the steering clamp
+constexpr float kSteerGain = 6.f;
+constexpr float kReachSame = 0.8f;      // a lane this close collects a person
+constexpr float kReachOther = 1.1f;     // and this close risks a loss
+}  // namespace
+
+bool ScreenCentreOf(eng::SceneObject* o, eng::Vec2& centre) {
+  if (!o) return false;
+  auto* rect = o->GetBehaviour<eng::UIRect>();
+  if (!rect) return false;
+  eng::Vec2 lo, hi;
+  rect->ScreenRect(lo, hi);
+  centre = (lo + hi) * 0.5f;
+  return true;
+}
+
+void Bot::TapAt(const eng::Vec2& screen) {
+  auto& in = eng::InputModule::Get();
+  if (_finger == Finger::Dragging) in.PointerUp(0, _pointer.x, _pointer.y);
+  _pointer = screen;
+  in.PointerDown(0, screen.x, screen.y);
+  _finger = Finger::Tapping;
+}
+
+bool Bot::TapPageButton() {
+  UIManager* ui = UIManager::Instance();
+  for (eng::SceneObject* page : {ui->passUI.Get(), ui->failUI.Get()}) {
+    if (!page || !page->activeInHierarchy()) continue;
+    if (_mayPressPage && !_mayPressPage()) return true;
+    eng::Vec2 c;
+    if (ScreenCentreOf(page->Find("Button"), c)) TapAt(c);
+    return true;
+  }
+  return false;
+}
+
+float Bot::ChooseLane(float riderX, float riderZ, bool riderBlue) const {
+  float best = riderX, bestScore = -1e9f;
+  auto& ahead = _ahead;
+  ahead.clear();
+  eng::CurrentScene().ForEachActive<PeopleItem>([&](PeopleItem* p) {
+    if (p->IsPick()) return;
+    eng::Vec3 pos = p->object().position();
+    if (pos.z < riderZ + 0.5f || pos.z > riderZ + kLookAhead) return;
+    bool blue = p->GetCurColorState() == ColorState::Blue;
+    ahead.emplace_back(pos, blue == riderBlue);
+  });
+  for (float x = -4.5f; x <= 4.51f; x += kLaneStep) {
+    float score = -0.05f * std::fabs(x - riderX);  // prefer lanes close by
+    for (auto& [pos, same] : ahead) {
+      float near = 1.f / (1.f + 0.15f * (pos.z - riderZ));
+      float dx = std::fabs(x - pos.x);
+      if (same && dx < kReachSame) score += near;
+      if (!same && dx < kReachOther) score -= 2.5f * near;
+    }
+    if (score > bestScore) {
+      bestScore = score;
+      best = x;
+    }
+  }
+  return best;
+}
+
+void Bot::Steer() {
+  PeopleManager* pm = PeopleManager::Instance();
+  Player* player = pm->player.Get();
+  RotateSkids* rider = player ? player->object().GetBehaviour<RotateSkids>() : nullptr;
+  auto& in = eng::InputModule::Get();
+  if (!rider || !rider->IsPlayerControl || !rider->isMove) {
+    if (_finger == Finger::Dragging) {
+      in.PointerUp(0, _pointer.x, _pointer.y);
+      _finger = Finger::Up;
+    }
+    return;
+  }
+  eng::Vec3 pos = rider->object().position();
+  float lane = ChooseLane(pos.x, pos.z, rider->GetCurState() == ColorState::Blue);
+  float speed = std::clamp(kSteerGain * (lane - pos.x), -kMaxSideSpeed, kMaxSideSpeed);
+  float w = static_cast<float>(eng::Screen::width());
+  float pixelsPerFrame = speed / (rider->mouseSpeed * (750.f / w));
+  if (_finger != Finger::Dragging) {
+    _pointer = {w * 0.5f, eng::Screen::height() * 0.3f};
+    in.PointerDown(0, _pointer.x, _pointer.y);  // the first frame of a drag steers 0
+    _finger = Finger::Dragging;
+    return;
+  }
+  float next = _pointer.x + pixelsPerFrame;
+  if (next < 0 || next > w) {  // out of screen: lift the finger and start again
+    in.PointerUp(0, _pointer.x, _pointer.y);
+    _finger = Finger::Up;
+    return;
+  }
+  _pointer.x = next;
+  in.PointerMove(_pointer.x, _pointer.y);
+}
+
+void Bot::BeginFrame() {
+  auto& in = eng::InputModule::Get();
+  if (_finger == Finger::Tapping) {
+    in.PointerUp(0, _pointer.x, _pointer.y);
+    _finger = Finger::Up;
+    _cooldown = 10;
+    return;
+  }
+  if (_cooldown > 0) {
+    --_cooldown;
+    return;
+  }
+  if (TapPageButton()) return;
+  UIManager* ui = UIManager::Instance();
+  eng::SceneObject* guide = ui->guideUI.Get();
+  if (GameState::IsStateNone() && guide && guide->activeInHierarchy()) {
+    eng::Vec2 c;
+    if (ScreenCentreOf(guide, c)) TapAt(c);
+    return;
+  }
+  if (GameState::IsStateStart()) Steer();
+}

@@ -1,0 +1,126 @@
+#include "app/runner.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+
+#include "app/bot.h"
+#include "game/battle/people_manager.h"
+#include "game/content_types.h"
+#include "game/flow/data.h"
+#include "game/flow/game_state.h"
+#include "game/presentation/ui_manager.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+
+std::string RoundResult::Line() const {
+  std::ostringstream s;
+  s << "LEVLE " << level << " " << (won ? "Pass" : "Over") << " blue " << blueAtFinish << " red " << redAtFinish
+    << " coins " << coins << " frames " << frames << " seconds " << std::fixed << std::setprecision(2)
+    << gameSeconds;
+  return s.str();
+}
+
+HeadlessRunner::HeadlessRunner() = default;
+
+HeadlessRunner::~HeadlessRunner() {
+  if (_logSink) eng::Log::RemoveSink(_logSink);
+}
+
+bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& problems) {
+  _options = options;
+  eng::Random::Seed(options.seed);
+  GameState::GameNone();
+  eng::Prefs::Open(options.prefsFile.empty() ? eng::Prefs::DefaultPath() : options.prefsFile);
+
+  _engine = std::make_unique<eng::Engine>();
+  _engine->SetFixedFrameTime(options.frameTime);
+  // Input first: scripted events and the bot feed it before anything reads it.
+  _engine->AddModule<eng::InputModule>();
+  if (!options.inputFile.empty()) {
+    auto* script = _engine->AddModule<eng::ScriptedInput>();
+    std::string error;
+    if (!script->Load(options.inputFile, error)) {
+      problems.push_back(options.inputFile + ": " + error);
+      return false;
+    }
+  }
+  if (options.bot)
+    _engine->AddModule<Bot>()->SetMayPressPage(
+        [this] { return _options.rounds < 0 || static_cast<int>(_rounds.size()) < _options.rounds; });
+  eng::Physics::Get();
+
+  if (!options.logFile.empty()) {
+    _log = std::make_unique<std::ofstream>(options.logFile);
+    _logSink = eng::Log::AddSink([this](eng::LogLevel, std::string_view line) {
+      *_log << "[" << eng::Time::frameCount() << " " << std::fixed << std::setprecision(3) << eng::Time::time() << "] "
+            << line << "\n";
+    });
+  }
+  RegisterGameContent();
+  _content = std::make_unique<eng::ContentLoader>(_engine->scene());
+  _content->Load(options.contentDir);
+  CheckGameContent(*_content);
+  for (auto& p : _content->Problems()) problems.push_back(p.Text());
+  if (!problems.empty()) return false;
+  _content->AddSceneObjects();
+  return true;
+}
+
+bool HeadlessRunner::PageUp() const {
+  UIManager* ui = UIManager::Instance();
+  auto up = [](eng::SceneObject* o) { return o && o->activeInHierarchy(); };
+  return up(ui->passUI.Get()) || up(ui->failUI.Get());
+}
+
+void HeadlessRunner::WatchRound() {
+  PeopleManager* pm = PeopleManager::Instance();
+  _maxBlue = std::max(_maxBlue, static_cast<int>(pm->bluePeoples.size()));
+  _maxRed = std::max(_maxRed, static_cast<int>(pm->redPeoples.size()));
+  if (!GameState::IsStatePass() && !GameState::IsStateOver()) return;
+  RoundResult r;
+  r.level = Data::GetCurLevel() + 1;
+  r.won = GameState::IsStatePass();
+  r.blueAtFinish = _maxBlue;
+  r.redAtFinish = _maxRed;
+  r.coins = Data::GetCoin();
+  r.frames = _frames - _roundStartFrame;
+  r.gameSeconds = eng::Time::timePrecise() - _roundStartTime;
+  _rounds.push_back(r);
+}
+
+void HeadlessRunner::Run(std::ostream& out) {
+  size_t printed = 0;
+  bool wasStart = false;
+  int64_t limit = _options.frames >= 0 ? _options.frames : _options.maxFrames;
+  while (_frames < limit) {
+    _engine->Step(_options.frameTime);
+    ++_frames;
+    bool isStart = GameState::IsStateStart();
+    if (isStart && !wasStart) {  // a round begins with the start tap
+      _roundStartFrame = _frames;
+      _roundStartTime = eng::Time::timePrecise();
+      _maxBlue = _maxRed = 0;
+    }
+    wasStart = isStart;
+    WatchRound();
+    for (; printed < _rounds.size(); ++printed) out << _rounds[printed].Line() << std::endl;
+    bool enough = _options.rounds >= 0 && static_cast<int>(_rounds.size()) >= _options.rounds;
+    if (enough && PageUp()) break;
+  }
+}
+
+std::vector<std::string> CheckContent(const std::string& dir) {
+  eng::Engine engine;
+  RegisterGameContent();
+  eng::ContentLoader loader(engine.scene());
+  loader.Load(dir);
+  CheckGameContent(loader);
+  std::vector<std::string> out;
+  for (auto& p : loader.Problems()) out.push_back(p.Text());
+  return out;
+}

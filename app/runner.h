@@ -1,0 +1,69 @@
+// The headless game: loads a content folder, plays it with a fixed frame
+// time and a seed, with input from a script or the autoplayer, and reports
+// every decided round. The same options give the same output.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/content.h"
+#include "platform/engine.h"
+
+struct RunOptions {
+  std::string contentDir;
+  uint64_t seed = 1;
+  float frameTime = 1.f / 60.f;
+  int64_t frames = -1;  // stop after this many frames (-1: no limit)
+  int rounds = -1;      // stop once this many rounds are decided and their page is up
+  std::string inputFile;
+  bool bot = false;
+  std::string prefsFile;  // empty: the per-user default
+  std::string logFile;
+  int64_t maxFrames = 60 * 60 * 30;  // a guard for runs that never end (30 min of game)
+};
+
+struct RoundResult {
+  int level = 0;  // as the HUD shows it (saved index + 1)
+  bool won = false;
+  int blueAtFinish = 0;
+  int redAtFinish = 0;
+  int coins = 0;
+  int64_t frames = 0;
+  double gameSeconds = 0;
+  std::string Line() const;
+};
+
+class HeadlessRunner {
+ public:
+  HeadlessRunner();
+  ~HeadlessRunner();
+
+  // Loads content and builds the scene; false with `problems` filled when the content is broken.
+  bool Setup(const RunOptions& options, std::vector<std::string>& problems);
+  // Plays until the options say stop; prints a line per decided round to `out`.
+  void Run(std::ostream& out);
+  const std::vector<RoundResult>& Rounds() const { return _rounds; }
+  eng::Engine& engine() { return *_engine; }
+  int64_t FramesRun() const { return _frames; }
+
+ private:
+  void WatchRound();
+  bool PageUp() const;
+
+  RunOptions _options;
+  std::unique_ptr<eng::Engine> _engine;
+  std::unique_ptr<eng::ContentLoader> _content;
+  std::vector<RoundResult> _rounds;
+  int64_t _frames = 0;
+  int64_t _roundStartFrame = 0;
+  double _roundStartTime = 0;
+  int _maxBlue = 0, _maxRed = 0;
+  int _logSink = 0;
+  std::unique_ptr<std::ostream> _log;
+};
+
+// Checks a content folder the way the game loads it; every problem, one a line.
+std::vector<std::string> CheckContent(const std::string& dir);

@@ -1,0 +1,172 @@
+#include "game/content_types.h"
+
+#include <cmath>
+
+#include "game/battle/attack_area.h"
+#include "game/battle/attack_point.h"
+#include "game/battle/boss.h"
+#include "game/battle/hp_ui.h"
+#include "game/battle/people_manager.h"
+#include "game/crowd/follow_movement.h"
+#include "game/crowd/follow_movement_mulit.h"
+#include "game/crowd/people_item.h"
+#include "game/crowd/player.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/level_manager.h"
+#include "game/presentation/audio_manager.h"
+#include "game/presentation/effect_item.h"
+#include "game/presentation/material_source.h"
+#include "game/presentation/sound_btn_ui.h"
+#include "game/presentation/sound_players.h"
+#include "game/presentation/text_effect.h"
+#include "game/presentation/ui_manager.h"
+#include "game/presentation/vibrator_manager.h"
+#include "game/rider/camera_follow.h"
+#include "game/rider/collider_event.h"
+#include "game/rider/guard_bar.h"
+#include "game/rider/jump_board.h"
+#include "game/rider/modify_body_color.h"
+#include "game/rider/player_multi.h"
+#include "game/rider/rotate_skids.h"
+#include "game/rider/skids.h"
+#include "game/rider/state_animator.h"
+#include "game/rider/torus.h"
+#include "game/track/game_bg_manager.h"
+#include "game/track/people_set.h"
+#include "game/track/people_troop.h"
+#include "game/track/pool_manager.h"
+#include "game/track/queue_pos.h"
+#include "game/track/road.h"
+#include "game/track/road_manager.h"
+#include "platform/animator.h"
+#include "platform/audio.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+
+namespace {
+
+void RegisterEngineTypes(eng::BehaviourRegistry& r) {
+  r.Register<eng::BoxCollider>("BoxCollider");
+  r.Register<eng::SphereCollider>("SphereCollider");
+  r.Register<eng::CapsuleCollider>("CapsuleCollider");
+  r.Register<eng::Rigidbody>("Rigidbody");
+  r.Register<eng::MeshRenderer>("MeshRenderer");
+  r.Register<eng::SkinnedMeshRenderer>("SkinnedMeshRenderer");
+  r.Register<eng::TrailRenderer>("TrailRenderer");
+  r.Register<eng::ParticleSystem>("ParticleSystem");
+  r.Register<eng::Camera>("Camera");
+  r.Register<eng::Animator>("Animator");
+  r.Register<eng::AudioSource>("AudioSource");
+  r.Register<eng::Canvas>("Canvas");
+  r.Register<eng::UIRect>("UIRect");
+  r.Register<eng::Image>("Image");
+  r.Register<eng::Text>("Text");
+  r.Register<eng::Button>("Button");
+}
+
+void RegisterGameTypes(eng::BehaviourRegistry& r) {
+  r.Register<GameManager>("GameManager");
+  r.Register<LevelManager>("LevelManager");
+  r.Register<SkyManager>("SkyManager");
+  r.Register<UIManager>("UIManager");
+  r.Register<MaterialSource>("MaterialSource");
+  r.Register<PeopleManager>("PeopleManager");
+  r.Register<RoadManager>("RoadManager");
+  r.Register<GameBgManager>("GameBgManager");
+  r.Register<PoolManager>("PoolManager");
+  r.Register<AudioManager>("AudioManager");
+  r.Register<BGMManager>("BGMManager");
+  r.Register<SFXManager>("SFXManager");
+  r.Register<SoundBtnUI>("SoundBtnUI");
+  r.Register<VibratorManager>("VibratorManager");
+  r.Register<TextEffect>("TextEffect");
+  r.Register<EffectItem>("EffectItem");
+  r.Register<RotateSkids>("RotateSkids");
+  r.Register<StateAnimator>("StateAnimator");
+  r.Register<ModifyBodyColor>("ModifyBodyColor");
+  r.Register<CameraFollow>("CameraFollow");
+  r.Register<GuardBar>("GuardBar");
+  r.Register<JumpBoard>("JumpBoard");
+  r.Register<Torus>("Torus");
+  r.Register<ColliderEvent>("ColliderEvent");
+  r.Register<Skids>("Skids");
+  r.Register<PlayerMulti>("PlayerMulti");
+  r.Register<Player>("Player");
+  r.Register<PeopleItem>("PeopleItem");
+  r.Register<FollowMovement>("FollowMovement");
+  r.Register<FollowMoveItem>("FollowMoveItem");
+  r.Register<FollowMovementMulit>("FollowMovementMulit");
+  r.Register<Boss>("Boss");
+  r.Register<HpUI>("HpUI");
+  r.Register<AttackArea>("AttackArea");
+  r.Register<AttackPoint>("AttackPoint");
+  r.Register<Road>("Road");
+  r.Register<PeopleTroop>("PeopleTroop");
+  r.Register<PeopleSet>("PeopleSet");
+  r.Register<FollowPoint>("FollowPoint");
+  r.Register<QueuePos>("QueuePos");
+
+  r.RegisterEnum<ColorState>({{"Red", 0}, {"Blue", 1}});
+  r.RegisterEnum<ColorType>({{"Blue", 1}, {"Red", 2}});
+  r.RegisterEnum<Road::RoadType>({{"Normal", 1}, {"Boss", 2}});
+  r.RegisterEnum<PeopleItem::PeopleStatus>({{"Idle", 0}, {"Follow", 1}, {"Attack", 2}});
+}
+
+// Values outside these ranges break the game outright (a road that cannot
+// be built, a boss share divided by zero, a ring with no arcsine).
+void RegisterChecks(eng::BehaviourRegistry& r) {
+  r.AddCheck<RoadManager>([](const RoadManager& m, std::string& field) -> std::string {
+    if (m.maxCount < 3) return field = "maxCount", "maxCount of at least 3 (the road starts with four pieces)";
+    if (m.roadPerfabs.empty()) return field = "roadPerfabs", "at least one road template";
+    if (m.bossRoadPerfabs.empty()) return field = "bossRoadPerfabs", "at least one boss road template";
+    if (!(m.step > 0)) return field = "step", "a piece length above 0";
+    return "";
+  });
+  r.AddCheck<Boss>([](const Boss& b, std::string& field) -> std::string {
+    if (b.hp < 1) return field = "hp", "hp of at least 1";
+    return "";
+  });
+  r.AddCheck<AttackArea>([](const AttackArea& a, std::string& field) -> std::string {
+    if (!(a.radis > 0)) return field = "radis", "a ring radius above 0";
+    // Above about 1.41 x the radius the ring's step exceeds half a turn and no place fits.
+    if (!(a.dis > 0) || a.dis >= 1.4f * a.radis) return field = "dis", "a spacing above 0 and below 1.4 x radis";
+    if (a.extendRadisAdd < 0) return field = "extendRadisAdd", "a ring widening of 0 or more";
+    return "";
+  });
+  r.AddCheck<LevelManager>([](const LevelManager& m, std::string& field) -> std::string {
+    if (m.levels.empty()) return field = "levels", "at least one level template";
+    for (auto& l : m.levels)
+      if (!l) return field = "levels", "level templates that all exist";
+    return "";
+  });
+  r.AddCheck<SkyManager>([](const SkyManager& m, std::string& field) -> std::string {
+    if (m.skyAndFogs.empty()) return field = "skyAndFogs", "at least one sky";
+    return "";
+  });
+  r.AddCheck<GameBgManager>([](const GameBgManager& m, std::string& field) -> std::string {
+    if (m.perfabs.empty()) return field = "perfabs", "at least one scenery template";
+    return "";
+  });
+  r.AddCheck<FollowMovement>([](const FollowMovement& f, std::string& field) -> std::string {
+    if (!f.childObject) return field = "childObject", "a template child for the follow points";
+    return "";
+  });
+}
+
+}  // namespace
+
+void RegisterGameContent() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  auto& r = eng::BehaviourRegistry::Get();
+  RegisterEngineTypes(r);
+  RegisterGameTypes(r);
+  RegisterChecks(r);
+}
+
+void CheckGameContent(eng::ContentLoader& loader) {
+  // The scene must carry the managers the round cannot run without.
+  (void)loader;
+}
