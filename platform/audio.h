@@ -26,9 +26,10 @@ class AudioBackend {
  public:
   struct Played {
     std::string clip;
-    float volume;
+    float volume;  // the source's volume times the call's scale
     bool oneShot;
     bool loop;
+    bool operator==(const Played&) const = default;
   };
   virtual ~AudioBackend() = default;
   virtual void Play(AudioSource& s, const AudioClip& clip, bool oneShot, float volumeScale);
@@ -49,18 +50,30 @@ class AudioSource : public BehaviourOf<AudioSource> {
   bool loop = false;
   bool playOnAwake = true;
 
+  AudioSource() = default;
+  // A clone gets the authored settings, not what the original is playing.
+  AudioSource(const AudioSource& o);
+
+  // Starts `clip` from the beginning, replacing what the source played.
   void Play();
   // Plays a clip over whatever else this source is playing.
   void PlayOneShot(const AudioClipPtr& c, float volumeScale = 1.f);
   void Stop();
+  // Clamped to 0..1; a source at 0 keeps playing, silently.
   void SetVolume(float v);
+  // The clip started by Play is running (a clip without a length runs until stopped).
   bool isPlaying() const { return _playing; }
 
+  // playOnAwake starts the clip when switched on, unless it already plays.
   void OnEnable() override;
+  void OnDisable() override;
+  // Ends a non-looping clip after its length in real time.
+  void Update() override;
   void Describe(FieldVisitor& v) override;
 
  private:
   bool _playing = false;
+  float _playedFor = 0;
 };
 
 }  // namespace eng

@@ -36,7 +36,7 @@ using MaterialPtr = std::shared_ptr<Material>;
 
 // A renderer with material slots. material() gives the object's own instance
 // of slot 0, made on the first request, so changes show on this object alone;
-// sharedMaterials are the authored assets.
+// sharedMaterials are the authored assets (or the instance, once made).
 class Renderer : public Behaviour {
  public:
   std::vector<MaterialPtr> sharedMaterials;
@@ -47,17 +47,22 @@ class Renderer : public Behaviour {
   void SetSharedMaterial(MaterialPtr m);
   // The object's own instance of slot 0 (made on first request).
   MaterialPtr material();
-  // Assigning replaces slot 0 and counts as the object's own from then on.
+  // Assigning puts `m` itself in slot 0. Unless `m` is already this object's
+  // instance, the next material() call makes a fresh copy of it, so a shared
+  // asset assigned here is never changed through material().
   void SetMaterial(MaterialPtr m);
   void SetMaterialAt(size_t slot, MaterialPtr m);
   void Describe(FieldVisitor& v) override;
 
  protected:
   Renderer() = default;
+  // A clone starts from the same slots but owns no instance: its first
+  // material() request copies whatever slot 0 holds.
   Renderer(const Renderer& o);
 
  private:
-  bool _ownsSlot0 = false;
+  // The copy material() made; slot 0 is ours only while it still holds it.
+  std::weak_ptr<Material> _instance;
 };
 
 class MeshRenderer : public BehaviourOf<MeshRenderer, Renderer> {};
@@ -78,13 +83,20 @@ class ParticleSystem : public BehaviourOf<ParticleSystem> {
   bool playOnAwake = true;
   bool loop = false;
 
+  ParticleSystem() = default;
+  // A clone gets the authored settings; its own run starts from nothing.
+  ParticleSystem(const ParticleSystem& o);
+
   void Play();
   void Stop();
   bool isPlaying() const { return _playing; }
   float playTime() const { return _playTime; }
   int playCount() const { return _playCount; }
 
+  // playOnAwake starts it each time it is switched on; switching off stops it.
   void OnEnable() override;
+  void OnDisable() override;
+  // Without `loop` it stops once `duration` seconds of game time have run.
   void Update() override;
   void Describe(FieldVisitor& v) override;
 
@@ -101,14 +113,19 @@ class Camera : public BehaviourOf<Camera> {
   float farClip = 1000.f;
   Color background{0.5f, 0.7f, 0.9f, 1};
 
-  // The first enabled camera on an object tagged "MainCamera".
+  // The first enabled camera on an active object tagged "MainCamera"
+  // (cameras count in the order they were switched on); null when none.
   static Camera* main();
   // Pixels (origin bottom-left) and z = depth along the view direction.
   Vec3 WorldToScreenPoint(const Vec3& world) const;
   // screen.z is the depth along the view direction.
   Vec3 ScreenToWorldPoint(const Vec3& screen) const;
+  // World to camera space (x right, y up, z along the view direction).
   glm::mat4 ViewMatrix() const;
+  // Camera space to clip space, depth -1 (near) to 1 (far).
   glm::mat4 ProjectionMatrix(float aspect) const;
+  void OnEnable() override;
+  void OnDisable() override;
   void Describe(FieldVisitor& v) override;
 };
 

@@ -35,7 +35,10 @@ class UIRect : public BehaviourOf<UIRect> {
   Vec2 sizeDelta{100, 100};
 
   // The element's rectangle on the screen in pixels (min corner, max corner).
+  // The parent's rectangle is its own UIRect's (objects without one pass
+  // their parent's through); the canvas covers the whole screen.
   void ScreenRect(Vec2& min, Vec2& max) const;
+  bool Contains(const Vec2& screenPoint) const;
   void Describe(FieldVisitor& v) override;
 };
 
@@ -63,10 +66,15 @@ class Text : public BehaviourOf<Text, Graphic> {
 
 class Button : public BehaviourOf<Button> {
  public:
+  // Handlers are bound by code at run time; a clone starts with none.
   EventList<> onClick;
   bool interactable = true;
+
+  Button() = default;
+  Button(const Button& o) : BehaviourOf(o), interactable(o.interactable) {}
   // Runs the click handlers (the canvas does this for a press and release over it).
   void Click();
+  void Describe(FieldVisitor& v) override;
 };
 
 // The root of a UI tree. Scales the reference resolution to the screen by
@@ -77,16 +85,26 @@ class Canvas : public BehaviourOf<Canvas> {
   float matchWidthOrHeight = 0.5f;
   int32_t sortingOrder = 0;
 
-  // Pixels per canvas unit for the current screen.
+  Canvas() = default;
+  Canvas(const Canvas& o);
+
+  // Pixels per canvas unit for the current screen: the width and the height
+  // scale blended on a logarithmic scale by matchWidthOrHeight.
   float ScaleFactor() const;
-  // Graphics of this canvas under a screen point (active, enabled, raycast targets), topmost first.
+  // Replaces `hits` with the graphics of this canvas under a screen point
+  // (active, enabled, raycast targets), topmost (drawn last) first. Graphics
+  // below a nested canvas belong to that canvas and are left out.
   void Raycast(const Vec2& screenPoint, std::vector<Graphic*>& hits) const;
-  // Pressing and releasing the primary pointer over a button clicks it.
+  // Pressing and releasing the primary pointer over the same interactable
+  // button clicks it. The topmost graphic under the pointer decides: a
+  // button covered by another element cannot be pressed through it.
   void Update() override;
   void Describe(FieldVisitor& v) override;
 
  private:
+  Button* ButtonUnder(const Vec2& screenPoint);
   Ref<Button> _pressed;
+  std::vector<Graphic*> _hits;  // reused so a press allocates nothing
 };
 
 // UI animations.
