@@ -1,5 +1,7 @@
 #include "platform/random.h"
 
+#include <algorithm>
+
 namespace eng {
 
 namespace {
@@ -49,7 +51,11 @@ int Random::Range(int min, int maxExclusive) {
 
 float Random::Value() { return static_cast<float>(Next() >> 8) / static_cast<float>((1u << 24) - 1); }
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+  float v = min + (max - min) * Value();
+  // Rounding can carry the top draw a hair past max; the range is closed.
+  return min <= max ? std::clamp(v, min, max) : std::clamp(v, max, min);
+}
 
 void Random::Bytes(uint8_t out[16]) {
   for (int i = 0; i < 4; ++i) {
