@@ -108,7 +108,9 @@ TEST_F(Follower, WalksBothWaypointsThenStandsInTheAttackPose) {
   for (int frame = 0; frame < 300 && person->_isMove; ++frame) {
     engine.RunFrames(1);
     if (person->attakPos == eng::Vec3(-5, 0, 10)) passedFirst = true;
-    if (passedFirst && person->_isMove) EXPECT_TRUE(Walking());
+    if (passedFirst && person->_isMove) {
+      EXPECT_TRUE(Walking()) << "no stop between the waypoints";
+    }
   }
   EXPECT_TRUE(passedFirst);
   EXPECT_FALSE(person->_isMove);
