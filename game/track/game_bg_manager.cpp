@@ -30,10 +30,8 @@ eng::SceneObject* GameBgManager::GetGameScence(const eng::Vec3& woldpos) {
 }
 
 eng::SceneObject* GameBgManager::GetGameScence() {
-  if (perfabs.empty()) {
-    eng::Log::Warning("GameBgManager: perfabs is empty, no scenery to lend");
-    return nullptr;
-  }
+  // Said once at creation; every road piece asks again.
+  if (perfabs.empty()) return nullptr;
   ++index;
   if (index >= static_cast<int>(perfabs.size())) index = 0;
   if (eng::SceneObject* made = FindInDict(index)) return made;
