@@ -203,9 +203,9 @@ class JsonReader final : public FieldVisitor {
   }
   void Vector(const char* n, Vec3& v) override {
     if (const json* j = Take(n)) {
-      float f[3];
-      if (ReadVec(*j, 3, f)) v = {f[0], f[1], f[2]};
-      else Wrong(n, "[x, y, z]");
+      float f[3] = {0, 0, 0};
+      if (ReadVec(*j, 3, f) || ReadVec(*j, 2, f)) v = {f[0], f[1], f[2]};
+      else Wrong(n, "[x, y, z] (or [x, y] for flat values)");
     }
   }
   void Rotation(const char* n, Quat& v) override {

@@ -392,29 +392,41 @@ void Scene::RefreshActive(SceneObject* o) {
   else Deactivate(o);
 }
 
-void Scene::Activate(SceneObject* o) {
+void Scene::MarkActiveTree(SceneObject* o, std::vector<SceneObject*>& woken) {
   o->_activeInHierarchy = true;
-  // Index loops: a hook may add behaviours or children while we walk.
-  for (size_t i = 0; i < o->_behaviours.size(); ++i) {
-    Behaviour* b = o->_behaviours[i].get();
-    if (b->_destroying) continue;
-    if (!b->_awoken) {
-      b->_awoken = true;
-      b->Awake();
-    }
-    if (!o->_activeInHierarchy) return;  // a hook switched the object off again
-    if (b->_enabled && !b->_enableCalled) {
-      b->_enableCalled = true;
-      b->OnEnable();
-      if (!b->_started && !b->_startQueued) {
-        b->_startQueued = true;
-        _startQueue.push_back(b->_id);
+  woken.push_back(o);
+  for (auto* c : o->_children)
+    if (c->_inScene && c->_activeSelf && !c->_activeInHierarchy) MarkActiveTree(c, woken);
+}
+
+void Scene::Activate(SceneObject* o) {
+  // The whole subtree counts as active before any hook runs, so a creation
+  // step can already find the behaviours of its children.
+  std::vector<SceneObject*> woken;
+  MarkActiveTree(o, woken);
+  for (SceneObject* w : woken) {
+    if (Resolve(w->_id) != w || !w->_activeInHierarchy) continue;  // a hook switched it off again
+    // Index loops: a hook may add behaviours or children while we walk.
+    for (size_t i = 0; i < w->_behaviours.size(); ++i) {
+      Behaviour* b = w->_behaviours[i].get();
+      if (b->_destroying) continue;
+      if (!b->_awoken) {
+        b->_awoken = true;
+        b->Awake();
       }
+      if (!w->_activeInHierarchy) break;
+      if (b->_enabled && !b->_enableCalled) {
+        b->_enableCalled = true;
+        b->OnEnable();
+        if (!b->_started && !b->_startQueued) {
+          b->_startQueued = true;
+          _startQueue.push_back(b->_id);
+        }
+      }
+      RefreshTicking(b);
+      if (!w->_activeInHierarchy) break;
     }
-    RefreshTicking(b);
-    if (!o->_activeInHierarchy) return;
   }
-  for (size_t i = 0; i < o->_children.size(); ++i) RefreshActive(o->_children[i]);
 }
 
 void Scene::Deactivate(SceneObject* o) {

@@ -366,6 +366,7 @@ class Scene {
   void RefreshTicking(Behaviour* b);
   void RefreshActive(SceneObject* o);
   void Activate(SceneObject* o);
+  void MarkActiveTree(SceneObject* o, std::vector<SceneObject*>& woken);
   void Deactivate(SceneObject* o);
   void MarkInScene(SceneObject* o, bool inScene);
   SceneObject* CopyTree(const SceneObject& src, std::vector<std::pair<Id, Id>>& objMap,

@@ -28,7 +28,7 @@ class AttackAreaTest : public ::testing::Test {
 
 TEST_F(AttackAreaTest, StepFormulaIsTwiceTheChordAngle) {
   // 2 * asin(0.1) * 360 / pi
-  EXPECT_NEAR(AttackArea::CalculateEqualStepRotation(5, 1), 22.9577f, 1e-3f);
+  EXPECT_NEAR(AttackArea::CalculateEqualStepRotation(5, 1), 22.9567f, 1e-3f);
 }
 
 TEST_F(AttackAreaTest, DefaultRingsStartAtFiveAndOpenTheNextAtFivePointEight) {
@@ -38,7 +38,7 @@ TEST_F(AttackAreaTest, DefaultRingsStartAtFiveAndOpenTheNextAtFivePointEight) {
   eng::Vec3 first = area->GetPoint();
   ExpectNear(first, boss + eng::Vec3{5, 0, 0});
   eng::Vec3 second = area->GetPoint();
-  float a = 22.9577f * 3.1415927f / 180.f;
+  float a = 22.9567f * 3.1415927f / 180.f;
   ExpectNear(second, boss + eng::Vec3{5 * std::cos(a), 0, -5 * std::sin(a)});  // one step round, toward -z
   for (int i = 3; i <= 8; ++i) area->GetPoint();
   ExpectNear(area->GetPoint(), boss + eng::Vec3{5.8f, 0, 0});  // the ninth
