@@ -7,10 +7,12 @@ constexpr int SFX_CLICK = 0;
 }  // namespace
 
 void SoundBtnUI::Awake() {
-  eng::Ref<SoundBtnUI> self(this);
-  if (btn) btn->onClick.AddListener([self] {
-    if (SoundBtnUI* b = self.Get()) b->OnClick();
-  });
+  if (eng::Button* button = btn.Get()) {
+    eng::Ref<SoundBtnUI> self(this);
+    button->onClick.AddListener([self] {
+      if (SoundBtnUI* b = self.Get()) b->OnClick();
+    });
+  }
   firstload = true;
 }
 

@@ -40,11 +40,9 @@ void TextEffect::Play() {
   eng::SceneObject* riser = FirstChild(&object());
   if (!riser) return;
   const eng::ObjectRef popup(&object());
-  eng::Tweens::LocalMoveY(riser, RISE_TO_Y, RISE_TIME)
-      .SetEase(eng::Ease::Linear)
-      .OnComplete([popup] {
-        eng::Routines().Delay(LINGER_TIME, [popup] {
-          if (popup && popup->activeSelf()) eng::CurrentScene().Destroy(popup.Get());
-        });
-      });
+  eng::Tweens::LocalMoveY(riser, RISE_TO_Y, RISE_TIME).SetEase(eng::Ease::Linear).OnComplete([popup] {
+    eng::Routines().Delay(LINGER_TIME, [popup] {
+      if (popup && popup->activeSelf()) eng::CurrentScene().Destroy(popup.Get());
+    });
+  });
 }
