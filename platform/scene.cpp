@@ -402,9 +402,14 @@ void Scene::MarkActiveTree(SceneObject* o, std::vector<SceneObject*>& woken) {
 void Scene::Activate(SceneObject* o) {
   // The whole subtree counts as active before any hook runs, so a creation
   // step can already find the behaviours of its children.
-  std::vector<SceneObject*> woken;
-  MarkActiveTree(o, woken);
-  for (SceneObject* w : woken) {
+  // The list is a member reused as a stack, so switching a pooled object on
+  // allocates nothing; a hook that activates more stacks its own part on top
+  // and takes it off again before we go on.
+  const size_t base = _activating.size();
+  MarkActiveTree(o, _activating);
+  const size_t end = _activating.size();
+  for (size_t k = base; k < end; ++k) {
+    SceneObject* w = _activating[k];
     if (Resolve(w->_id) != w || !w->_activeInHierarchy) continue;  // a hook switched it off again
     // Index loops: a hook may add behaviours or children while we walk.
     for (size_t i = 0; i < w->_behaviours.size(); ++i) {
@@ -427,6 +432,7 @@ void Scene::Activate(SceneObject* o) {
       if (!w->_activeInHierarchy) break;
     }
   }
+  _activating.resize(base);
 }
 
 void Scene::Deactivate(SceneObject* o) {

@@ -386,6 +386,7 @@ class Scene {
   std::vector<Id> _behaviourDestroyQueue;
   std::vector<Id> _startQueue;
   std::vector<Id> _startSnapshot;
+  std::vector<SceneObject*> _activating;  // see Activate
   size_t _liveObjects = 0;
 };
 
