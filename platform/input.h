@@ -97,6 +97,9 @@ class ScriptedInput : public EngineModule {
   // Parses the text; on a bad line returns false and sets `error` to
   // "line N: what was expected".
   static bool Parse(const std::string& text, std::vector<Event>& out, std::string& error);
+  // Makes sure the input module exists before the frame loop walks the
+  // modules (adding one from inside BeginFrame would disturb that walk).
+  ScriptedInput();
   bool Load(const std::string& path, std::string& error);
   void SetEvents(std::vector<Event> events) { _events = std::move(events); _next = 0; }
   void BeginFrame() override;
@@ -105,6 +108,8 @@ class ScriptedInput : public EngineModule {
  private:
   std::vector<Event> _events;
   size_t _next = 0;
+  // Keys a "key" event pressed; released at the next frame's start.
+  bool _pressedKeys[static_cast<int>(Key::Count)] = {};
 };
 
 }  // namespace eng

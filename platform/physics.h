@@ -62,6 +62,7 @@ class Collider : public Behaviour {
   // oriented by their object; capsules and spheres exactly, boxes as OBBs).
   virtual bool Overlaps(const Collider& other) const;
   // Ray against this shape: distance along the unit direction, or false.
+  // A ray that starts inside the shape does not hit it (one on its surface does).
   virtual bool RaycastShape(const Vec3& origin, const Vec3& dir, float maxDistance, float& distance,
                             Vec3& normal) const = 0;
   // The rigid body on this object or the nearest parent, if any.
@@ -69,6 +70,12 @@ class Collider : public Behaviour {
   void Describe(FieldVisitor& v) override;
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  friend class Physics;
+  // Where the physics module keeps this collider; a copy carries a stale
+  // value, which the module tells apart by checking its own slot.
+  int _registrySlot = -1;
 };
 
 class BoxCollider : public BehaviourOf<BoxCollider, Collider> {
@@ -121,10 +128,11 @@ class Rigidbody : public BehaviourOf<Rigidbody> {
 
  private:
   friend class Physics;
-  Vec3 _pendingForce{0, 0, 0};         // Force / Acceleration (scaled by dt)
-  Vec3 _pendingAcceleration{0, 0, 0};
-  Vec3 _pendingImpulse{0, 0, 0};       // Impulse / VelocityChange (instant)
-  Vec3 _pendingVelocityChange{0, 0, 0};
+  Vec3 _pendingForce{0, 0, 0};          // Force: scaled by dt / mass
+  Vec3 _pendingAcceleration{0, 0, 0};   // Acceleration: scaled by dt
+  Vec3 _pendingImpulse{0, 0, 0};        // Impulse: divided by mass
+  Vec3 _pendingVelocityChange{0, 0, 0}; // VelocityChange: as is
+  int _registrySlot = -1;               // as Collider::_registrySlot
 };
 
 // ---- Queries and the step --------------------------------------------------------------
@@ -141,6 +149,8 @@ class Physics : public EngineModule {
  public:
   Physics();
   ~Physics() override;
+  Physics(const Physics&) = delete;
+  Physics& operator=(const Physics&) = delete;
 
   // The physics module of the current engine (made on first use).
   static Physics& Get();
