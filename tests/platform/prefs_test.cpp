@@ -109,8 +109,9 @@ struct CorruptCase {
 };
 
 TEST_F(PrefsTest, UnreadableFileIsSetAsideAndDefaultsAreUsed) {
+  static const char kGarbage[] = "\x01\x02\xff not json at all";
   const CorruptCase cases[] = {
-      {"garbage", std::string("\x01\x02\xff not json at all", 21)},
+      {"garbage", std::string(kGarbage, sizeof kGarbage - 1)},
       {"cut off", R"({"COIN": 5, "CUR_)"},
       {"not an object", "[1, 2, 3]"},
       {"text value", R"({"COIN": 5, "CUR_LEVEL": "three"})"},
