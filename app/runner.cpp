@@ -9,6 +9,7 @@
 #include "game/battle/people_manager.h"
 #include "game/content_types.h"
 #include "game/flow/data.h"
+#include "game/flow/game_manager.h"
 #include "game/flow/game_state.h"
 #include "game/presentation/ui_manager.h"
 #include "platform/input.h"
@@ -67,6 +68,8 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   CheckGameContent(*_content);
   for (auto& p : _content->Problems()) problems.push_back(p.Text());
   if (!problems.empty()) return false;
+  GameManager::roundDecided.RemoveAllListeners();
+  GameManager::roundDecided.AddListener([this](bool won) { RecordRound(won); });
   _content->AddSceneObjects();
   return true;
 }
@@ -77,18 +80,23 @@ bool HeadlessRunner::PageUp() const {
   return up(ui->passUI.Get()) || up(ui->failUI.Get());
 }
 
-void HeadlessRunner::WatchRound() {
+void HeadlessRunner::WatchCrowds() {
   PeopleManager* pm = PeopleManager::Instance();
   _maxBlue = std::max(_maxBlue, static_cast<int>(pm->bluePeoples.size()));
   _maxRed = std::max(_maxRed, static_cast<int>(pm->redPeoples.size()));
-  if (!GameState::IsStatePass() && !GameState::IsStateOver()) return;
+}
+
+void HeadlessRunner::RecordRound(bool won) {
+  if (!_roundOpen) return;
+  _roundOpen = false;
+  WatchCrowds();
   RoundResult r;
   r.level = Data::GetCurLevel() + 1;
-  r.won = GameState::IsStatePass();
+  r.won = won;
   r.blueAtFinish = _maxBlue;
   r.redAtFinish = _maxRed;
   r.coins = Data::GetCoin();
-  r.frames = _frames - _roundStartFrame;
+  r.frames = _frames + 1 - _roundStartFrame;  // the reaction comes inside the frame being run
   r.gameSeconds = eng::Time::timePrecise() - _roundStartTime;
   _rounds.push_back(r);
 }
@@ -105,9 +113,10 @@ void HeadlessRunner::Run(std::ostream& out) {
       _roundStartFrame = _frames;
       _roundStartTime = eng::Time::timePrecise();
       _maxBlue = _maxRed = 0;
+      _roundOpen = true;
     }
     wasStart = isStart;
-    WatchRound();
+    WatchCrowds();
     for (; printed < _rounds.size(); ++printed) out << _rounds[printed].Line() << std::endl;
     bool enough = _options.rounds >= 0 && static_cast<int>(_rounds.size()) >= _options.rounds;
     if (enough && PageUp()) break;

@@ -50,7 +50,8 @@ class HeadlessRunner {
   int64_t FramesRun() const { return _frames; }
 
  private:
-  void WatchRound();
+  void WatchCrowds();
+  void RecordRound(bool won);
   bool PageUp() const;
 
   RunOptions _options;
@@ -61,6 +62,7 @@ class HeadlessRunner {
   int64_t _roundStartFrame = 0;
   double _roundStartTime = 0;
   int _maxBlue = 0, _maxRed = 0;
+  bool _roundOpen = false;  // both fights lost give two reactions but one round
   int _logSink = 0;
   std::unique_ptr<std::ostream> _log;
 };

@@ -49,6 +49,7 @@ void GameManager::OnOver() {
   // Counted on the game clock, so slow motion stretches the pause.
   eng::Routines().Delay(PAGE_DELAY, ShowLose);
   GameState::GameNone();
+  roundDecided.Invoke(false);
 }
 
 void GameManager::OnPass() {
@@ -56,4 +57,5 @@ void GameManager::OnPass() {
   LevelManager::Instance()->Play();
   eng::Routines().Delay(PAGE_DELAY, ShowWin);
   GameState::GameNone();
+  roundDecided.Invoke(true);
 }

@@ -7,10 +7,14 @@
 #include "game/flow/game_state.h"
 #include "game/flow/mono_singleton.h"
 #include "platform/render.h"
+#include "platform/scheduler.h"
 
 class GameManager : public MonoSingleton<GameManager> {
  public:
   static constexpr float PAGE_DELAY = 2.0f;
+  // Told of every decided round the manager reacts to (true: won). For the
+  // headless runner and tools; the game itself does not listen.
+  static inline eng::EventList<bool> roundDecided;
 
   eng::Ref<eng::Camera> mainCamera;
   StatrList gameState = StatrList::None;  // this frame's round state, for the inspector
