@@ -10,11 +10,9 @@
 
 #include "platform/engine.h"
 #include "platform/tween.h"
+#include "tests/alloc_counter.h"
 
 namespace {
-bool g_counting = false;
-long g_allocations = 0;
-
 void* Allocate(std::size_t n) {
   if (g_counting) ++g_allocations;
   if (void* p = std::malloc(n ? n : 1)) return p;

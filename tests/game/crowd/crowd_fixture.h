@@ -75,6 +75,21 @@ struct CrowdRig {
 
   void SetRiderColour(ColorState colour) { skids->ChangeStatus(colour); }
 
+  // n people of one colour put straight into that crowd's rows, each on its
+  // formation's point 0 as a contact would place it, without the pop-ups,
+  // sounds and coins of a contact.
+  void Recruit(ColorState colour, int n) {
+    const bool red = colour == ColorState::Red;
+    FollowMovement* formation = red ? followRed : followBlue;
+    for (int i = 0; i < n; ++i) {
+      eng::Vec3 at = formation->GetFollowPointByIndex(0)->position();
+      PeopleItem* p = MakePerson(colour, {at.x, 0, at.z});
+      p->PickUp();
+      if (red) player->AddRedPeople(p);
+      else player->AddBluePeople(p);
+    }
+  }
+
  private:
   FollowMovement* MakeFormation(eng::SceneObject* root, const char* name) {
     eng::SceneObject* anchor = scene.CreateTemplate(name, root);

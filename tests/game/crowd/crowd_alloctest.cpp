@@ -1,0 +1,36 @@
+// Two crowds trailing a moving rider must not touch the heap frame after
+// frame: every follower steps itself, every formation moves its points, and
+// the physics step checks the rider's trigger against all of them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "tests/alloc_counter.h"
+#include "tests/game/crowd/crowd_fixture.h"
+
+namespace {
+
+TEST(CrowdAllocations, FollowingCrowdsAllocateNothingPerFrame) {
+  eng::Log::SetEcho(false);
+  eng::Engine engine;
+  CrowdRig rig(engine.scene());
+  engine.Step(1.f / 60);  // the formations make their first points
+  rig.Recruit(ColorState::Red, 150);
+  rig.Recruit(ColorState::Blue, 150);
+  rig.push->velocity = {0, 0, 8};
+  // Five seconds for the crowds to string out behind the rider: until then
+  // the physics step's z buckets still grow with the spread of the colliders.
+  for (int i = 0; i < 300; ++i) engine.Step(1.f / 60);
+  const eng::Vec3 riderBefore = rig.rider->position();
+
+  EXPECT_EQ(CountFrameAllocations(engine, 300), 0);
+
+  EXPECT_GT(rig.rider->position().z, riderBefore.z + 30.f);
+  // The crowds kept up: the newest front rows are close behind the rider.
+  PeopleItem* front = rig.player->redListQueue.back().front().Get();
+  EXPECT_LT(std::abs(front->object().position().z - rig.rider->position().z), 4.f);
+}
+
+}  // namespace
