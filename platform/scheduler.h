@@ -47,7 +47,7 @@ class Scheduler {
   bool IsRunning(RoutineId id) const;
 
   // Calls fn once after `seconds` of game time (real time if unscaled).
-  // An owner, when given, cancels the call if it is destroyed first.
+  // An owner, when given, cancels the call if it is destroyed or switched off first.
   DelayId Delay(float seconds, std::function<void()> fn, Behaviour* owner = nullptr, bool unscaled = false);
   void CancelDelay(DelayId id);
 
