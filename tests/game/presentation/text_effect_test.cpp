@@ -31,7 +31,7 @@ class TextEffectTest : public ::testing::Test {
 
 struct ShowCase {
   const char* what;
-  void (TextEffect::*show)(ColorType);
+  void (*show)(TextEffect&, ColorType);
   ColorType colorType;
   const char* text;
   eng::Color shown;  // the colour once faded in
@@ -41,7 +41,7 @@ class TextEffectShowTest : public TextEffectTest, public ::testing::WithParamInt
 
 TEST_P(TextEffectShowTest, FadesInOverAFifthOfASecondFromTransparent) {
   const ShowCase& c = GetParam();
-  (effect->*c.show)(c.colorType);
+  c.show(*effect, c.colorType);
   EXPECT_EQ(label->text, c.text);
   if (c.colorType == ColorType::Red || c.colorType == ColorType::Blue) EXPECT_FLOAT_EQ(label->color.a, 0.f);
   EXPECT_FLOAT_EQ(label->color.r, c.shown.r);
@@ -54,12 +54,15 @@ TEST_P(TextEffectShowTest, FadesInOverAFifthOfASecondFromTransparent) {
   EXPECT_EQ(label->color, c.shown);
 }
 
+void AddOne(TextEffect& e, ColorType t) { e.ShowAddOne(t); }
+void SubOne(TextEffect& e, ColorType t) { e.ShowSubOne(t); }
+void Zero(TextEffect& e, ColorType t) { e.ShowZore(t); }
+
 INSTANTIATE_TEST_SUITE_P(
     Labels, TextEffectShowTest,
-    ::testing::Values(ShowCase{"gain", &TextEffect::ShowAddOne, ColorType::Red, "+1", {1, 0, 0, 1}},
-                      ShowCase{"loss", &TextEffect::ShowSubOne, ColorType::Blue, "-1", {0, 0, 1, 1}},
-                      ShowCase{
-                          "nothing", &TextEffect::ShowZore, static_cast<ColorType>(0), "0", {0, 1, 0, 1}}),
+    ::testing::Values(ShowCase{"gain", AddOne, ColorType::Red, "+1", {1, 0, 0, 1}},
+                      ShowCase{"loss", SubOne, ColorType::Blue, "-1", {0, 0, 1, 1}},
+                      ShowCase{"nothing", Zero, static_cast<ColorType>(0), "0", {0, 1, 0, 1}}),
     [](const ::testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.what); });
 
 TEST_F(TextEffectTest, RisesSteadilyToHeightOneThenGoesAfterAboutNineTenthsOfASecond) {
