@@ -15,18 +15,16 @@ void Player::AddPeople(PeopleItem* p, ColorType colorType) {
   }
 }
 
+// The count follows the list: a person that is not on it changes neither.
 void Player::Remove(PeopleItem* p, ColorType colorType) {
-  auto drop = [p](std::vector<eng::Ref<PeopleItem>>& list) {
+  auto drop = [p](std::vector<eng::Ref<PeopleItem>>& list, int32_t& count) {
     auto it = std::find(list.begin(), list.end(), eng::Ref<PeopleItem>(p));
-    if (it != list.end()) list.erase(it);
+    if (it == list.end()) return;
+    list.erase(it);
+    count -= 1;
   };
-  if (colorType == ColorType::Red) {
-    drop(redPeople);
-    redCount -= 1;
-  } else if (colorType == ColorType::Blue) {
-    drop(bluePeople);
-    blueCount -= 1;
-  }
+  if (colorType == ColorType::Red) drop(redPeople, redCount);
+  else if (colorType == ColorType::Blue) drop(bluePeople, blueCount);
 }
 
 PeopleItem* Player::GetLastOne(ColorType colorType) {

@@ -329,6 +329,8 @@ TEST_F(Roster, FlatListsKeepTheirOwnCountsAndFollowFromTheBack) {
   EXPECT_EQ(a->target.Get(), Point(rig.followRed, 1));
 
   rig.player->Remove(b, ColorType::Red);
+  rig.player->Remove(b, ColorType::Red);  // no longer on the list
+  rig.player->Remove(c, ColorType::Red);  // never was
   EXPECT_EQ(rig.player->redCount, 1);
   EXPECT_EQ(rig.player->GetLastOne(ColorType::Red), a);
   EXPECT_TRUE(rig.player->redListQueue.empty());  // rows are untouched
