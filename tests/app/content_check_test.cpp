@@ -32,6 +32,8 @@ struct BrokenCase {
   const char* message;
 };
 
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.what; }
+
 class BrokenContent : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenContent, GivesOneLocatedMessage) {
