@@ -54,10 +54,11 @@ void Jietu::Update() {
   if (eng::Input::GetKeyDown(eng::Key::A)) eng::Time::SetTimeScale(1);
 }
 
-std::string Jietu::ScreenshotFolder(const std::string& sizeText) {
+std::string Jietu::ScreenshotFolder(const std::string& dataPath, const std::string& productName,
+                                    const std::string& sizeText) {
   // In the authoring tool the data path ends in "/Assets": the folder lies beside it.
-  std::string base = ReplaceAll(eng::Application::dataPath(), "/Assets", "/");
-  return base + SafePathPart(eng::Application::productName()) + "_Screenshot/" + SafePathPart(sizeText);
+  std::string base = ReplaceAll(dataPath, "/Assets", "/");
+  return base + SafePathPart(productName) + "_Screenshot/" + SafePathPart(sizeText);
 }
 
 std::string Jietu::ScreenshotFileName(const std::string& sizeText) {
@@ -71,7 +72,7 @@ void Jietu::TakeScreenshot() {
     return;
   }
   std::string sizeText = std::to_string(eng::Screen::width()) + "x" + std::to_string(eng::Screen::height());
-  std::string folder = ScreenshotFolder(sizeText);
+  std::string folder = ScreenshotFolder(eng::Application::dataPath(), eng::Application::productName(), sizeText);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(folder, ec)) std::filesystem::create_directories(folder, ec);
   if (ec) {
