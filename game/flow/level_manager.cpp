@@ -37,7 +37,9 @@ void SkyManager::UpdateSky(int index) {
     eng::Log::Warning("SkyManager: no skies to choose from");
     return;
   }
-  SetSky(skyAndFogs[Wrap(index, static_cast<int>(skyAndFogs.size()))]);
+  const int i = Wrap(index, static_cast<int>(skyAndFogs.size()));
+  if (i < 0) return;  // a negative index stays negative under the remainder
+  SetSky(skyAndFogs[i]);
 }
 
 void SkyManager::SetSky(const SkyAndFog& skyAndFog) {
@@ -59,8 +61,8 @@ void LevelManager::Load(int level) {
   }
   PeopleManager::Instance()->RemoveAll();
   const int i = Wrap(level, n);
-  if (!levels[i]) {
-    eng::Log::Warning("LevelManager: level template " + std::to_string(i) + " is missing");
+  if (i < 0 || !levels[i]) {
+    eng::Log::Warning("LevelManager: no level template for index " + std::to_string(level));
     return;
   }
   eng::SceneObject* clone =

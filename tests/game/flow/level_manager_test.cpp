@@ -87,6 +87,8 @@ TEST_F(LevelManagerTest, ASkyIndexWrapsOverTheSkiesAndBringsItsFog) {
   EXPECT_EQ(SkyName(), "sky0");
   skies->UpdateSky(1);
   EXPECT_FLOAT_EQ(eng::RenderSettings::fogColor.r, 0.1f);
+  skies->UpdateSky(-1);  // ignored, not read before the first sky
+  EXPECT_EQ(SkyName(), "sky1");
 }
 
 TEST_F(LevelManagerTest, ALoadStartsTheRoundOverFromNoneWithTheGuideShown) {
@@ -157,6 +159,13 @@ TEST_F(LevelManagerTest, BrokenContentIsLoggedInsteadOfCrashing) {
   skies->skyAndFogs.clear();
   levels->Load(0);
   EXPECT_TRUE(log.Contains("LevelManager: no skies, the sky stays as it is"));
+  EXPECT_EQ(root->childCount(), 1);
+
+  levels->Load(-1);  // a hand-edited save
+  EXPECT_TRUE(log.Contains("LevelManager: no level template for index -1"));
+  levels->levels[3] = nullptr;
+  levels->Load(3);
+  EXPECT_TRUE(log.Contains("LevelManager: no level template for index 3"));
   EXPECT_EQ(root->childCount(), 1);
 
   levels->levels.clear();
