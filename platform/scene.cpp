@@ -326,7 +326,7 @@ SceneObject* Scene::CopyTree(const SceneObject& src, std::vector<std::pair<Id, I
   return o;
 }
 
-SceneObject* Scene::Clone(const SceneObject& source, SceneObject* parent) {
+SceneObject* Scene::CopyAndAttach(const SceneObject& source, SceneObject* parent) {
   std::vector<std::pair<Id, Id>> objMap, behMap;
   SceneObject* root = CopyTree(source, objMap, behMap);
   RemapVisitor remap(objMap, behMap);
@@ -335,7 +335,13 @@ SceneObject* Scene::Clone(const SceneObject& source, SceneObject* parent) {
     _roots.erase(std::find(_roots.begin(), _roots.end(), root));
     root->_parent = parent;
     parent->_children.push_back(root);
-  } else {
+  }
+  return root;
+}
+
+SceneObject* Scene::Clone(const SceneObject& source, SceneObject* parent) {
+  SceneObject* root = CopyAndAttach(source, parent);
+  if (!parent) {
     // The source may sit under a parent: its local values are not its place.
     root->_localPosition = source.position();
     root->_localRotation = source.rotation();
@@ -347,15 +353,7 @@ SceneObject* Scene::Clone(const SceneObject& source, SceneObject* parent) {
 
 SceneObject* Scene::Clone(const SceneObject& source, const Vec3& position, const Quat& rotation,
                           SceneObject* parent) {
-  std::vector<std::pair<Id, Id>> objMap, behMap;
-  SceneObject* root = CopyTree(source, objMap, behMap);
-  RemapVisitor remap(objMap, behMap);
-  for (auto& [from, to] : behMap) ResolveBehaviour(to)->Describe(remap);
-  if (parent) {
-    _roots.erase(std::find(_roots.begin(), _roots.end(), root));
-    root->_parent = parent;
-    parent->_children.push_back(root);
-  }
+  SceneObject* root = CopyAndAttach(source, parent);
   root->SetPosition(position);
   root->SetRotation(rotation);
   MarkInScene(root, parent ? parent->_inScene : true);
@@ -364,15 +362,7 @@ SceneObject* Scene::Clone(const SceneObject& source, const Vec3& position, const
 }
 
 SceneObject* Scene::CloneAsTemplate(const SceneObject& source, SceneObject* parent) {
-  std::vector<std::pair<Id, Id>> objMap, behMap;
-  SceneObject* root = CopyTree(source, objMap, behMap);
-  RemapVisitor remap(objMap, behMap);
-  for (auto& [from, to] : behMap) ResolveBehaviour(to)->Describe(remap);
-  if (parent) {
-    _roots.erase(std::find(_roots.begin(), _roots.end(), root));
-    root->_parent = parent;
-    parent->_children.push_back(root);
-  }
+  SceneObject* root = CopyAndAttach(source, parent);
   MarkInScene(root, false);
   return root;
 }

@@ -369,6 +369,8 @@ class Scene {
   void MarkActiveTree(SceneObject* o, std::vector<SceneObject*>& woken);
   void Deactivate(SceneObject* o);
   void MarkInScene(SceneObject* o, bool inScene);
+  // Deep copy with references re-pointed, placed under parent (or at the root); nothing wakes yet.
+  SceneObject* CopyAndAttach(const SceneObject& source, SceneObject* parent);
   SceneObject* CopyTree(const SceneObject& src, std::vector<std::pair<Id, Id>>& objMap,
                         std::vector<std::pair<Id, Id>>& behMap);
   void CallDestroyHooks(SceneObject* o);
