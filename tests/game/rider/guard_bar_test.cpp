@@ -154,7 +154,9 @@ TEST_F(GuardBarTest, ASecondRiderPulledInReplacesTheHeldOne) {
   eng::SceneObject* second = MakePlayer("Second");
   bar->OnTriggerEnter(Shape(second));
   EXPECT_FALSE(bar->_isOnWall);
+  bar->MoveOutWall();  // nothing is held while the newcomer is pulled in
   Seconds(0.31f);
+  EXPECT_FLOAT_EQ(rider->position().x, 4.5f) << "the first rider was not pushed off";
   EXPECT_TRUE(bar->transportObject.Get() == second);
   EXPECT_FLOAT_EQ(second->position().x, 4.5f);
 }
