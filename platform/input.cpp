@@ -213,7 +213,7 @@ bool ScriptedInput::Load(const std::string& path, std::string& error) {
 void ScriptedInput::BeginFrame() {
   // Float frame times add up a hair short of round event times; a microsecond
   // of slack keeps "0.5" from slipping to the next frame.
-  constexpr double kSlack = 1e-6;
+  constexpr double TIME_SLACK = 1e-6;
   InputModule& input = InputModule::Get();
   for (int i = 0; i < KEY_COUNT; ++i)
     if (_pressedKeys[i]) {
@@ -221,7 +221,7 @@ void ScriptedInput::BeginFrame() {
       _pressedKeys[i] = false;
     }
   const double now = Time::unscaledTimePrecise();
-  for (; _next < _events.size() && _events[_next].time <= now + kSlack; ++_next) {
+  for (; _next < _events.size() && _events[_next].time <= now + TIME_SLACK; ++_next) {
     const Event& e = _events[_next];
     switch (e.kind) {
       case Event::Kind::Down: input.PointerDown(0, e.x, e.y); break;

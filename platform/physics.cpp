@@ -150,6 +150,19 @@ Bounds BoundsOf(const WorldShape& w) {
   return {w.center - extent, w.center + extent};
 }
 
+// The same box as BoundsOf(ShapeOf(...)), without building the whole shape.
+Bounds ProxyBounds(const Collider& c, ColliderType type) {
+  if (type != ColliderType::Box) return BoundsOf(ShapeOf(c, type));
+  const auto& box = static_cast<const BoxCollider&>(c);
+  const SceneObject& o = box.object();
+  glm::mat3 m = glm::mat3_cast(o.rotation());
+  Vec3 s = o.lossyScale();
+  Vec3 center = o.position() + m * (s * box.center);
+  Vec3 h = glm::abs(box.size * s) * 0.5f;
+  Vec3 extent = glm::abs(m[0]) * h.x + glm::abs(m[1]) * h.y + glm::abs(m[2]) * h.z;
+  return {center - extent, center + extent};
+}
+
 bool IsFinite(const Bounds& b) {
   return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.min.z) && std::isfinite(b.max.x) &&
          std::isfinite(b.max.y) && std::isfinite(b.max.z);
@@ -159,21 +172,21 @@ bool IsFinite(const Bounds& b) {
 
 // Squared distance between segments p1-q1 and p2-q2 (closest points by clamping).
 float SegmentSegmentDistSq(const Vec3& p1, const Vec3& q1, const Vec3& p2, const Vec3& q2) {
-  constexpr float kTiny = 1e-12f;
+  constexpr float TINY = 1e-12f;
   Vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
   float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
   float s = 0, t = 0;
-  if (a <= kTiny && e <= kTiny) return glm::dot(r, r);
-  if (a <= kTiny) {
+  if (a <= TINY && e <= TINY) return glm::dot(r, r);
+  if (a <= TINY) {
     t = Clamp01(f / e);
   } else {
     float c = glm::dot(d1, r);
-    if (e <= kTiny) {
+    if (e <= TINY) {
       s = Clamp01(-c / a);
     } else {
       float b = glm::dot(d1, d2);
       float denom = a * e - b * b;
-      s = denom > kTiny ? Clamp01((b * f - c * e) / denom) : 0;
+      s = denom > TINY ? Clamp01((b * f - c * e) / denom) : 0;
       t = (b * s + f) / e;
       if (t < 0) {
         t = 0;
@@ -205,22 +218,22 @@ float SegmentBoxDistSq(const WorldShape& box, const Vec3& p0, const Vec3& p1) {
   Vec3 a = ToBoxFrame(box, p0), b = ToBoxFrame(box, p1);
   auto at = [&](float t) { return PointBoxDistSq(a + (b - a) * t, box.half); };
   if (a == b) return at(0);
-  constexpr float kInvPhi = 0.6180339887f;
+  constexpr float INV_PHI = 0.6180339887f;
   float lo = 0, hi = 1;
-  float x1 = hi - (hi - lo) * kInvPhi, x2 = lo + (hi - lo) * kInvPhi;
+  float x1 = hi - (hi - lo) * INV_PHI, x2 = lo + (hi - lo) * INV_PHI;
   float f1 = at(x1), f2 = at(x2);
   for (int i = 0; i < 40 && f1 > 0 && f2 > 0; ++i) {
     if (f1 < f2) {
       hi = x2;
       x2 = x1;
       f2 = f1;
-      x1 = hi - (hi - lo) * kInvPhi;
+      x1 = hi - (hi - lo) * INV_PHI;
       f1 = at(x1);
     } else {
       lo = x1;
       x1 = x2;
       f1 = f2;
-      x2 = lo + (hi - lo) * kInvPhi;
+      x2 = lo + (hi - lo) * INV_PHI;
       f2 = at(x2);
     }
   }
@@ -229,12 +242,12 @@ float SegmentBoxDistSq(const WorldShape& box, const Vec3& p0, const Vec3& p1) {
 
 // Separating-axis test of two oriented boxes: 3 + 3 face axes, 9 edge axes.
 bool BoxesOverlap(const WorldShape& a, const WorldShape& b) {
-  constexpr float kParallel = 1e-6f;  // keeps near-parallel edge axes from false separations
+  constexpr float PARALLEL_SLACK = 1e-6f;  // keeps near-parallel edge axes from false separations
   float R[3][3], absR[3][3];
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
       R[i][j] = glm::dot(a.axis[i], b.axis[j]);
-      absR[i][j] = std::fabs(R[i][j]) + kParallel;
+      absR[i][j] = std::fabs(R[i][j]) + PARALLEL_SLACK;
     }
   Vec3 t = ToBoxFrame(a, b.center);
   for (int i = 0; i < 3; ++i) {
@@ -468,14 +481,15 @@ bool PairLess(const ContactPair& x, const ContactPair& y) {
   return x.kind < y.kind;
 }
 
-// The colliders of one step, in world space.
+// The colliders of one step, kept small: the step walks all of them several
+// times, and only the few whose boxes meet need their exact shape.
 struct Proxy {
   Collider* collider;
   Id id;
-  WorldShape shape;
   Bounds bounds;
   int body;  // index into the step's bodies, -1 for a static collider
   int firstBucket, lastBucket;
+  ColliderType type;
   bool trigger;
 };
 
@@ -502,6 +516,7 @@ struct BucketGrid {
 struct Physics::Impl {
   struct ColliderSlot {
     Collider* collider;
+    const SceneObject* object;  // a behaviour never changes objects; saves a hop per step
     Id id;
     ColliderType type;
   };
@@ -554,7 +569,7 @@ void Physics::Register(Collider* c) {
   int slot = c->_registrySlot;
   if (slot >= 0 && slot < static_cast<int>(list.size()) && list[slot].collider == c) return;
   c->_registrySlot = static_cast<int>(list.size());
-  list.push_back({c, c->id(), TypeOf(*c)});
+  list.push_back({c, &c->object(), c->id(), TypeOf(*c)});
   auto& late = _impl->lateColliders;
   if (!_impl->grid.valid) return;
   // Endless toggling without a step (a frozen clock) must not grow this forever.
@@ -648,10 +663,10 @@ void Physics::Impl::BuildProxies() {
     Proxy p;
     p.collider = slot.collider;
     p.id = slot.id;
-    p.shape = ShapeOf(*slot.collider, slot.type);
-    p.bounds = BoundsOf(p.shape);
+    p.type = slot.type;
+    p.bounds = ProxyBounds(*slot.collider, slot.type);
     if (!IsFinite(p.bounds)) continue;  // a NaN position would poison the grid
-    p.body = BodyOf(slot.collider->object());
+    p.body = BodyOf(*slot.object);
     p.trigger = slot.collider->isTrigger;
     p.firstBucket = p.lastBucket = 0;
     if (p.body >= 0) dynamicProxies.push_back(static_cast<int>(proxies.size()));
@@ -696,6 +711,7 @@ void Physics::Impl::FindPairs() {
   pairs.clear();
   for (int i : dynamicProxies) {
     const Proxy& a = proxies[i];
+    const WorldShape aShape = ShapeOf(*a.collider, a.type);
     for (int k = a.firstBucket; k <= a.lastBucket; ++k) {
       for (int s = grid.start[k]; s < grid.start[k + 1]; ++s) {
         int j = grid.items[s];
@@ -703,7 +719,7 @@ void Physics::Impl::FindPairs() {
         if (j == i || (b.body >= 0 && j < i)) continue;       // each pair from one side only
         if (std::max(a.firstBucket, b.firstBucket) != k) continue;  // and in one bucket only
         if (b.body == a.body) continue;                        // one body's own colliders
-        if (!a.bounds.Intersects(b.bounds) || !ShapesOverlap(a.shape, b.shape)) continue;
+        if (!a.bounds.Intersects(b.bounds) || !ShapesOverlap(aShape, ShapeOf(*b.collider, b.type))) continue;
         ContactKind kind = a.trigger || b.trigger ? ContactKind::Trigger : ContactKind::Collision;
         pairs.push_back(IdLess(a.id, b.id) ? ContactPair{a.id, b.id, kind} : ContactPair{b.id, a.id, kind});
       }
