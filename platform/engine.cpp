@@ -42,7 +42,8 @@ void Engine::Step(float unscaledDt) {
   c.unscaledTime += unscaledDt;
   c.time += c.deltaTime;
 
-  for (auto& m : _modules) m->BeginFrame();
+  // Index loops: a hook may add a module (a first Physics::Get(), say).
+  for (size_t i = 0; i < _modules.size(); ++i) _modules[i]->BeginFrame();
   _scene.RunStarts();
 
   c.fixedAccumulator = std::min(c.fixedAccumulator + c.deltaTime, kMaxFixedBacklog);
@@ -50,7 +51,7 @@ void Engine::Step(float unscaledDt) {
     c.fixedAccumulator -= c.fixedDeltaTime;
     c.inFixedStep = true;
     _scene.RunFixedUpdate();
-    for (auto& m : _modules) m->FixedStep(c.fixedDeltaTime);
+    for (size_t i = 0; i < _modules.size(); ++i) _modules[i]->FixedStep(c.fixedDeltaTime);
     c.inFixedStep = false;
   }
 
@@ -59,7 +60,7 @@ void Engine::Step(float unscaledDt) {
   Tweens::Tick(c.deltaTime, c.unscaledDeltaTime);
   _scene.RunLateUpdate();
   _scene.FlushDestroyed();
-  for (auto& m : _modules) m->EndFrame();
+  for (size_t i = 0; i < _modules.size(); ++i) _modules[i]->EndFrame();
 }
 
 void Engine::RunFrames(int n) {
