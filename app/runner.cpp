@@ -12,6 +12,8 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/game_state.h"
 #include "game/presentation/ui_manager.h"
+#include "platform/android.h"
+#include "platform/device.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -54,6 +56,12 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
     _engine->AddModule<Bot>()->SetMayPressPage(
         [this] { return _options.rounds < 0 || static_cast<int>(_rounds.size()) < _options.rounds; });
   eng::Physics::Get();
+  // No phone here: vibration requests reach a stand-in phone that only logs
+  // what it would do. It answers as a current Android would, so the calls it
+  // logs are the ones a phone of today gets.
+  static eng::LoggingAndroidBridge desktopVibrator;
+  eng::AndroidBridge::SetCurrent(&desktopVibrator);
+  eng::SystemInfo::SetOperatingSystem("Android OS 14 / API-34 (desktop stand-in)");
 
   if (!options.logFile.empty()) {
     _log = std::make_unique<std::ofstream>(options.logFile);

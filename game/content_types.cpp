@@ -20,7 +20,10 @@
 #include "game/presentation/sound_players.h"
 #include "game/presentation/text_effect.h"
 #include "game/presentation/ui_manager.h"
+#include "game/presentation/vibrator_btn_ui.h"
 #include "game/presentation/vibrator_manager.h"
+#include "game/devtools/jietu.h"
+#include "game/devtools/test_components.h"
 #include "game/rider/camera_follow.h"
 #include "game/rider/collider_event.h"
 #include "game/rider/guard_bar.h"
@@ -106,6 +109,11 @@ void RegisterGameTypes(eng::BehaviourRegistry& r) {
   r.Register<PeopleSet>("PeopleSet");
   r.Register<FollowPoint>("FollowPoint");
   r.Register<QueuePos>("QueuePos");
+  r.Register<VibratorBtnUI>("VibratorBtnUI");
+  r.Register<jietu::Jietu>("Jietu");
+  r.Register<TestMove>("TestMove");
+  r.Register<TestShader>("TestShader");
+  r.Register<SkinnedTest>("SkinnedTest");
 
   r.RegisterEnum<ColorState>({{"Red", 0}, {"Blue", 1}});
   r.RegisterEnum<ColorType>({{"Blue", 1}, {"Red", 2}});
