@@ -91,4 +91,12 @@ void Camera::Describe(FieldVisitor& v) {
   v("background", background);
 }
 
+TweenHandle TweenFieldOfView(Camera* camera, float to, float duration) {
+  Ref<Camera> cam(camera);
+  float from = camera->fieldOfView;
+  return Tweens::To(ObjectRef(&camera->object()), duration, [cam, from, to](float k) {
+    if (Camera* c = cam.Get()) c->fieldOfView = Lerp(from, to, k);
+  });
+}
+
 }  // namespace eng

@@ -11,6 +11,7 @@
 
 #include "platform/math.h"
 #include "platform/scene.h"
+#include "platform/tween.h"
 
 namespace eng {
 
@@ -128,6 +129,9 @@ class Camera : public BehaviourOf<Camera> {
   void OnDisable() override;
   void Describe(FieldVisitor& v) override;
 };
+
+// Animates a camera's field of view (degrees) on game time.
+TweenHandle TweenFieldOfView(Camera* camera, float to, float duration);
 
 // The scene-wide look.
 struct RenderSettings {

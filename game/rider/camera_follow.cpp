@@ -53,14 +53,8 @@ void CameraFollow::ZoomTo(float fieldOfView, bool aimWhenDone) {
     _isAim = aimWhenDone;
     return;
   }
-  eng::Ref<eng::Camera> cam(camera);
   eng::Ref<CameraFollow> self(this);
-  float from = camera->fieldOfView;
-  eng::Tweens::To(&object(), ZOOM_SECONDS,
-                  [cam, from, fieldOfView](float k) {
-                    if (eng::Camera* c = cam.Get()) c->fieldOfView = eng::Lerp(from, fieldOfView, k);
-                  })
-      .OnComplete([self, aimWhenDone] {
-        if (CameraFollow* c = self.Get()) c->_isAim = aimWhenDone;
-      });
+  eng::TweenFieldOfView(camera, fieldOfView, ZOOM_SECONDS).OnComplete([self, aimWhenDone] {
+    if (CameraFollow* c = self.Get()) c->_isAim = aimWhenDone;
+  });
 }
