@@ -43,7 +43,9 @@ TEST_P(TextEffectShowTest, FadesInOverAFifthOfASecondFromTransparent) {
   const ShowCase& c = GetParam();
   c.show(*effect, c.colorType);
   EXPECT_EQ(label->text, c.text);
-  if (c.colorType == ColorType::Red || c.colorType == ColorType::Blue) EXPECT_FLOAT_EQ(label->color.a, 0.f);
+  if (c.colorType == ColorType::Red || c.colorType == ColorType::Blue) {
+    EXPECT_FLOAT_EQ(label->color.a, 0.f);
+  }
   EXPECT_FLOAT_EQ(label->color.r, c.shown.r);
   EXPECT_FLOAT_EQ(label->color.g, c.shown.g);
   EXPECT_FLOAT_EQ(label->color.b, c.shown.b);

@@ -77,9 +77,15 @@ TEST_F(NodeTrail, FollowersAreDrawnTowardTheHeadsPathElevenAndSeventeenStepsBack
     head->SetPosition(HeadAt(t));
     eng::Vec3 before = first->position();
     engine.RunFrames(1);  // one physics step per frame
-    if (t == 1) EXPECT_EQ(firstFollow->point, eng::kZero) << "a new link starts at the world origin";
-    if (t >= 12) EXPECT_EQ(firstFollow->point, HeadAt(t - 11)) << "step " << t;
-    if (t >= 18) EXPECT_EQ(secondFollow->point, HeadAt(t - 17)) << "step " << t;
+    if (t == 1) {
+      EXPECT_EQ(firstFollow->point, eng::kZero) << "a new link starts at the world origin";
+    }
+    if (t >= 12) {
+      EXPECT_EQ(firstFollow->point, HeadAt(t - 11)) << "step " << t;
+    }
+    if (t >= 18) {
+      EXPECT_EQ(secondFollow->point, HeadAt(t - 17)) << "step " << t;
+    }
     eng::Vec3 expected = before + (firstFollow->point - before) * 0.4f;
     EXPECT_NEAR(first->position().z, expected.z, 1e-3f) << "closes 0.02 x 20 of the gap each frame";
   }

@@ -56,8 +56,12 @@ TEST_F(QueueTrail, FollowersStandTenAndTwentyOneStepsBehindAndTheTailTrimsItself
   for (int t = 1; t <= 40; ++t) {
     head->object().SetPosition(HeadAt(t));
     engine.RunFrames(1);
-    if (t >= 12) EXPECT_EQ(first->object().position(), HeadAt(t - 10)) << "step " << t;
-    if (t >= 23) EXPECT_EQ(second->object().position(), HeadAt(t - 21)) << "step " << t;
+    if (t >= 12) {
+      EXPECT_EQ(first->object().position(), HeadAt(t - 10)) << "step " << t;
+    }
+    if (t >= 23) {
+      EXPECT_EQ(second->object().position(), HeadAt(t - 21)) << "step " << t;
+    }
   }
   EXPECT_EQ(log.Count("autoRelease"), 40) << "only the tail has no successor to consume its queue";
   EXPECT_EQ(second->QueueCount(), 10u);

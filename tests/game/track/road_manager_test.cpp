@@ -197,7 +197,9 @@ TEST_F(RoadStreaming, MissingTemplatesOrTooFewPiecesBuildWhatTheyCanWithoutHangi
     m->startTran = start;
     scene.AddToScene(holder);
     EXPECT_EQ(LiveIndices(m), c.live) << "maxCount " << c.maxCount;
-    if (c.message) EXPECT_TRUE(log.Contains(c.message)) << c.message;
+    if (c.message) {
+      EXPECT_TRUE(log.Contains(c.message)) << c.message;
+    }
     scene.Destroy(holder);
     engine.RunFrames(1);
   }
