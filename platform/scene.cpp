@@ -239,15 +239,22 @@ Scene::~Scene() {
 Scene* Scene::Current() { return g_current; }
 void Scene::SetCurrent(Scene* s) { g_current = s; }
 
-SceneObject* Scene::NewObject(std::string name, SceneObject* parent, bool inScene) {
-  uint32_t index;
-  if (!_freeObjects.empty()) {
-    index = _freeObjects.back();
-    _freeObjects.pop_back();
-  } else {
-    index = static_cast<uint32_t>(_objects.size());
-    _objects.emplace_back();
+namespace {
+// A free slot index (reused first), growing the table when none is free.
+template <class Slot>
+uint32_t TakeSlot(std::vector<Slot>& table, std::vector<uint32_t>& freeList) {
+  if (!freeList.empty()) {
+    uint32_t index = freeList.back();
+    freeList.pop_back();
+    return index;
   }
+  table.emplace_back();
+  return static_cast<uint32_t>(table.size() - 1);
+}
+}  // namespace
+
+SceneObject* Scene::NewObject(std::string name, SceneObject* parent, bool inScene) {
+  uint32_t index = TakeSlot(_objects, _freeObjects);
   auto& slot = _objects[index];
   slot.gen = NextGen();
   slot.obj.reset(new SceneObject());
@@ -273,14 +280,7 @@ SceneObject* Scene::CreateTemplate(std::string name, SceneObject* parent) {
 }
 
 void Scene::RegisterBehaviour(Behaviour* b) {
-  uint32_t index;
-  if (!_freeBehaviours.empty()) {
-    index = _freeBehaviours.back();
-    _freeBehaviours.pop_back();
-  } else {
-    index = static_cast<uint32_t>(_behaviours.size());
-    _behaviours.emplace_back();
-  }
+  uint32_t index = TakeSlot(_behaviours, _freeBehaviours);
   auto& slot = _behaviours[index];
   slot.gen = NextGen();
   slot.ptr = b;
