@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "app/audio_setup.h"
 #include "app/runner.h"
 #include "platform/log.h"
 
@@ -15,9 +16,11 @@ int main(int argc, char** argv) {
   RunOptions o;
   o.contentDir = TWOTONE_DEFAULT_CONTENT;
   bool headless = false;
+  bool sound = false;
   std::string check;
   bool quiet = false;
   app.add_flag("--headless", headless, "Play without a window");
+  app.add_flag("--sound", sound, "Play sound even when headless (on by default with a window)");
   app.add_option("--content", o.contentDir, "Content folder");
   app.add_option("--check-content", check, "Check a content folder, print every problem, and exit");
   app.add_option("--seed", o.seed, "Random seed");
@@ -39,6 +42,7 @@ int main(int argc, char** argv) {
   }
   if (!headless) std::cerr << "twotone: no window backend in this build; playing headless\n";
   eng::Log::SetEcho(!quiet && o.logFile.empty());
+  InstalledAudio audio = InstallAudio(sound || !headless);
   HeadlessRunner runner;
   std::vector<std::string> problems;
   if (!runner.Setup(o, problems)) {

@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "app/audio_setup.h"
 #include "app/bot.h"
 #include "game/battle/people_manager.h"
 #include "game/content_types.h"
@@ -55,6 +56,7 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   if (options.bot)
     _engine->AddModule<Bot>()->SetMayPressPage(
         [this] { return _options.rounds < 0 || static_cast<int>(_rounds.size()) < _options.rounds; });
+  _engine->AddModule<AudioFrame>();
   eng::Physics::Get();
   // No phone here: vibration requests reach a stand-in phone that only logs
   // what it would do. It answers as a current Android would, so the calls it

@@ -1,0 +1,34 @@
+// Sound for a run of the game: the sound card through OpenAL when asked for
+// and present, otherwise the recording backend, which plays nothing. The
+// windowed and the headless entry points both install it this way.
+#pragma once
+
+#include <memory>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+
+// Puts the recording backend back when the run ends.
+class InstalledAudio {
+ public:
+  InstalledAudio() = default;
+  explicit InstalledAudio(std::unique_ptr<eng::AudioBackend> backend);
+  InstalledAudio(InstalledAudio&&) noexcept = default;
+  InstalledAudio& operator=(InstalledAudio&&) noexcept = default;
+  ~InstalledAudio();
+
+  // A sound device plays; false when the run is silent.
+  bool audible() const { return _backend != nullptr; }
+
+ private:
+  std::unique_ptr<eng::AudioBackend> _backend;
+};
+
+// With `sound` off, or with no device (logged once), the run stays silent.
+[[nodiscard]] InstalledAudio InstallAudio(bool sound);
+
+// Gives the current backend its per-frame turn; add it to the engine that runs the game.
+class AudioFrame : public eng::EngineModule {
+ public:
+  void EndFrame() override { eng::AudioBackend::Current().Update(); }
+};
