@@ -38,7 +38,8 @@ class AudioBackend {
   // Called once per frame by the sources' owner loop.
   virtual void Update() {}
 
-  std::vector<Played> played;  // everything ever started, in order
+  static constexpr size_t kMaxPlayedRecord = 4096;
+  std::vector<Played> played;  // what started, in order (the latest few thousand)
   static AudioBackend& Current();
   static void SetCurrent(AudioBackend* b);  // null: back to the recording default
 };
