@@ -4,6 +4,8 @@
 #include <iostream>
 
 #include "app/audio_setup.h"
+#include "app/desktop.h"
+#include "app/headless_capture.h"
 #include "app/runner.h"
 #include "platform/log.h"
 
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
   app.add_option("--prefs", o.prefsFile, "Save file");
   app.add_option("--log", o.logFile, "Write every engine log line, with frame and game time, to this file");
   app.add_flag("--quiet", quiet, "Do not echo engine log lines to standard error");
+  app.add_option("--screenshot", o.screenshotFile, "Write a PNG of the last frame (offscreen when headless)");
   CLI11_PARSE(app, argc, argv);
 
   if (!check.empty()) {
@@ -40,9 +43,19 @@ int main(int argc, char** argv) {
     if (problems.empty()) std::cout << "content OK: " << check << "\n";
     return problems.empty() ? 0 : 1;
   }
-  if (!headless) std::cerr << "twotone: no window backend in this build; playing headless\n";
   eng::Log::SetEcho(!quiet && o.logFile.empty());
   InstalledAudio audio = InstallAudio(sound || !headless);
+  std::string why;
+  if (!headless) {
+    int code = 0;
+    if (PlayInWindow(o, code, why)) return code;
+    std::cerr << "twotone: " << why << "; playing headless\n";
+  }
+  HeadlessCapture capture;
+  if (!o.screenshotFile.empty() && !capture.Open(why)) {
+    std::cerr << "twotone: no screenshot: " << why << "\n";
+    return 1;
+  }
   HeadlessRunner runner;
   std::vector<std::string> problems;
   if (!runner.Setup(o, problems)) {
@@ -50,5 +63,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   runner.Run(std::cout);
+  if (!o.screenshotFile.empty() && !capture.Save(o.screenshotFile, why)) {
+    std::cerr << "twotone: " << why << "\n";
+    return 1;
+  }
   return 0;
 }

@@ -112,25 +112,29 @@ void HeadlessRunner::RecordRound(bool won) {
 }
 
 void HeadlessRunner::Run(std::ostream& out) {
-  size_t printed = 0;
-  bool wasStart = false;
+  while (!Finished()) StepFrame(_options.frameTime, out);
+}
+
+bool HeadlessRunner::Finished() const {
   int64_t limit = _options.frames >= 0 ? _options.frames : _options.maxFrames;
-  while (_frames < limit) {
-    _engine->Step(_options.frameTime);
-    ++_frames;
-    bool isStart = GameState::IsStateStart();
-    if (isStart && !wasStart) {  // a round begins with the start tap
-      _roundStartFrame = _frames;
-      _roundStartTime = eng::Time::timePrecise();
-      _maxBlue = _maxRed = 0;
-      _roundOpen = true;
-    }
-    wasStart = isStart;
-    WatchCrowds();
-    for (; printed < _rounds.size(); ++printed) out << _rounds[printed].Line() << std::endl;
-    bool enough = _options.rounds >= 0 && static_cast<int>(_rounds.size()) >= _options.rounds;
-    if (enough && PageUp()) break;
+  return _frames >= limit || _enoughRounds;
+}
+
+void HeadlessRunner::StepFrame(float dt, std::ostream& out) {
+  _engine->Step(dt);
+  ++_frames;
+  bool isStart = GameState::IsStateStart();
+  if (isStart && !_wasStart) {  // a round begins with the start tap
+    _roundStartFrame = _frames;
+    _roundStartTime = eng::Time::timePrecise();
+    _maxBlue = _maxRed = 0;
+    _roundOpen = true;
   }
+  _wasStart = isStart;
+  WatchCrowds();
+  for (; _printed < _rounds.size(); ++_printed) out << _rounds[_printed].Line() << std::endl;
+  bool enough = _options.rounds >= 0 && static_cast<int>(_rounds.size()) >= _options.rounds;
+  _enoughRounds = enough && PageUp();
 }
 
 std::vector<std::string> CheckContent(const std::string& dir) {

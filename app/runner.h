@@ -23,6 +23,7 @@ struct RunOptions {
   std::string prefsFile;  // empty: the per-user default
   std::string logFile;
   int64_t maxFrames = 60 * 60 * 30;  // a guard for runs that never end (30 min of game)
+  std::string screenshotFile;        // a PNG of the last frame, when set
 };
 
 struct RoundResult {
@@ -45,6 +46,11 @@ class HeadlessRunner {
   bool Setup(const RunOptions& options, std::vector<std::string>& problems);
   // Plays until the options say stop; prints a line per decided round to `out`.
   void Run(std::ostream& out);
+  // One frame of `dt` seconds with the round bookkeeping of Run (a window
+  // steps at its measured frame time).
+  void StepFrame(float dt, std::ostream& out);
+  // The options say stop: enough frames, or enough rounds with their page up.
+  bool Finished() const;
   const std::vector<RoundResult>& Rounds() const { return _rounds; }
   eng::Engine& engine() { return *_engine; }
   int64_t FramesRun() const { return _frames; }
@@ -59,6 +65,9 @@ class HeadlessRunner {
   std::unique_ptr<eng::ContentLoader> _content;
   std::vector<RoundResult> _rounds;
   int64_t _frames = 0;
+  size_t _printed = 0;
+  bool _wasStart = false;
+  bool _enoughRounds = false;
   int64_t _roundStartFrame = 0;
   double _roundStartTime = 0;
   int _maxBlue = 0, _maxRed = 0;

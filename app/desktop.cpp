@@ -1,0 +1,190 @@
+#include "app/desktop.h"
+
+#ifdef TWOTONE_HAS_WINDOW
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <iostream>
+#include <limits>
+#include <thread>
+
+#include "platform/gles/gl.h"
+#include "platform/gles/renderer.h"
+#include "platform/input.h"
+#include "platform/time.h"
+
+namespace {
+
+constexpr int kWindowWidth = 450;
+constexpr int kWindowHeight = 800;
+// A stall (a dragged window, a breakpoint) must not become one huge step.
+constexpr double kMaxFrameTime = 0.1;
+constexpr int kDefaultFrameRate = 60;
+
+void* GlfwProc(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
+
+// Window events go to the engine's input between frames. GLFW 3.3 has no
+// touch events of its own; a touch screen reaches it as the mouse.
+struct WindowInput {
+  eng::InputModule* input = nullptr;
+
+  static WindowInput& Of(GLFWwindow* w) { return *static_cast<WindowInput*>(glfwGetWindowUserPointer(w)); }
+
+  // Window coordinates (top-left origin) to screen pixels (bottom-left origin).
+  static void ToScreen(GLFWwindow* w, double x, double y, float& sx, float& sy) {
+    int ww = 1, wh = 1, fw = 1, fh = 1;
+    glfwGetWindowSize(w, &ww, &wh);
+    glfwGetFramebufferSize(w, &fw, &fh);
+    sx = static_cast<float>(x * fw / std::max(1, ww));
+    sy = static_cast<float>(fh - y * fh / std::max(1, wh));
+  }
+
+  static void OnCursor(GLFWwindow* w, double x, double y) {
+    float sx, sy;
+    ToScreen(w, x, y, sx, sy);
+    Of(w).input->PointerMove(sx, sy);
+  }
+
+  static void OnButton(GLFWwindow* w, int button, int action, int /*mods*/) {
+    int b = button == GLFW_MOUSE_BUTTON_LEFT ? 0 : button == GLFW_MOUSE_BUTTON_RIGHT ? 1
+            : button == GLFW_MOUSE_BUTTON_MIDDLE ? 2 : -1;
+    if (b < 0) return;
+    double x, y;
+    glfwGetCursorPos(w, &x, &y);
+    float sx, sy;
+    ToScreen(w, x, y, sx, sy);
+    if (action == GLFW_PRESS) Of(w).input->PointerDown(b, sx, sy);
+    if (action == GLFW_RELEASE) Of(w).input->PointerUp(b, sx, sy);
+  }
+
+  static void OnKey(GLFWwindow* w, int key, int /*scancode*/, int action, int /*mods*/) {
+    eng::Key k = KeyOf(key);
+    if (k == eng::Key::Count || action == GLFW_REPEAT) return;
+    if (action == GLFW_PRESS) Of(w).input->KeyDown(k);
+    if (action == GLFW_RELEASE) Of(w).input->KeyUp(k);
+  }
+
+  static void OnResize(GLFWwindow* w, int width, int height) { Of(w).input->SetScreenSize(width, height); }
+
+  static eng::Key KeyOf(int key) {
+    switch (key) {
+      case GLFW_KEY_A: return eng::Key::A;
+      case GLFW_KEY_D: return eng::Key::D;
+      case GLFW_KEY_SPACE: return eng::Key::Space;
+      case GLFW_KEY_1: return eng::Key::Alpha1;
+      case GLFW_KEY_2: return eng::Key::Alpha2;
+      case GLFW_KEY_3: return eng::Key::Alpha3;
+      case GLFW_KEY_ESCAPE: return eng::Key::Escape;
+      case GLFW_KEY_LEFT: return eng::Key::Left;
+      case GLFW_KEY_RIGHT: return eng::Key::Right;
+      default: return eng::Key::Count;
+    }
+  }
+};
+
+GLFWwindow* OpenWindow(std::string& why) {
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  GLFWwindow* window = glfwCreateWindow(kWindowWidth, kWindowHeight, "Twotone", nullptr, nullptr);
+  if (!window) {
+    const char* text = nullptr;
+    glfwGetError(&text);
+    why = std::string("no OpenGL ES 3 window: ") + (text ? text : "unknown reason");
+  }
+  return window;
+}
+
+// Sleeps off what is left of this frame's share of a second, for displays
+// that do not wait for the vertical blank.
+void Pace(double frameStart) {
+  int fps = eng::Time::targetFrameRate() > 0 ? eng::Time::targetFrameRate() : kDefaultFrameRate;
+  double left = frameStart + 1.0 / fps - glfwGetTime();
+  if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+}
+
+int Play(GLFWwindow* window, const RunOptions& options) {
+  std::string error;
+  if (!eng::gles::LoadGl(GlfwProc, error)) {
+    std::cerr << "twotone: the window's context lacks " << error << "\n";
+    return 1;
+  }
+  eng::gles::GlesRenderer renderer;
+  if (!renderer.Init(error)) {
+    std::cerr << "twotone: renderer: " << error << "\n";
+    return 1;
+  }
+  RunOptions o = options;
+  // A person plays for as long as they like.
+  if (o.frames < 0) o.maxFrames = std::numeric_limits<int64_t>::max();
+  HeadlessRunner runner;
+  std::vector<std::string> problems;
+  if (!runner.Setup(o, problems)) {
+    for (auto& p : problems) std::cerr << p << "\n";
+    return 1;
+  }
+  WindowInput input{runner.engine().GetModule<eng::InputModule>()};
+  glfwSetWindowUserPointer(window, &input);
+  glfwSetCursorPosCallback(window, WindowInput::OnCursor);
+  glfwSetMouseButtonCallback(window, WindowInput::OnButton);
+  glfwSetKeyCallback(window, WindowInput::OnKey);
+  glfwSetFramebufferSizeCallback(window, WindowInput::OnResize);
+  int width = 0, height = 0;
+  glfwGetFramebufferSize(window, &width, &height);
+  input.input->SetScreenSize(width, height);
+
+  double last = glfwGetTime() - 1.0 / kDefaultFrameRate;
+  while (!glfwWindowShouldClose(window) && !runner.Finished()) {
+    double now = glfwGetTime();
+    float dt = static_cast<float>(std::clamp(now - last, 0.0, kMaxFrameTime));
+    last = now;
+    glfwPollEvents();
+    runner.StepFrame(dt, std::cout);
+    glfwGetFramebufferSize(window, &width, &height);
+    eng::gles::glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    renderer.Render(width, height);
+    if (runner.Finished() && !o.screenshotFile.empty() &&
+        !renderer.SaveBoundFramebuffer(width, height, o.screenshotFile)) {
+      std::cerr << "twotone: cannot write " << o.screenshotFile << "\n";
+      return 1;
+    }
+    glfwSwapBuffers(window);
+    Pace(now);
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool PlayInWindow(const RunOptions& options, int& exitCode, std::string& why) {
+  if (!glfwInit()) {
+    const char* text = nullptr;
+    glfwGetError(&text);
+    why = std::string("no display (") + (text ? text : "the window system would not start") + ")";
+    return false;
+  }
+  GLFWwindow* window = OpenWindow(why);
+  if (!window) {
+    glfwTerminate();
+    return false;
+  }
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+  exitCode = Play(window, options);
+  glfwDestroyWindow(window);
+  glfwTerminate();
+  return true;
+}
+
+#else
+
+bool PlayInWindow(const RunOptions&, int&, std::string& why) {
+  why = "no window backend in this build";
+  return false;
+}
+
+#endif

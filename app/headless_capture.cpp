@@ -1,0 +1,46 @@
+#include "app/headless_capture.h"
+
+#include "platform/input.h"
+
+#ifdef TWOTONE_HAS_GLES
+#include "platform/gles/offscreen_renderer.h"
+
+struct HeadlessCapture::Offscreen {
+  eng::gles::OffscreenRenderer renderer;
+};
+#else
+struct HeadlessCapture::Offscreen {};
+#endif
+
+HeadlessCapture::HeadlessCapture() = default;
+HeadlessCapture::~HeadlessCapture() = default;
+
+bool HeadlessCapture::Open(std::string& why) {
+#ifdef TWOTONE_HAS_GLES
+  _offscreen = std::make_unique<Offscreen>();
+  if (_offscreen->renderer.Open(why)) return true;
+  _offscreen.reset();
+#else
+  why = "no renderer in this build";
+#endif
+  return false;
+}
+
+bool HeadlessCapture::Save(const std::string& path, std::string& why) {
+#ifdef TWOTONE_HAS_GLES
+  if (!_offscreen) {
+    why = "no offscreen renderer";
+    return false;
+  }
+  if (!_offscreen->renderer.RenderFrame(eng::Screen::width(), eng::Screen::height())) {
+    why = "cannot draw offscreen";
+    return false;
+  }
+  if (_offscreen->renderer.SavePng(path)) return true;
+  why = "cannot write " + path;
+#else
+  (void)path;
+  why = "no renderer in this build";
+#endif
+  return false;
+}
