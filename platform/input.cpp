@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -113,10 +114,13 @@ void InputModule::EndFrame() {
 
 namespace {
 
+// Plain decimal text only, as from_chars takes it; strtod because not every
+// standard library (the browser build's) has from_chars for floating point.
 bool ParseDouble(const std::string& token, double& out) {
-  const char* end = token.data() + token.size();
-  auto [ptr, ec] = std::from_chars(token.data(), end, out);
-  return ec == std::errc() && ptr == end && std::isfinite(out);
+  if (token.empty() || token[0] == '+' || token.find_first_not_of("0123456789.-+eE") != std::string::npos) return false;
+  char* stop = nullptr;
+  out = std::strtod(token.c_str(), &stop);
+  return stop == token.c_str() + token.size() && std::isfinite(out);
 }
 
 bool ParseFloat(const std::string& token, float& out) {

@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include "platform/log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web_storage.h"
+#endif
 
 namespace eng {
 
@@ -28,6 +31,19 @@ Store& S() {
 
 // Moves an unreadable file out of the way so the next write cannot destroy
 // what a person might still want to recover by hand.
+#ifdef __EMSCRIPTEN__
+// In the browser the "file" is the localStorage item named by the path,
+// holding the same JSON text.
+void SetAside(const std::string& path, const std::string& why) {
+  std::string text, taken;
+  WebStorage::Get(path, text);
+  std::string aside = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  for (int n = 1; WebStorage::Get(aside, taken); ++n) aside = path + ".corrupt-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(n);
+  WebStorage::Set(aside, text);
+  WebStorage::Remove(path);
+  Log::Warning("Prefs: " + path + " is unreadable (" + why + "), moved to " + aside + "; using defaults");
+}
+#else
 void SetAside(const std::string& path, const std::string& why) {
   std::string aside = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
   for (int n = 1; fs::exists(aside); ++n) aside = path + ".corrupt-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(n);
@@ -35,6 +51,7 @@ void SetAside(const std::string& path, const std::string& why) {
   fs::rename(path, aside, ec);
   Log::Warning("Prefs: " + path + " is unreadable (" + why + "), moved to " + aside + "; using defaults");
 }
+#endif
 
 bool ParseInto(const std::string& text, std::map<std::string, int32_t, std::less<>>& out, std::string& why) {
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
@@ -74,6 +91,10 @@ void Prefs::OpenInMemory() {
 
 void Prefs::Load() {
   const std::string& path = S().path;
+  std::string text;
+#ifdef __EMSCRIPTEN__
+  if (!WebStorage::Get(path, text)) return;
+#else
   std::error_code ec;
   if (!fs::exists(path, ec)) return;
   std::ifstream in(path, std::ios::binary);
@@ -81,9 +102,11 @@ void Prefs::Load() {
   std::stringstream ss;
   ss << in.rdbuf();
   in.close();
+  text = ss.str();
+#endif
   std::map<std::string, int32_t, std::less<>> values;
   std::string why;
-  if (!ParseInto(ss.str(), values, why)) { SetAside(path, why); return; }
+  if (!ParseInto(text, values, why)) { SetAside(path, why); return; }
   S().values = std::move(values);
 }
 
@@ -94,6 +117,11 @@ bool Prefs::Write() {
   for (auto& [k, v] : s.values) j[k] = v;
   std::string text = j.dump(2) + "\n";
 
+#ifdef __EMSCRIPTEN__
+  if (WebStorage::Set(s.path, text)) return true;
+  Log::Warning("Prefs: the browser refused to store " + s.path + "; the change is kept in memory only");
+  return false;
+#else
   fs::path target(s.path);
   std::error_code ec;
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
@@ -112,6 +140,7 @@ bool Prefs::Write() {
   fs::rename(tmp, target, ec);
   if (ec) { Log::Warning("Prefs: cannot replace " + s.path + " (" + ec.message() + ")"); return false; }
   return true;
+#endif
 }
 
 int32_t Prefs::GetInt(std::string_view key, int32_t defaultValue) {

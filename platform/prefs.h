@@ -5,6 +5,9 @@
 // rename), so a crash mid-write leaves the previous file whole. A file that
 // cannot be read or parsed is moved aside under a new name, the problem is
 // logged, and the store starts empty (callers see their defaults).
+//
+// In the browser build the "file" is the page's localStorage item named by
+// the path, holding the same JSON text (see web_storage.h).
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,7 @@
 #include "game/track/people_troop.h"
 
-#include <charconv>
-#include <string_view>
-
 #include "game/crowd/people_item.h"
+#include "platform/float_text.h"
 #include "platform/log.h"
 #include "platform/random.h"
 
@@ -20,9 +18,8 @@ void ColourActivePeople(eng::SceneObject& o, ColorState colour) {
 }
 
 void LogDraw(float r) {
-  char text[32];
-  auto end = std::to_chars(text, text + sizeof(text), r).ptr;
-  eng::Log::Info(std::string_view(text, static_cast<size_t>(end - text)));
+  char text[64];
+  eng::Log::Info(eng::ShortestFloatText(r, text));
 }
 }  // namespace
 

@@ -1,0 +1,43 @@
+// The canvas two ways: as the page lays it out (CSS pixels from the top-left
+// corner, y down) and as the game sees it (drawing-buffer pixels from the
+// bottom-left corner, y up). The drawing buffer is the CSS size times the
+// device pixel ratio, so the picture is sharp on phone screens.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/math.h"
+
+struct PageView {
+  double cssWidth = 1;
+  double cssHeight = 1;
+  int pixelWidth = 1;
+  int pixelHeight = 1;
+
+  static PageView Of(double cssWidth, double cssHeight, double pixelRatio) {
+    PageView v;
+    v.cssWidth = std::max(cssWidth, 1.0);
+    v.cssHeight = std::max(cssHeight, 1.0);
+    double ratio = pixelRatio > 0 ? pixelRatio : 1.0;
+    v.pixelWidth = std::max(1, static_cast<int>(std::lround(v.cssWidth * ratio)));
+    v.pixelHeight = std::max(1, static_cast<int>(std::lround(v.cssHeight * ratio)));
+    return v;
+  }
+
+  // A point of the page relative to the canvas's top-left corner.
+  eng::Vec2 ToScreen(double cssX, double cssY) const {
+    return {static_cast<float>(cssX * pixelWidth / cssWidth),
+            static_cast<float>(pixelHeight - cssY * pixelHeight / cssHeight)};
+  }
+
+  // A screen rectangle as the page places it: left, top, width, height.
+  struct Box {
+    double left = 0, top = 0, width = 0, height = 0;
+  };
+  Box ToPage(const eng::Vec2& screenMin, const eng::Vec2& screenMax) const {
+    double sx = cssWidth / pixelWidth, sy = cssHeight / pixelHeight;
+    return {screenMin.x * sx, (pixelHeight - screenMax.y) * sy, (screenMax.x - screenMin.x) * sx,
+            (screenMax.y - screenMin.y) * sy};
+  }
+};

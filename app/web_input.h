@@ -1,0 +1,35 @@
+// The web page's touches, mouse and keys, fed to the input module between
+// frames. The first finger down is the game's pointer until it lifts; other
+// fingers are ignored. Touch events are taken whole (their default is
+// prevented), so the browser neither scrolls, zooms nor makes up mouse
+// events that would count a tap twice.
+#pragma once
+
+#include <emscripten/html5.h>
+
+#include "app/page_view.h"
+
+class WebInput {
+ public:
+  // Registers on the canvas (a CSS selector, e.g. "#canvas"). Call before
+  // anything else registers for the same events.
+  explicit WebInput(const char* canvasSelector);
+  ~WebInput();
+  WebInput(const WebInput&) = delete;
+  WebInput& operator=(const WebInput&) = delete;
+
+  // The canvas's current layout; `left` and `top` place it in the window.
+  void SetView(const PageView& view, double left, double top);
+
+ private:
+  static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
+  static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
+  static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self);
+  void Touch(int type, const EmscriptenTouchEvent& e);
+  void Mouse(int type, const EmscriptenMouseEvent& e);
+
+  const char* _canvas;
+  PageView _view;
+  double _left = 0, _top = 0;
+  long _finger = -1;  // the touch acting as the pointer; -1 while no finger is down
+};

@@ -1,0 +1,122 @@
+#include "app/web_page_hooks.h"
+
+#include <emscripten/emscripten.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "game/battle/people_manager.h"
+#include "game/crowd/player.h"
+#include "game/flow/data.h"
+#include "game/flow/game_state.h"
+#include "game/presentation/audio_manager.h"
+#include "game/presentation/ui_manager.h"
+#include "platform/input.h"
+#include "platform/prefs.h"
+#include "platform/time.h"
+#include "platform/ui.h"
+
+namespace {
+
+const PageView* g_view = nullptr;
+bool g_ready = false;  // the scene is up: the managers may be looked up
+std::string g_answer;  // the last answer, kept while the page reads it
+
+const char* StateName(StatrList s) {
+  switch (s) {
+    case StatrList::None: return "None";
+    case StatrList::Start: return "Start";
+    case StatrList::Pass: return "Pass";
+    case StatrList::Over: return "Over";
+    case StatrList::Pause: return "Pause";
+    case StatrList::Loading: return "Loading";
+  }
+  return "?";
+}
+
+// The page box of an element that is shown; null otherwise.
+nlohmann::json BoxOf(eng::SceneObject* o) {
+  if (!o || !o->activeInHierarchy() || !g_view) return nullptr;
+  auto* rect = o->GetBehaviour<eng::UIRect>();
+  if (!rect) return nullptr;
+  eng::Vec2 lo, hi;
+  rect->ScreenRect(lo, hi);
+  PageView::Box b = g_view->ToPage(lo, hi);
+  return {{"left", b.left}, {"top", b.top}, {"width", b.width}, {"height", b.height}};
+}
+
+eng::SceneObject* ObjectOf(eng::Behaviour* b) { return b ? &b->object() : nullptr; }
+
+// Where the rider is across the road (world units; null before a level is up).
+nlohmann::json RiderX() {
+  Player* player = PeopleManager::Instance()->player.Get();
+  if (!player) return nullptr;
+  return player->object().position().x;
+}
+
+const char* Answer(const nlohmann::json& j) {
+  g_answer = j.dump();
+  return g_answer.c_str();
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* twotone_web_state() {
+  if (!g_ready) return Answer({{"ready", false}});
+  return Answer({{"ready", true},
+                 {"state", StateName(GameState::CurrentState)},
+                 {"level", Data::GetCurLevel() + 1},
+                 {"coins", Data::GetCoin()},
+                 {"vibration", eng::Prefs::GetInt(Data::VIB, 1)},
+                 {"sound", eng::Prefs::GetInt(AudioManager::SOUND_ON, 1)},
+                 {"riderX", RiderX()},
+                 {"frames", eng::Time::frameCount()},
+                 {"screen", {eng::Screen::width(), eng::Screen::height()}}});
+}
+
+EMSCRIPTEN_KEEPALIVE const char* twotone_web_controls() {
+  if (!g_ready) return Answer(nlohmann::json::object());
+  UIManager* ui = UIManager::Instance();
+  return Answer({{"vibration", BoxOf(ObjectOf(ui->VIB_Btn.Get()))},
+                 {"guide", BoxOf(ui->guideUI.Get())},
+                 {"next", BoxOf(ObjectOf(ui->_nextBtn.Get()))},
+                 {"retry", BoxOf(ObjectOf(ui->_contineBtn.Get()))}});
+}
+
+}  // extern "C"
+
+EM_JS(void, twotone_install_hooks, (), {
+  var twotone = window.twotone || {};
+  twotone.ready = false;
+  twotone.state = function() { return JSON.parse(UTF8ToString(_twotone_web_state())); };
+  twotone.controls = function() { return JSON.parse(UTF8ToString(_twotone_web_controls())); };
+  window.twotone = twotone;
+});
+
+EM_JS(void, twotone_announce_ready, (), {
+  window.twotone.ready = true;
+  console.log("twotone: ready");
+  window.dispatchEvent(new Event("twotone-ready"));
+});
+
+EM_JS(void, twotone_announce_failure, (const char* text), {
+  var message = UTF8ToString(text);
+  window.twotone = window.twotone || {};
+  window.twotone.error = message;
+  console.error("twotone: failed: " + message);
+  window.dispatchEvent(new CustomEvent("twotone-failed", {detail : message}));
+});
+
+void WebPageHooks::Install(const PageView* view) {
+  g_view = view;
+  twotone_install_hooks();
+}
+
+void WebPageHooks::AnnounceReady() {
+  g_ready = true;
+  twotone_announce_ready();
+}
+
+void WebPageHooks::AnnounceFailure(const char* text) { twotone_announce_failure(text); }

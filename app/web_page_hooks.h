@@ -1,0 +1,19 @@
+// What the web page may read of the running game, for its own scripts and
+// for browser tests. window.twotone.state() gives the round state, the level
+// as the HUD shows it, the coin balance, the saved switches and the rider's
+// place across the road; window.twotone.controls() gives where the HUD's
+// buttons sit on the page (CSS pixels from the canvas's top-left corner), so
+// a test can tap them as a person would. Both only read. window.twotone.ready
+// turns true, and "twotone: ready" is logged, once the first frame has run.
+#pragma once
+
+#include "app/page_view.h"
+
+class WebPageHooks {
+ public:
+  // Publishes window.twotone; `view` is read on every call and must live on.
+  static void Install(const PageView* view);
+  static void AnnounceReady();
+  // Tells the page the game could not start ("twotone: failed: ..." and window.twotone.error).
+  static void AnnounceFailure(const char* text);
+};
