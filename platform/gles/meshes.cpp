@@ -44,7 +44,7 @@ void Person(MeshBuilder& b) {
 
 void RiderBody(MeshBuilder& b) {
   for (float side : {-1.f, 1.f}) {
-    b.Frustum(Leaning({side * 0.17f, 0.32f, 0}, side * 8.f, {0.16f, 0.66f, 0.16f}), kLegShade, 0.5f, 0.5f, 8);
+    b.Frustum(Leaning({side * 0.17f, 0.34f, 0}, side * 8.f, {0.16f, 0.66f, 0.16f}), kLegShade, 0.5f, 0.5f, 8);
     // Arms out to the sides for balance.
     b.Frustum(Leaning({side * 0.42f, 1.1f, 0}, side * 65.f, {0.11f, 0.55f, 0.11f}), kArmShade, 0.5f, 0.5f, 8);
   }

@@ -53,8 +53,7 @@ void GlesRenderer::Render(int width, int height) {
     double time = Engine::HasCurrent() ? Engine::Current().clock().time : 0.0;
     _batches.Collect(*scene, *camera, time);
     float aspect = static_cast<float>(width) / static_cast<float>(height);
-    glm::mat4 viewProjection = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
-    _world.Draw(_batches, viewProjection, camera->object().position(), SceneFog());
+    _world.Draw(_batches, camera->ViewMatrix(), camera->ProjectionMatrix(aspect), SceneFog());
   }
   _ui.Collect(*scene, camera);
   _interface.Draw(_ui, width, height);

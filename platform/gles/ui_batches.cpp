@@ -267,7 +267,7 @@ void UiBatches::AddText(const Text& text, Vec2 min, Vec2 max, float pixelSize, b
         size_t peek = i;
         uint32_t next = i < lines[l].end ? NextChar(str, peek) : 0;
         const Font::Glyph* g = f.Find(ch);
-        if (g && g->x1 > g->x0) {
+        if (g && ch != ' ' && g->x1 > g->x0) {
           Vec2 mid{x + (g->x0 + g->x1) * 0.5f * s, baseline - (g->y0 + g->y1) * 0.5f * s};
           Vec2 half{(g->x1 - g->x0) * 0.5f * s, (g->y1 - g->y0) * 0.5f * s};
           UiQuad& q = pass == 0 ? Push(UiShape::Glyph, mid + shadowShift, half, shadow) : Push(UiShape::Glyph, mid, half, c);

@@ -107,9 +107,9 @@ void WorldBatches::Add(int part, const Material* material, const glm::mat4& worl
   Add(part, c, IsLit(m), world);
 }
 
-void WorldBatches::Add(int part, const Color& c, bool lit, const glm::mat4& world) {
+void WorldBatches::Add(int part, const Color& c, bool lit, const glm::mat4& world, bool blended) {
   if (c.a <= 0.004f) return;
-  Instance& inst = BatchFor(part, lit, c.a < 0.999f).instances.emplace_back();
+  Instance& inst = BatchFor(part, lit, blended || c.a < 0.999f).instances.emplace_back();
   SetRows(inst, world);
   inst.color[0] = c.r;
   inst.color[1] = c.g;
@@ -157,7 +157,7 @@ void WorldBatches::AddParticles(const ParticleSystem& p, const Camera& camera) {
     float size = kParticleSize * (1 - 0.7f * life) * (0.6f + 0.8f * Unit(s));
     Color c = p.startColor;
     c.a *= 1 - life * life;
-    Add(quad, c, false, FromAxes(right * size, up * size, forward * size, at));
+    Add(quad, c, false, FromAxes(right * size, up * size, forward * size, at), true);
   }
 }
 

@@ -55,7 +55,8 @@ class WorldBatches {
   void AddParticles(const ParticleSystem& p, const Camera& camera);
   void AddTrail(const TrailRenderer& t, double time);
   void Add(int part, const Material* material, const glm::mat4& world, float alphaScale = 1.f);
-  void Add(int part, const Color& color, bool lit, const glm::mat4& world);
+  // `blended` puts it among the blended things whatever its alpha (a fading particle).
+  void Add(int part, const Color& color, bool lit, const glm::mat4& world, bool blended = false);
   Batch& BatchFor(int part, bool lit, bool transparent);
   TrailHistory& HistoryFor(const TrailRenderer& t);
 

@@ -11,6 +11,9 @@ namespace eng::gles {
 
 namespace {
 
+// Light and fog are worked out per vertex: on a software rasteriser the
+// per-pixel work is what a frame costs. Faces are flat or finely divided,
+// and fog follows the view depth, which interpolates exactly.
 const char* kVertexShader = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -20,44 +23,41 @@ layout(location = 4) in vec4 iRow1;
 layout(location = 5) in vec4 iRow2;
 layout(location = 6) in vec4 iColor;
 uniform mat4 uViewProjection;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec4 uDepthRow;
+uniform vec3 uLightDirection;
+uniform float uLit;
 out vec4 vColor;
+out float vDepth;
 void main() {
   vec4 p = vec4(aPosition, 1.0);
-  vWorld = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
-  // Built from rows, m is the transpose of the object's 3x3 part; the
-  // squared lengths of that part's columns undo its scale on the normal.
-  mat3 m = mat3(iRow0.xyz, iRow1.xyz, iRow2.xyz);
-  vec3 scale2 = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
-  vNormal = (aNormal / max(scale2, vec3(1e-8))) * m;
-  vColor = vec4(min(iColor.rgb * aShade, vec3(1.0)), iColor.a);
-  gl_Position = uViewProjection * vec4(vWorld, 1.0);
+  vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
+  vec3 c = min(iColor.rgb * aShade, vec3(1.0));
+  if (uLit > 0.5) {
+    // Built from rows, m is the transpose of the object's 3x3 part; the
+    // squared lengths of that part's columns undo its scale on the normal.
+    mat3 m = mat3(iRow0.xyz, iRow1.xyz, iRow2.xyz);
+    vec3 scale2 = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
+    vec3 n = normalize((aNormal / max(scale2, vec3(1e-8))) * m);
+    float sun = max(dot(n, uLightDirection), 0.0);
+    float sky = 0.5 + 0.5 * n.y;
+    c *= 0.4 + 0.2 * sky + 0.55 * sun;
+  }
+  vColor = vec4(c, iColor.a);
+  vDepth = dot(uDepthRow, vec4(world, 1.0));
+  gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
 
 const char* kFragmentShader = R"(#version 300 es
 precision highp float;
-in vec3 vWorld;
-in vec3 vNormal;
 in vec4 vColor;
-uniform vec3 uCameraPosition;
-uniform vec3 uLightDirection;
-uniform float uLit;
+in float vDepth;
 uniform vec4 uFogColor;
 uniform vec2 uFogRange;
 out vec4 outColor;
 void main() {
-  vec3 c = vColor.rgb;
-  if (uLit > 0.5) {
-    vec3 n = normalize(vNormal);
-    float sun = max(dot(n, uLightDirection), 0.0);
-    float sky = 0.5 + 0.5 * n.y;
-    c *= 0.4 + 0.2 * sky + 0.55 * sun;
-  }
-  float d = distance(vWorld, uCameraPosition);
-  float fog = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0) * uFogColor.a;
-  outColor = vec4(mix(c, uFogColor.rgb, fog), vColor.a);
+  float fog = clamp((vDepth - uFogRange.x) * uFogRange.y, 0.0, 1.0) * uFogColor.a;
+  outColor = vec4(mix(vColor.rgb, uFogColor.rgb, fog), vColor.a);
 }
 )";
 
@@ -81,7 +81,7 @@ bool WorldPass::Init(const MeshLibrary& meshes, std::string& error) {
   _program = BuildProgram(kVertexShader, kFragmentShader, error);
   if (!_program) return false;
   _viewProjection = glGetUniformLocation(_program, "uViewProjection");
-  _cameraPosition = glGetUniformLocation(_program, "uCameraPosition");
+  _depthRow = glGetUniformLocation(_program, "uDepthRow");
   _lightDirection = glGetUniformLocation(_program, "uLightDirection");
   _lit = glGetUniformLocation(_program, "uLit");
   _fogColor = glGetUniformLocation(_program, "uFogColor");
@@ -123,7 +123,7 @@ void WorldPass::BindInstances(size_t firstInstance) {
                           reinterpret_cast<void*>(base + i * 4 * sizeof(float)));
 }
 
-void WorldPass::Draw(const WorldBatches& batches, const glm::mat4& viewProjection, const Vec3& cameraPosition,
+void WorldPass::Draw(const WorldBatches& batches, const glm::mat4& view, const glm::mat4& projection,
                      const FogLook& fog) {
   _drawCalls = 0;
   size_t total = static_cast<size_t>(batches.InstanceCount());
@@ -144,11 +144,13 @@ void WorldPass::Draw(const WorldBatches& batches, const glm::mat4& viewProjectio
   }
 
   glUseProgram(_program);
+  glm::mat4 viewProjection = projection * view;
   glUniformMatrix4fv(_viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniform3f(_cameraPosition, cameraPosition.x, cameraPosition.y, cameraPosition.z);
+  // The view matrix's third row gives a world point's depth along the view.
+  glUniform4f(_depthRow, view[0][2], view[1][2], view[2][2], view[3][2]);
   glUniform3f(_lightDirection, kLightDirection.x, kLightDirection.y, kLightDirection.z);
   glUniform4f(_fogColor, fog.color.r, fog.color.g, fog.color.b, fog.on ? 1.f : 0.f);
-  glUniform2f(_fogRange, fog.start, fog.end);
+  glUniform2f(_fogRange, fog.start, 1.f / std::max(fog.end - fog.start, 0.001f));
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);

@@ -1,5 +1,6 @@
 // Draws the 3D batches: one instanced draw per batch, simple lighting from
-// one sun and the sky, and linear fog toward the scene's fog colour.
+// one sun and the sky, and linear fog (by view depth) toward the scene's fog
+// colour.
 #pragma once
 
 #include <string>
@@ -28,8 +29,7 @@ class WorldPass {
 
   // Uploads the meshes and builds the program; needs a current context.
   bool Init(const MeshLibrary& meshes, std::string& error);
-  void Draw(const WorldBatches& batches, const glm::mat4& viewProjection, const Vec3& cameraPosition,
-            const FogLook& fog);
+  void Draw(const WorldBatches& batches, const glm::mat4& view, const glm::mat4& projection, const FogLook& fog);
   int drawCalls() const { return _drawCalls; }
 
  private:
@@ -39,7 +39,7 @@ class WorldPass {
   GLuint _program = 0;
   GLuint _vao = 0, _vertexBuffer = 0, _indexBuffer = 0, _instanceBuffer = 0;
   size_t _instanceCapacity = 0;  // in instances
-  GLint _viewProjection = -1, _cameraPosition = -1, _lightDirection = -1, _lit = -1, _fogColor = -1,
+  GLint _viewProjection = -1, _depthRow = -1, _lightDirection = -1, _lit = -1, _fogColor = -1,
         _fogRange = -1;
   int _drawCalls = 0;
 };

@@ -1,0 +1,64 @@
+// Offscreen GLES3 frames of level 1 while the autoplayer plays it: the cost
+// of drawing one frame (gathering, upload, draws and the wait for the
+// software rasteriser), at the size of a phone screen. Skips without EGL.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/runner.h"
+#include "platform/input.h"
+#include "platform/log.h"
+
+#ifdef TWOTONE_HAS_GLES
+#include "platform/gles/offscreen_renderer.h"
+
+namespace {
+
+constexpr int kWarmFrames = 180;  // 3 s of play: the road, the crowds, the HUD
+
+void BM_RenderLevel1(benchmark::State& state) {
+  eng::Log::SetEcho(false);
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  eng::gles::OffscreenRenderer offscreen;
+  std::string why;
+  if (!offscreen.Open(why)) {
+    state.SkipWithError(("no offscreen GLES3: " + why).c_str());
+    return;
+  }
+  std::string prefs = (std::filesystem::temp_directory_path() / "twotone-bench-render-prefs.json").string();
+  std::ofstream(prefs) << "{\"CUR_LEVEL\": 0}\n";
+  HeadlessRunner runner;
+  RunOptions o;
+  o.contentDir = TWOTONE_CONTENT_DIR;
+  o.prefsFile = prefs;
+  o.bot = true;
+  std::vector<std::string> problems;
+  if (!runner.Setup(o, problems)) {
+    state.SkipWithError("content did not load");
+    return;
+  }
+  runner.engine().GetModule<eng::InputModule>()->SetScreenSize(width, height);
+  std::ostringstream out;
+  for (int i = 0; i < kWarmFrames; ++i) runner.StepFrame(o.frameTime, out);
+  offscreen.RenderFrame(width, height);
+
+  for (auto _ : state) {
+    runner.StepFrame(o.frameTime, out);
+    auto start = std::chrono::steady_clock::now();
+    offscreen.RenderFrame(width, height);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["instances"] = offscreen.renderer().lastInstances();
+  state.counters["draws"] = offscreen.renderer().lastDrawCalls();
+  std::filesystem::remove(prefs);
+}
+BENCHMARK(BM_RenderLevel1)->Args({720, 1280})->Args({450, 800})->UseManualTime()->Iterations(300)->Unit(
+    benchmark::kMillisecond);
+
+}  // namespace
+
+#endif
