@@ -61,4 +61,13 @@ BENCHMARK(BM_RenderLevel1)->Args({720, 1280})->Args({450, 800})->UseManualTime()
 
 }  // namespace
 
+#else
+
+namespace {
+void BM_RenderLevel1(benchmark::State& state) {
+  for (auto _ : state) state.SkipWithError("built without the GLES3 renderer");
+}
+BENCHMARK(BM_RenderLevel1);
+}  // namespace
+
 #endif
