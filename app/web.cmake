@@ -1,13 +1,11 @@
 # The web page: twotone.js + twotone.wasm with web/ (index.html, its style
 # and script) copied beside them, all at the top of the build folder, so the
-# folder can be served as it is. The content folder is built into the program.
+# folder can be served as it is. The content folder and the HUD's font are
+# built into the program.
 file(GLOB_RECURSE TWOTONE_CONTENT_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
 
 add_executable(twotone_web web_main.cpp web_input.cpp web_page_hooks.cpp web_phone.cpp)
 target_link_libraries(twotone_web PRIVATE twotone_app twotone_warnings)
-if(TARGET twotone_gles)
-  target_link_libraries(twotone_web PRIVATE twotone_gles)
-endif()
 set_target_properties(twotone_web PROPERTIES
   OUTPUT_NAME twotone SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
@@ -18,6 +16,43 @@ target_link_options(twotone_web PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=64MB
   "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/content@/content")
+
+# The GLES3 renderer serves WebGL2 as it is; only its EGL parts (offscreen
+# contexts for desktop screenshots) stay out.
+set(TWOTONE_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+if(TARGET stb::stb AND EXISTS ${TWOTONE_WEB_FONT})
+  file(GLOB TWOTONE_GLES_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/gles/*.cpp)
+  list(FILTER TWOTONE_GLES_SOURCES EXCLUDE REGEX "/(egl_context|offscreen_renderer)\\.cpp$")
+  add_library(twotone_gles_web STATIC ${TWOTONE_GLES_SOURCES})
+  target_link_libraries(twotone_gles_web PUBLIC twotone_platform stb::stb PRIVATE twotone_warnings)
+  target_link_libraries(twotone_web PRIVATE twotone_gles_web)
+  target_compile_definitions(twotone_web PRIVATE TWOTONE_HAS_GLES=1)
+  # The renderer bakes printable ASCII only, so the page carries just those
+  # glyphs (15 KB instead of 700) where fontTools is at hand: outlines,
+  # metrics and kerning come out the same. At the same path as on the
+  # desktop, so the renderer finds it the same way.
+  set(font ${TWOTONE_WEB_FONT})
+  find_program(TWOTONE_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  if(TWOTONE_SYSTEM_PYTHON)
+    execute_process(COMMAND ${TWOTONE_SYSTEM_PYTHON} -c "import fontTools.subset"
+                    RESULT_VARIABLE no_font_tools OUTPUT_QUIET ERROR_QUIET)
+  endif()
+  if(TWOTONE_SYSTEM_PYTHON AND NOT no_font_tools)
+    set(font ${CMAKE_CURRENT_BINARY_DIR}/hud-font.ttf)
+    add_custom_command(OUTPUT ${font}
+      COMMAND ${TWOTONE_SYSTEM_PYTHON} -m fontTools.subset ${TWOTONE_WEB_FONT} --unicodes=U+0020-007E
+              --layout-features=* --legacy-kern --no-hinting --drop-tables+=FFTM --output-file=${font}
+      DEPENDS ${TWOTONE_WEB_FONT} VERBATIM)
+    add_custom_target(twotone_web_font DEPENDS ${font})
+    add_dependencies(twotone_web twotone_web_font)
+  else()
+    message(STATUS "Browser build: no fontTools (python3-fonttools); the page carries the whole HUD font")
+  endif()
+  target_link_options(twotone_web PRIVATE "SHELL:--embed-file ${font}@${TWOTONE_WEB_FONT}")
+  set_property(TARGET twotone_web APPEND PROPERTY LINK_DEPENDS ${font})
+else()
+  message(STATUS "Browser build: no renderer (needs the stb headers and the DejaVu font); the page shows the sky colour")
+endif()
 
 file(GLOB TWOTONE_PAGE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
 set(TWOTONE_PAGE_COPIES)

@@ -4,11 +4,12 @@
 // browser. The content folder is built into the program.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
-#include <GLES3/gl3.h>
 
 #include <algorithm>
 #include <ctime>
 #include <exception>
+#include <iostream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@
 #include "app/web_phone.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#ifdef TWOTONE_HAS_GLES
+#include "platform/gles/gl.h"
+#include "platform/gles/renderer.h"
+#else
+#include <GLES3/gl3.h>
+#endif
 
 namespace {
 
@@ -30,6 +37,7 @@ constexpr const char* PREFS_ITEM = "twotone/prefs.json";
 // A hidden tab or a long hitch must not fling the rider down the road in one step.
 constexpr float MAX_FRAME_TIME = 0.1f;
 constexpr float MIN_FRAME_TIME = 0.001f;
+constexpr double MULTISAMPLE_BELOW_RATIO = 2.0;
 
 // The canvas's box on the page: left, top, width, height in CSS pixels.
 EM_JS(void, twotone_canvas_box, (const char* selector, double* box), {
@@ -53,6 +61,9 @@ struct WebGame {
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
   InstalledAudio audio;
   HeadlessRunner runner;
+#ifdef TWOTONE_HAS_GLES
+  std::unique_ptr<eng::gles::GlesRenderer> renderer;
+#endif
   PageView view;
   double lastFrameMs = 0;
   bool announced = false;
@@ -66,7 +77,9 @@ bool CreateContext(WebGame& g) {
   a.alpha = EM_FALSE;
   a.depth = EM_TRUE;
   a.stencil = EM_TRUE;
-  a.antialias = EM_TRUE;
+  // Past two device pixels to a CSS pixel the edges are fine without it, and
+  // multisampling three times as many pixels a side costs more than it shows.
+  a.antialias = emscripten_get_device_pixel_ratio() < MULTISAMPLE_BELOW_RATIO;
   g.gl = emscripten_webgl_create_context(CANVAS, &a);
   return g.gl > 0 && emscripten_webgl_make_context_current(g.gl) == EMSCRIPTEN_RESULT_SUCCESS;
 }
@@ -85,11 +98,30 @@ void FollowLayout(WebGame& g) {
   eng::InputModule::Get().SetScreenSize(g.view.pixelWidth, g.view.pixelHeight);
 }
 
-void Draw(const WebGame& g) {
+#ifdef TWOTONE_HAS_GLES
+bool StartRenderer(WebGame& g, std::string& error) {
+  if (!eng::gles::LoadGl(emscripten_webgl_get_proc_address, error)) {
+    error = "WebGL 2 lacks " + error;
+    return false;
+  }
+  g.renderer = std::make_unique<eng::gles::GlesRenderer>();
+  return g.renderer->Init(error);
+}
+
+void Draw(WebGame& g) {
+  eng::gles::glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  g.renderer->Render(g.view.pixelWidth, g.view.pixelHeight);
+}
+#else
+bool StartRenderer(WebGame&, std::string&) { return true; }
+
+// A build without the renderer still shows that the page runs.
+void Draw(WebGame& g) {
   glViewport(0, 0, g.view.pixelWidth, g.view.pixelHeight);
-  glClearColor(0.53f, 0.74f, 0.93f, 1.f);  // the sky, until the scene is drawn
+  glClearColor(0.53f, 0.74f, 0.93f, 1.f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
+#endif
 
 float FrameTime(WebGame& g) {
   double now = emscripten_get_now();
@@ -102,7 +134,7 @@ void Frame(void* arg) {
   WebGame& g = *static_cast<WebGame*>(arg);
   try {
     FollowLayout(g);
-    g.runner.engine().Step(FrameTime(g));
+    g.runner.StepFrame(FrameTime(g), std::cout);  // decided rounds print to the console
     Draw(g);
   } catch (const std::exception& e) {
     emscripten_cancel_main_loop();
@@ -135,12 +167,18 @@ int main() {
     WebPageHooks::AnnounceFailure("this browser cannot draw WebGL 2");
     return 1;
   }
+  std::string error;
+  if (!StartRenderer(*game, error)) {
+    WebPageHooks::AnnounceFailure(error.c_str());
+    return 1;
+  }
   game->audio = InstallAudio(true);
 
   RunOptions options;
   options.contentDir = CONTENT_DIR;
   options.prefsFile = PREFS_ITEM;
   options.seed = static_cast<uint64_t>(std::time(nullptr));
+  options.maxFrames = std::numeric_limits<int64_t>::max();  // a person plays for as long as they like
   std::vector<std::string> problems;
   if (!game->runner.Setup(options, problems)) {
     WebPageHooks::AnnounceFailure(Joined(problems).c_str());

@@ -12,7 +12,9 @@ file(MAKE_DIRECTORY ${TWOTONE_HOST_HEADERS})
 function(twotone_host_header_library target header subdir)
   find_path(_found ${header} PATHS /usr/include /usr/local/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
   if(NOT _found)
-    message(FATAL_ERROR "The browser build needs ${header} from the host (see scripts/setup)")
+    message(STATUS "Browser build: ${header} not found on the host")
+    unset(_found CACHE)
+    return()
   endif()
   if(NOT EXISTS ${TWOTONE_HOST_HEADERS}/${subdir})
     file(CREATE_LINK ${_found}/${subdir} ${TWOTONE_HOST_HEADERS}/${subdir} SYMBOLIC)
@@ -24,6 +26,11 @@ endfunction()
 
 twotone_host_header_library(glm::glm glm/glm.hpp glm)
 twotone_host_header_library(nlohmann_json::nlohmann_json nlohmann/json.hpp nlohmann)
+if(NOT (TARGET glm::glm AND TARGET nlohmann_json::nlohmann_json))
+  message(FATAL_ERROR "The browser build needs the glm and nlohmann-json headers (see scripts/setup)")
+endif()
+# The renderer's font baking and PNG writing; without them the page draws no scene.
+twotone_host_header_library(stb::stb stb/stb_truetype.h stb)
 
 # Emscripten's own OpenAL (Web Audio underneath); its find module names no target.
 add_library(OpenAL::OpenAL INTERFACE IMPORTED GLOBAL)

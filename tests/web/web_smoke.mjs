@@ -146,7 +146,8 @@ async function main() {
     const before = s.vibration;
     check("vibration starts switched on", before === 1);
 
-    await page.touchscreen.tap(PHONE.width / 2, PHONE.height * 0.7);
+    const guide = centre(c.guide);
+    await page.touchscreen.tap(guide.x, guide.y);
     await page.waitForFunction(() => window.twotone.state().state === "Start", null, { timeout: 5000 });
     s = await state(page);
     check("a tap on the guide page starts the round", s.state === "Start");
