@@ -156,6 +156,12 @@ void RegisterChecks(eng::BehaviourRegistry& r) {
     if (m.perfabs.empty()) return field = "perfabs", "at least one scenery template";
     return "";
   });
+  r.AddCheck<ColliderEvent>([](const ColliderEvent& e, std::string& field) -> std::string {
+    for (const auto& [name, calls] : {std::pair{"enterDo", &e.enterCalls}, std::pair{"exitDo", &e.exitCalls}})
+      for (const AuthoredCall& c : *calls)
+        if (!AuthoredCall::IsKnown(c.call)) return field = name, "calls among " + AuthoredCall::KnownCalls();
+    return "";
+  });
   r.AddCheck<FollowMovement>([](const FollowMovement& f, std::string& field) -> std::string {
     if (!f.childObject) return field = "childObject", "a template child for the follow points";
     return "";

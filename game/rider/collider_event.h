@@ -4,7 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "game/rider/authored_call.h"
 #include "platform/physics.h"
 #include "platform/scheduler.h"
 
@@ -12,6 +14,10 @@ class ColliderEvent : public eng::BehaviourOf<ColliderEvent> {
  public:
   eng::EventList<> enterDo;
   eng::EventList<> exitDo;
+  // The calls content binds to each list; they run before the listeners
+  // added at run time.
+  std::vector<AuthoredCall> enterCalls;
+  std::vector<AuthoredCall> exitCalls;
   std::string compTag = "Player";
 
   void Awake() override;

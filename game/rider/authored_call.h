@@ -1,0 +1,32 @@
+// A call that content binds to a trigger relay's entry or exit list: one
+// public operation of a component on an object of the same file, named
+// "Type.Operation", with the whole-number argument some operations take (a
+// colour by its number). Road pieces use it, for example, to show a colour on
+// a ring when the rider passes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/reflect.h"
+#include "platform/scene.h"
+
+struct AuthoredCall {
+  eng::ObjectRef target;
+  std::string call;
+  int32_t argument = 0;
+
+  void Describe(eng::FieldVisitor& v) {
+    v("target", target);
+    v("call", call);
+    v("argument", argument);
+  }
+
+  // Runs the operation on the first component of its type on `target`. A
+  // target that has gone, or that lacks the component, is skipped: the relay
+  // may outlive what it was pointed at.
+  void Invoke() const;
+  static bool IsKnown(const std::string& call);
+  // Every name IsKnown accepts, comma-separated, for content messages.
+  static std::string KnownCalls();
+};
