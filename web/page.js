@@ -24,6 +24,13 @@
   ["touchend", "pointerup", "mousedown", "keydown", "click"].forEach(function (type) {
     document.addEventListener(type, resume, true);
   });
+  // The game stops while its tab is hidden; its music should too.
+  document.addEventListener("visibilitychange", function () {
+    contexts.forEach(function (c) {
+      if (document.hidden && c.state === "running") c.suspend();
+      else if (!document.hidden && c.state === "suspended") c.resume();
+    });
+  });
   window.twotoneAudioContexts = contexts;
 })();
 

@@ -165,6 +165,18 @@ async function main() {
     s = await state(page);
     check("dragging a finger steers the rider", Math.abs(s.riderX - startX) > 0.5,
           `x ${startX.toFixed(2)} -> ${s.riderX.toFixed(2)}`);
+    const dragged = s.riderX;
+    await page.mouse.move(PHONE.width * 0.8, y);
+    await page.mouse.down();
+    for (let i = 1; i <= 12; i++) {
+      await page.mouse.move(PHONE.width * (0.8 - (0.5 * i) / 12), y);
+      await page.waitForTimeout(30);
+    }
+    await page.mouse.up();
+    await page.waitForTimeout(300);
+    s = await state(page);
+    check("dragging the mouse steers the rider too", Math.abs(s.riderX - dragged) > 0.5,
+          `x ${dragged.toFixed(2)} -> ${s.riderX.toFixed(2)}`);
     const vibrations = await page.evaluate(() => window.__vibrations);
     check("pressing on the road vibrates through navigator.vibrate",
           vibrations.some((p) => JSON.stringify(p) === "[20]"), JSON.stringify(vibrations));
@@ -197,6 +209,17 @@ async function main() {
     check("the level survives the reload", s.level === level, `level ${s.level}`);
     check("the new page waits on the guide page", s.state === "None" && (await controls(page)).guide !== null);
     await page.screenshot({ path: join(SHOTS, "after-reload.png") });
+
+    await page.evaluate((k) => localStorage.setItem(k, "{ not json"), PREFS_ITEM);
+    await page.reload();
+    const broken = await waitReady(page);
+    s = await state(page);
+    check("a broken save still lets the game start, with the defaults", broken === "" && s.vibration === 1 && s.level === 1,
+          broken || `vibration ${s.vibration}, level ${s.level}`);
+    const aside = await page.evaluate((k) => Object.keys(localStorage).filter((n) => n.startsWith(k + ".corrupt-"))
+      .map((n) => localStorage.getItem(n)), PREFS_ITEM);
+    check("the broken save is kept aside, not overwritten", aside.length === 1 && aside[0] === "{ not json",
+          JSON.stringify(aside));
   } finally {
     await context.close();
     server.kill();
