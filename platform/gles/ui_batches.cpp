@@ -286,7 +286,7 @@ void UiBatches::AddText(const Text& text, Vec2 min, Vec2 max, float pixelSize, b
 void UiBatches::AddWorldText(const Text& text, const Camera& camera) {
   Vec3 at = camera.WorldToScreenPoint(text.object().position());
   if (at.z <= camera.nearClip) return;
-  float size = static_cast<float>(text.fontSize) * kWorldUnitsPerCanvasUnit * text.object().lossyScale().y;
+  float size = static_cast<float>(text.fontSize) * kWorldUnitsPerFontUnit * text.object().lossyScale().y;
   Vec2 p{at.x, at.y};
   AddText(text, p, p, size * PixelsPerUnitAt(camera, at.z), false);
 }

@@ -45,8 +45,11 @@ class UiBatches {
   void Collect(const Scene& scene, const Camera* camera);
   const std::vector<UiQuad>& quads() const { return _quads; }
 
-  // Pixels per world unit of a world canvas (before its object's scale) and of world text per font size.
-  static constexpr float kWorldUnitsPerCanvasUnit = 0.01f;
+  // World size of a canvas unit on a world canvas (a boss's 200-unit bar is
+  // 3 units wide, a little wider than the boss), and of a font-size unit of
+  // world text (a 64 "+1" is 0.64 units tall), before the object's scale.
+  static constexpr float kWorldUnitsPerCanvasUnit = 0.015f;
+  static constexpr float kWorldUnitsPerFontUnit = 0.01f;
 
  private:
   // Places a canvas's layout (which covers the screen) somewhere else: a
