@@ -33,7 +33,10 @@ void ElementRect(const UIRect& r, float scale, Vec2& min, Vec2& max) {
   Vec2 aMin = pMin + r.anchorMin * pSize;
   Vec2 aMax = pMin + r.anchorMax * pSize;
   Vec2 size = (aMax - aMin) + r.sizeDelta * scale;
-  Vec2 pivotAt = aMin + (aMax - aMin) * r.pivot + r.anchoredPosition * scale;
+  // The transform's own offset moves the element too, so an animation of its
+  // position (a shaken counter) shows on the screen and in the pointer test.
+  const Vec3& nudge = r.object().localPosition();
+  Vec2 pivotAt = aMin + (aMax - aMin) * r.pivot + (r.anchoredPosition + Vec2(nudge.x, nudge.y)) * scale;
   min = pivotAt - size * r.pivot;
   max = min + size;
 }

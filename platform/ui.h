@@ -26,6 +26,8 @@ class Canvas;
 
 // Placement of a UI element inside its parent's rectangle, in canvas units
 // (the canvas's reference resolution). Anchors are fractions of the parent.
+// The object's local position (x, y) adds to anchoredPosition, so animating
+// the transform moves the element.
 class UIRect : public BehaviourOf<UIRect> {
  public:
   Vec2 anchorMin{0.5f, 0.5f};

@@ -1,5 +1,6 @@
 #include "game/presentation/ui_manager.h"
 
+#include <cmath>
 #include <string>
 
 #include "game/flow/data.h"
@@ -139,7 +140,7 @@ void UIManager::CloseAll() {
 // ---- Labels ----------------------------------------------------------------------------
 
 void UIManager::UpdateLevelText() {
-  if (levelTxt) levelTxt->text = "LEVLE " + std::to_string(Data::GetCurLevel() + 1);
+  if (levelTxt) levelTxt->text = "LEVLE " + std::to_string(int64_t{Data::GetCurLevel()} + 1);
 }
 
 void UIManager::UpdateCoin() {
@@ -148,7 +149,9 @@ void UIManager::UpdateCoin() {
   if (!shaken) return;
   _isPlay = true;
   eng::Ref<UIManager> self(this);
-  eng::Tweens::ShakePosition(shaken, COIN_SHAKE_TIME, eng::Vec3(0, -10, 0), 10, 90.f, true)
+  // The shake counts its swings per second: ten swings in the short shake.
+  const int swingsPerSecond = static_cast<int>(std::lround(COIN_SHAKE_SWINGS / COIN_SHAKE_TIME));
+  eng::Tweens::ShakePosition(shaken, COIN_SHAKE_TIME, eng::Vec3(0, -10, 0), swingsPerSecond, 90.f, true)
       .OnComplete([self] {
         UIManager* m = self.Get();
         if (!m) return;

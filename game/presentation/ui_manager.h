@@ -13,6 +13,7 @@ class UIManager : public MonoSingleton<UIManager> {
   // The child of the canvas that carries the interface event system.
   static constexpr const char* EVENT_SYSTEM_NAME = "EventSystem";
   static constexpr float COIN_SHAKE_TIME = 0.2f;
+  static constexpr int COIN_SHAKE_SWINGS = 10;
 
   eng::ObjectRef _es;  // the event-system child
   eng::Ref<eng::Canvas> _gr;

@@ -125,6 +125,32 @@ TEST_F(UIManagerTest, TwoCoinsDuringOneShakeShowTogetherAtItsEnd) {
   EXPECT_EQ(t.coinBox->localPosition(), rest);
 }
 
+TEST_F(UIManagerTest, TheCoinBoxVisiblySwingsTenTimesAndSettlesWhereItWas) {
+  TestHud t = StartedHud();
+  auto* box = t.coinBox->AddBehaviour<eng::UIRect>();
+  auto screenY = [box] {
+    eng::Vec2 min, max;
+    box->ScreenRect(min, max);
+    return min.y;
+  };
+  const float rest = screenY();
+  engine.SetFixedFrameTime(0.002f);
+  t.hud->UpdateCoin();
+  int reversals = 0;
+  float last = rest, lastStep = 0;
+  while (t.hud->_isPlay) {
+    engine.RunFrames(1);
+    const float step = screenY() - last;
+    if (step * lastStep < 0) ++reversals;
+    if (step != 0) lastStep = step;
+    last = screenY();
+  }
+  // Ten swings turn back nine times; a single dip would turn once.
+  EXPECT_GE(reversals, 7);
+  EXPECT_LE(reversals, 9);
+  EXPECT_FLOAT_EQ(screenY(), rest);
+}
+
 TEST_F(UIManagerTest, TheVibrationButtonTurnsOnWithOneBuzzAndOffSilently) {
   Data::SetVib(false);
   TestHud t = StartedHud();
@@ -144,6 +170,19 @@ TEST_F(UIManagerTest, TheVibrationButtonTurnsOnWithOneBuzzAndOffSilently) {
   EXPECT_TRUE(t.vibOff->enabled());
   EXPECT_FALSE(t.vibOn->enabled());
   EXPECT_EQ(log.Count("[VibratorManager]:Trigger1"), 0);
+}
+
+TEST_F(UIManagerTest, SwitchingTheHudBackOnRefreshesTheSwitchAndTheCounter) {
+  TestHud t = StartedHud();
+  ASSERT_TRUE(t.vibOn->enabled());
+  t.canvas->SetActive(false);
+  Data::SetVib(false);
+  eng::Prefs::SetInt(Data::COIN, 5);
+  t.canvas->SetActive(true);
+  EXPECT_TRUE(t.vibOff->enabled());
+  EXPECT_FALSE(t.vibOn->enabled());
+  engine.RunForGameSeconds(0.3);
+  EXPECT_EQ(t.coin->text, "5");
 }
 
 TEST_F(UIManagerTest, DeveloperKeysShowBothPagesAndEitherButtonClosesBoth) {
