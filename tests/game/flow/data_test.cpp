@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/prefs.h"
 
 namespace {
@@ -24,7 +26,8 @@ TEST_F(DataTest, SpendingIsRefusedOnlyWhenTheBalanceWouldGoBelowZero) {
     int after;
   };
   const Case cases[] = {
-      {3, -5, false, 3}, {5, -5, true, 0}, {0, 1, true, 1}, {0, 0, true, 0}, {10, 7, true, 17},
+      {3, -5, false, 3}, {5, -5, true, 0},  {0, 1, true, 1},
+      {0, 0, true, 0},   {10, 7, true, 17}, {INT32_MAX, 1, true, INT32_MIN},  // wraps like a plain int
   };
   for (const auto& c : cases) {
     eng::Prefs::SetInt("COIN", c.balance);
@@ -54,6 +57,9 @@ TEST_F(DataTest, UpLevelCountsFromTheDefault) {
   EXPECT_EQ(eng::Prefs::GetInt("CUR_LEVEL", -1), 1);
   Data::UpLevel();
   EXPECT_EQ(Data::GetCurLevel(), 2);
+  eng::Prefs::SetInt("CUR_LEVEL", INT32_MAX);
+  Data::UpLevel();  // wraps instead of overflowing
+  EXPECT_EQ(Data::GetCurLevel(), INT32_MIN);
 }
 
 }  // namespace

@@ -81,6 +81,18 @@ TEST_F(LevelManagerTest, TheSavedIndexWrapsOverTheTemplatesAndPicksTheSkyFromThe
   }
 }
 
+TEST_F(LevelManagerTest, TheCloneSitsAtTheWorldOriginAndIsSwitchedOnEvenIfItsTemplateIsOff) {
+  root->SetPosition({3, 0, 40});
+  root->SetEulerAngles({0, 90, 0});
+  levels->levels[0]->SetPosition({5, 5, 5});
+  levels->levels[0]->SetActive(false);
+  levels->Load(0);
+  eng::SceneObject* clone = root->GetChild(0);
+  EXPECT_NEAR(glm::length(clone->position()), 0.f, 1e-4f);
+  EXPECT_NEAR(clone->eulerAngles().y, 0.f, 1e-3f);
+  EXPECT_TRUE(clone->activeInHierarchy());
+}
+
 TEST_F(LevelManagerTest, ASkyIndexWrapsOverTheSkiesAndBringsItsFog) {
   skies->skyAndFogs.resize(2);
   skies->UpdateSky(2);
