@@ -66,18 +66,20 @@ void AttackArea::CreatPos(int addNum) {
 eng::RoutineId AttackArea::CreatPos(float deleyTime) {
   angleStep = CalculateEqualStepRotation(extendRadis, dis);
   eng::Ref<AttackArea> self(this);
-  bool waiting = false;
-  return eng::Routines().StartRoutine(this, [self, deleyTime, waiting]() mutable {
+  bool resumed = false;
+  // The count is checked before each wait, not after it: a marker whose wait
+  // has begun is still made, even if the initial fill completes meanwhile.
+  return eng::Routines().StartRoutine(this, [self, deleyTime, resumed]() mutable {
     AttackArea* area = self.Get();
-    if (!area || area->count >= kInitialPlaces) return eng::Wait::Done();
-    if (waiting) {
+    if (!area) return eng::Wait::Done();
+    if (resumed) {
       eng::Vec3 place = area->NextPlace();
       if (eng::SceneObject* t = area->perfab.Get()) eng::CurrentScene().Clone(*t, place, eng::kIdentity);
       ++area->count;
       area->angle += area->angleStep;
-      if (area->count >= kInitialPlaces) return eng::Wait::Done();
     }
-    waiting = true;
+    resumed = true;
+    if (area->count >= kInitialPlaces) return eng::Wait::Done();
     return eng::Wait::Seconds(deleyTime);
   });
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "platform/engine.h"
 
 namespace {
@@ -78,6 +82,46 @@ TEST_F(AttackAreaTest, QueuedPlacesStayWhenTheBossMovesButRefillsUseTheNewPositi
   ExpectNear(area->GetPoint(), {5, 0, 0});
   for (int i = 1; i < 100; ++i) area->GetPoint();
   EXPECT_NEAR(area->GetPoint().z, 50.f, 11.f);
+}
+
+// The marker routine shares the count with the initial fill: it stops once
+// the count reaches 100, checked before each wait, so a wait already begun
+// still ends in a marker.
+TEST_F(AttackAreaTest, TheMarkerRoutineClonesOneMarkerPerWaitWhileTheCountIsBelowAHundred) {
+  struct Case {
+    const char* name;
+    bool beforeFirstFrame;  // started before the initial fill
+    int countAtStart;       // for a routine started after it
+    int markers;
+  };
+  const Case cases[] = {
+      {"three short of the fill's hundred", false, 97, 3},
+      {"after the fill", false, 100, 0},
+      {"before the fill: the wait already begun still counts", true, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::Engine fresh;
+    eng::SceneObject* marker = fresh.scene().CreateTemplate("Marker");
+    eng::SceneObject* boss = fresh.scene().CreateObject("Boss");
+    auto* area = boss->AddBehaviour<AttackArea>();
+    area->perfab = marker;
+    if (!c.beforeFirstFrame) {
+      fresh.RunFrames(1);
+      area->count = c.countAtStart;
+    }
+    area->CreatPos(0.1f);
+    fresh.RunForGameSeconds(1.0);
+
+    int made = 0;
+    for (eng::SceneObject* o : fresh.scene().Roots()) {
+      if (o->name().find("Marker") == std::string::npos || o->IsTemplate()) continue;
+      ++made;
+      EXPECT_GE(glm::length(o->position()), area->radis - kTol);  // on a ring round the boss
+    }
+    EXPECT_EQ(made, c.markers);
+    EXPECT_EQ(area->count, c.beforeFirstFrame ? 101 : 100);
+  }
 }
 
 }  // namespace
