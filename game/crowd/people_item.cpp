@@ -182,16 +182,17 @@ void PeopleItem::SpawnDieEffect() {
   effect->SetLocalScale(effect->localScale() * self.localScale().x);
 }
 
+// The call belongs to no owner: a person killed some other way in the
+// meantime is switched off, and the call must still report it ("True--->").
 void PeopleItem::DelayedKill(float time, std::function<void()> finshDo) {
   if (_isDie) return;
-  eng::Routines().Delay(
-      time,
-      [this, finshDo = std::move(finshDo)] {
-        if (finshDo) finshDo();
-        eng::Log::Info(std::string(_isDie ? "True" : "False") + "--->");
-        OnKill();
-      },
-      this);
+  eng::Routines().Delay(time, [self = eng::Ref<PeopleItem>(this), finshDo = std::move(finshDo)] {
+    if (finshDo) finshDo();
+    PeopleItem* person = self.Get();
+    if (!person) return;  // gone with its level
+    eng::Log::Info(std::string(person->_isDie ? "True" : "False") + "--->");
+    person->OnKill();
+  });
 }
 
 // ---- Unused by the game, kept for content scripts -----------------------------------

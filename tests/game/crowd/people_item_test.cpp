@@ -177,6 +177,21 @@ TEST_F(Killing, DelayedKillReportsThenKillsAfterItsTime) {
   EXPECT_EQ(Effects().size(), 1u);
 }
 
+TEST_F(Killing, ADelayedKillStillReportsAPersonThatDiedMeanwhile) {
+  eng::LogCapture log;
+  int called = 0;
+  person->DelayedKill(0.5f, [&] { ++called; });
+  person->OnKill();
+  engine.RunForGameSeconds(0.6);
+  EXPECT_EQ(called, 1);
+  EXPECT_TRUE(log.Contains("True--->"));
+  EXPECT_EQ(Effects().size(), 1u);
+
+  person->DelayedKill(0.1f, [&] { ++called; });  // already dead: nothing
+  engine.RunForGameSeconds(0.2);
+  EXPECT_EQ(called, 1);
+}
+
 TEST_F(Follower, AnimatorOrdersNeedAPickedLivingPerson) {
   person->ExecuteOrderAnimator(0);
   EXPECT_EQ(Dies(), 0);
