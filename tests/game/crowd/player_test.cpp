@@ -142,6 +142,11 @@ TEST_F(Roster, AJoiningPersonStartsOnPointZerosGroundPlaceAndEarnsACoin) {
   ASSERT_EQ(Popups().size(), 1u);
   EXPECT_EQ(Popups()[0]->text, "+1");
   EXPECT_FLOAT_EQ(Popups()[0]->color.b, 1.f);
+  // The pop-up stands over the rider's head, unturned.
+  const eng::SceneObject* popup = rig.rider->GetChild(rig.rider->childCount() - 1);
+  ASSERT_TRUE(popup->GetBehaviour<TextEffect>());
+  EXPECT_LT(glm::distance(popup->position(), rig.rider->position() + eng::Vec3{0, 1.78f, 0}), 1e-4f);
+  EXPECT_EQ(popup->localRotation(), eng::kIdentity);
 }
 
 // A person of the other colour: the crowd of the rider's colour pays, if it can.
@@ -275,10 +280,14 @@ struct Finish : Roster {
 TEST_F(Finish, TwoSecondsAfterTheFinishEveryPersonGoesToTheBattleOnce) {
   std::vector<PeopleItem*> blue = Gain(ColorState::Blue, 6);  // rows: blue[0..4], blue[5]
   std::vector<PeopleItem*> red = Gain(ColorState::Red, 3);
+  const eng::Vec3 blueFrom = rig.followBlue->object().position();
   CrossFinish();
   EXPECT_EQ(rig.followBlue->object().parent(), rig.rider->parent());
 
-  engine.RunForGameSeconds(1.9);
+  engine.RunForGameSeconds(1.0);  // a steady move: halfway after half the time
+  const eng::Vec3 halfway = (blueFrom + blueStart) * 0.5f;
+  EXPECT_LT(glm::distance(rig.followBlue->object().position(), halfway), 1.5f);
+  engine.RunForGameSeconds(0.9);
   EXPECT_TRUE(rig.player->_isArrive);
   EXPECT_TRUE(rig.battle->bluePeoples.empty());
   EXPECT_FALSE(log.Contains("激活次数"));
