@@ -35,6 +35,10 @@ void RotateSkids::Awake() {
   _groundMask = eng::Layers::GetMask("Ground");
 }
 
+void RotateSkids::Start() { _startedBeforeFrame = GameState::IsStateStart(); }
+
+void RotateSkids::LateUpdate() { _startedBeforeFrame = GameState::IsStateStart(); }
+
 void RotateSkids::Describe(eng::FieldVisitor& v) {
   v("isGround", isGround);
   v("_curState", _curState);
@@ -66,7 +70,7 @@ void RotateSkids::Move() {
 }
 
 void RotateSkids::Controller() {
-  if (eng::Input::GetMouseButtonDown(0) && !UIManager::Instance()->isRaycastUI()) {
+  if (eng::Input::GetMouseButtonDown(0) && _startedBeforeFrame && !UIManager::Instance()->isRaycastUI()) {
     _isDown = true;
     mouseDownPos = eng::Input::mousePosition();
     VibratorManager::Trigger(1);

@@ -41,7 +41,9 @@ class RotateSkids : public eng::BehaviourOf<RotateSkids> {
   eng::Vec3 mouseDownPos{0, 0, 0};
 
   void Awake() override;
+  void Start() override;
   void Update() override;
+  void LateUpdate() override;
   void OnTriggerEnter(eng::Collider& other) override;
   void Describe(eng::FieldVisitor& v) override;
 
@@ -69,4 +71,8 @@ class RotateSkids : public eng::BehaviourOf<RotateSkids> {
   bool ProbeGround(const eng::Vec3& from, float length, eng::RaycastHit& hit) const;
 
   int _groundMask = 0;
+  // The round was already running when this frame began. Only then is a
+  // press the rider's: the tap that starts the round belongs to the guide
+  // page, even when the page has closed before the rider looks.
+  bool _startedBeforeFrame = false;
 };

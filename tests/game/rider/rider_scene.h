@@ -2,6 +2,8 @@
 // rider with its turn assembly, body and follow line, and the input module.
 #pragma once
 
+#include <functional>
+
 #include "game/flow/game_state.h"
 #include "game/rider/modify_body_color.h"
 #include "game/rider/rotate_skids.h"
@@ -29,7 +31,8 @@ struct RiderScene {
   eng::Animator* animator = nullptr;
   RotateSkids* skids = nullptr;
 
-  RiderScene() {
+  // `beforeRider` builds what must update before the rider each frame (the HUD, say).
+  explicit RiderScene(const std::function<void(eng::Scene&)>& beforeRider = {}) {
     eng::Log::SetEcho(false);
     eng::Prefs::OpenInMemory();
     eng::Prefs::SetInt("VIB", 0);  // no vibration chatter in the log
@@ -42,6 +45,7 @@ struct RiderScene {
     ground->SetLayer(eng::Layers::NameToLayer("Ground"));
     ground->SetPosition({0, -5, 0});
     ground->AddBehaviour<eng::BoxCollider>()->size = {40, 10, 2000};
+    if (beforeRider) beforeRider(scene);
 
     rider = scene.CreateObject("Rider");
     rider->SetPosition({0, RIDE_HEIGHT, 0});

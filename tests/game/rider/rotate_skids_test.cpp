@@ -103,6 +103,42 @@ TEST_F(RotateSkidsTest, APressMadeBeforeTheRoundStartsIsNotSeen) {
   EXPECT_FLOAT_EQ(s.skids->dir.x, 10) << "the next press steers";
 }
 
+TEST(RotateSkidsStartTap, TheTapThatStartsTheRoundSteersNothingAndTheNextPressSteers) {
+  eng::SceneObject* guide = nullptr;
+  // The HUD updates before the rider, so the guide page is already closed
+  // and the round running when the rider sees the starting press.
+  RiderScene s([&guide](eng::Scene& scene) {
+    eng::SceneObject* hud = scene.CreateObject("Canvas");
+    hud->SetActive(false);
+    hud->AddBehaviour<eng::Canvas>();
+    guide = scene.CreateObject("Guide", hud);
+    auto* rect = guide->AddBehaviour<eng::UIRect>();
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 1};
+    rect->sizeDelta = {0, 0};
+    guide->AddBehaviour<eng::Image>();
+    hud->AddBehaviour<UIManager>()->guideUI = guide;
+    hud->SetActive(true);
+  });
+  GameState::GameNone();
+  s.Frame();  // the guide page comes up
+  ASSERT_TRUE(guide->activeSelf());
+
+  eng::LogCapture log;
+  s.Press(300);
+  ASSERT_TRUE(GameState::IsStateStart());
+  ASSERT_FALSE(guide->activeSelf());
+  EXPECT_FALSE(s.skids->_isDown);
+  EXPECT_EQ(log.Count(VIB_OFF_LINE), 0) << "the starting tap asks for no vibration";
+  s.DragTo(310);
+  EXPECT_FLOAT_EQ(s.skids->dir.x, 0);
+  s.Release(310);
+  s.Press(310);
+  s.DragTo(315);
+  EXPECT_FLOAT_EQ(s.skids->dir.x, 10) << "the next press steers";
+  EXPECT_EQ(log.Count(VIB_OFF_LINE), 1);
+}
+
 TEST_F(RotateSkidsTest, WithoutPlayerControlPressesAreIgnoredAndTheSidewaysSpeedFreezes) {
   s.Press(300);
   s.DragTo(305);
