@@ -74,6 +74,10 @@ class UiBatches {
   void AddFlatParticles(const ParticleSystem& p, const Placement& place);
   void AddIcon(std::string_view name, Vec2 center, float size, const Color& c, float clipX);
   UiQuad& Push(UiShape kind, Vec2 center, Vec2 half, const Color& c, float clipX = 1e9f);
+  // The rectangle an element without one of its own sits in.
+  static void EnclosingRect(const SceneObject& o, Vec2& min, Vec2& max);
+  // Screen pixels per world unit at this depth in front of the camera.
+  static float PixelsPerUnitAt(const Camera& camera, float depth);
 
   const Font* _font;
   std::vector<UiQuad> _quads;

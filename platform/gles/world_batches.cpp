@@ -1,7 +1,6 @@
 #include "platform/gles/world_batches.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -12,21 +11,10 @@ namespace eng::gles {
 
 namespace {
 
-// Particles: a burst thrown up and out, falling back and fading.
-constexpr int kMaxParticlesPerSystem = 200;
-constexpr float kParticleGravity = 4.f;
-constexpr float kParticleSize = 0.28f;
 // Bosses light up while they are hit.
 constexpr float kEmissionWhiteness = 0.4f;
-// A trail gets a new point once its end has moved this far.
-constexpr float kTrailStep = 0.25f;
 
 const std::string kEmission = "_EMISSION";
-
-float Unit(uint32_t& state) {
-  state = state * 1664525u + 1013904223u;
-  return static_cast<float>(state >> 8) / 16777216.f;
-}
 
 bool IsLit(const Material& m) { return m.shader != "unlit" && m.shader != "particle" && m.shader != "sky"; }
 
@@ -45,11 +33,11 @@ void SetRows(Instance& inst, const glm::mat4& m) {
     for (int c = 0; c < 4; ++c) inst.rows[r * 4 + c] = m[c][r];
 }
 
-glm::mat4 FromAxes(const Vec3& x, const Vec3& y, const Vec3& z, const Vec3& at) {
+}  // namespace
+
+glm::mat4 WorldBatches::FromAxes(const Vec3& x, const Vec3& y, const Vec3& z, const Vec3& at) {
   return glm::mat4(glm::vec4(x, 0), glm::vec4(y, 0), glm::vec4(z, 0), glm::vec4(at, 1));
 }
-
-}  // namespace
 
 glm::mat4 WorldMatrix(const SceneObject& o) {
   glm::mat4 m = glm::translate(glm::mat4(1), o.position()) * glm::mat4_cast(o.rotation());
@@ -133,80 +121,6 @@ void WorldBatches::AddRenderer(Renderer& r) {
     const Material* m = nullptr;
     if (!slots.empty()) m = slots[std::min(static_cast<size_t>(i), slots.size() - 1)].get();
     Add(first + i, m, world);
-  }
-}
-
-void WorldBatches::AddParticles(const ParticleSystem& p, const Camera& camera) {
-  float duration = std::max(p.duration, 0.05f);
-  float t = p.loop ? std::fmod(p.playTime(), duration) : p.playTime();
-  float life = Clamp01(t / duration);
-  Quat look = camera.object().rotation();
-  Vec3 right = look * kRight, up = look * kUp, forward = look * kForward;
-  Vec3 origin = p.object().position();
-  int quad = _meshes.FirstPart(MeshKind::Quad);
-  uint32_t seed = p.id().index * 2654435761u + p.id().gen;
-  int count = std::clamp(p.burstCount, 0, kMaxParticlesPerSystem);
-  for (int i = 0; i < count; ++i) {
-    uint32_t s = seed + static_cast<uint32_t>(i) * 747796405u;
-    float theta = Unit(s) * 6.2831853f;
-    float y = 0.25f + 0.75f * Unit(s);
-    float ring = std::sqrt(std::max(0.f, 1 - y * y));
-    Vec3 dir{std::cos(theta) * ring, y, std::sin(theta) * ring};
-    float speed = 2.5f + 3.f * Unit(s);
-    Vec3 at = origin + dir * (speed * t) - Vec3{0, kParticleGravity * t * t, 0};
-    float size = kParticleSize * (1 - 0.7f * life) * (0.6f + 0.8f * Unit(s));
-    Color c = p.startColor;
-    c.a *= 1 - life * life;
-    Add(quad, c, false, FromAxes(right * size, up * size, forward * size, at), true);
-  }
-}
-
-WorldBatches::TrailHistory& WorldBatches::HistoryFor(const TrailRenderer& t) {
-  for (TrailHistory& h : _trails)
-    if (h.id == t.id()) return h;
-  for (TrailHistory& h : _trails)
-    if (h.count == 0 && !_scene->ResolveBehaviour(h.id)) {
-      h.id = t.id();
-      return h;
-    }
-  TrailHistory& h = _trails.emplace_back();
-  h.id = t.id();
-  return h;
-}
-
-void WorldBatches::AddTrail(const TrailRenderer& t, double time) {
-  TrailHistory& h = HistoryFor(t);
-  Vec3 end = t.object().position();
-  // Forget what is older than the trail's length in time.
-  int keep = 0;
-  for (int i = 0; i < h.count; ++i)
-    if (time - h.times[static_cast<size_t>(i)] <= t.time) {
-      h.points[static_cast<size_t>(keep)] = h.points[static_cast<size_t>(i)];
-      h.times[static_cast<size_t>(keep)] = h.times[static_cast<size_t>(i)];
-      ++keep;
-    }
-  h.count = keep;
-  bool moved = h.count == 0 || Magnitude(end - h.points[static_cast<size_t>(h.count - 1)]) >= kTrailStep;
-  if (moved) {
-    if (h.count == TrailHistory::kPoints) {
-      std::move(h.points.begin() + 1, h.points.end(), h.points.begin());
-      std::move(h.times.begin() + 1, h.times.end(), h.times.begin());
-      --h.count;
-    }
-    h.points[static_cast<size_t>(h.count)] = end;
-    h.times[static_cast<size_t>(h.count)] = time;
-    ++h.count;
-  }
-  const Material* m = t.sharedMaterial().get();
-  int quad = _meshes.FirstPart(MeshKind::Quad);
-  for (int i = 0; i < h.count; ++i) {
-    Vec3 a = h.points[static_cast<size_t>(i)];
-    Vec3 b = i + 1 < h.count ? h.points[static_cast<size_t>(i + 1)] : end;
-    Vec3 d = b - a;
-    if (Magnitude(d) < 1e-4f) continue;
-    Vec3 side = Normalized(Vec3{d.z, 0, -d.x}) * t.width;
-    float age = t.time > 0 ? static_cast<float>((time - h.times[static_cast<size_t>(i)]) / t.time) : 1.f;
-    Add(quad, m, FromAxes(side, d, kUp * 0.01f, (a + b) * 0.5f), Clamp01(1 - age));
   }
 }
 

@@ -58,6 +58,8 @@ class WorldBatches {
   // `blended` puts it among the blended things whatever its alpha (a fading particle).
   void Add(int part, const Color& color, bool lit, const glm::mat4& world, bool blended = false);
   Batch& BatchFor(int part, bool lit, bool transparent);
+  // A matrix whose columns are the given axes, placed at `at`.
+  static glm::mat4 FromAxes(const Vec3& x, const Vec3& y, const Vec3& z, const Vec3& at);
   TrailHistory& HistoryFor(const TrailRenderer& t);
 
   const MeshLibrary& _meshes;
