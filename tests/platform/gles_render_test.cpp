@@ -156,19 +156,28 @@ TEST_F(GlesRender, RedCubeInFrontOfTheCameraOnTheSkyWithAnImageOnTop) {
   EXPECT_EQ(image.g, 255);
   EXPECT_EQ(image.b, 0);
 
-  // The PNG holds the same picture, top row first.
-  std::string path = (std::filesystem::temp_directory_path() / "twotone_gles_render_test.png").string();
-  ASSERT_TRUE(_offscreen->SavePng(path));
-  int w = 0, h = 0, n = 0;
-  unsigned char* png = stbi_load(path.c_str(), &w, &h, &n, 3);
-  ASSERT_NE(png, nullptr);
-  EXPECT_EQ(w, kWidth);
-  EXPECT_EQ(h, kHeight);
-  const unsigned char* bottomRight = png + (static_cast<size_t>(kHeight - 8) * kWidth + 56) * 3;
-  EXPECT_EQ(bottomRight[1], 255);
-  EXPECT_EQ(png[0], 51);  // top-left: sky
-  stbi_image_free(png);
-  std::remove(path.c_str());
+  // The PNG holds the same picture, top row first, whether the renderer
+  // writes its last frame or the game asks for a screenshot.
+  const auto dir = std::filesystem::temp_directory_path();
+  const std::string lastFrame = (dir / "twotone_gles_last_frame.png").string();
+  const std::string capture = (dir / "twotone_gles_capture.png").string();
+  ASSERT_TRUE(_offscreen->SavePng(lastFrame));
+  ASSERT_EQ(eng::ScreenCapture::current, &_offscreen->renderer());
+  ASSERT_TRUE(eng::ScreenCapture::current->CaptureToFile(capture));
+  for (const std::string& path : {lastFrame, capture}) {
+    SCOPED_TRACE(path);
+    int w = 0, h = 0, n = 0;
+    unsigned char* png = stbi_load(path.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+    const unsigned char* bottomRight = png + (static_cast<size_t>(kHeight - 8) * kWidth + 56) * 3;
+    EXPECT_EQ(bottomRight[1], 255);
+    EXPECT_EQ(png[0], 51);  // top-left: sky
+    stbi_image_free(png);
+    std::remove(path.c_str());
+  }
+  EXPECT_FALSE(eng::ScreenCapture::current->CaptureToFile((dir / "no-such-folder" / "x.png").string()));
 }
 
 TEST_F(GlesRender, FogPullsFarThingsTowardTheFogColour) {
