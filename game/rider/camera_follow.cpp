@@ -58,3 +58,9 @@ void CameraFollow::ZoomTo(float fieldOfView, bool aimWhenDone) {
     if (CameraFollow* c = self.Get()) c->_isAim = aimWhenDone;
   });
 }
+
+void CameraFollow::OnDestroy() {
+  // A level that goes while its board jump is in the air never lands: do not
+  // leave the whole game running at the slow-motion pace.
+  if (eng::Time::timeScale() == SLOW_TIME_SCALE) eng::Time::SetTimeScale(1.f);
+}

@@ -19,6 +19,7 @@ class CameraFollow : public eng::BehaviourOf<CameraFollow> {
 
   void Awake() override;
   void Update() override;
+  void OnDestroy() override;
   void Describe(eng::FieldVisitor& v) override;
 
   // A callback bound to PlaySlowMotion (a new one on every read).
