@@ -158,7 +158,9 @@ std::string Joined(const std::vector<std::string>& lines) {
 int main() {
   eng::Log::SetEcho(false);
   eng::Log::AddSink([](eng::LogLevel level, std::string_view line) {
-    twotone_console(static_cast<int>(level), std::string(line).c_str());
+    static std::string text;  // reused: log lines come during frames
+    text.assign(line);
+    twotone_console(static_cast<int>(level), text.c_str());
   });
   // Lives as long as the page: the browser keeps calling Frame after main returns.
   auto* game = new WebGame();

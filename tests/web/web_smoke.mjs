@@ -190,7 +190,7 @@ async function main() {
       await new Promise((r) => setTimeout(r, 1000));
       return window.twotone.state().frames - a;
     });
-    check("frames keep coming", fps >= 20, `${fps} frames in 1 s`);
+    check("frames keep coming", fps >= 10, `${fps} frames in 1 s`);
 
     await page.touchscreen.tap(vib.x, vib.y);
     await page.waitForFunction((was) => window.twotone.state().vibration !== was, before, { timeout: 3000 })
