@@ -60,6 +60,7 @@ class GlesRender : public testing::Test {
     if (!_offscreen) GTEST_SKIP() << "no offscreen GLES3 here: " << _why;
     _savedSky = eng::RenderSettings::skybox;
     _savedFog = eng::RenderSettings::fog;
+    _savedFogLook = {eng::RenderSettings::fogColor, eng::RenderSettings::fogStart, eng::RenderSettings::fogEnd};
     eng::RenderSettings::skybox = MaterialOf(kSky, "sky");
     eng::RenderSettings::fog = false;
     _engine = std::make_unique<eng::Engine>();
@@ -69,6 +70,9 @@ class GlesRender : public testing::Test {
     _engine.reset();
     eng::RenderSettings::skybox = _savedSky;
     eng::RenderSettings::fog = _savedFog;
+    eng::RenderSettings::fogColor = _savedFogLook.color;
+    eng::RenderSettings::fogStart = _savedFogLook.start;
+    eng::RenderSettings::fogEnd = _savedFogLook.end;
   }
 
   eng::SceneObject* AddCamera() {
@@ -130,6 +134,10 @@ class GlesRender : public testing::Test {
   const std::vector<uint8_t>* _pixels = nullptr;
   eng::MaterialPtr _savedSky;
   bool _savedFog = true;
+  struct {
+    Color color;
+    float start, end;
+  } _savedFogLook{};
 };
 
 void ExpectSky(Rgb p) {
