@@ -255,6 +255,7 @@ TEST_F(GlesRender, ImagesDrawTheirShapeAndHorizontalFill) {
 }
 
 TEST_F(GlesRender, TextIsDrawnCentredInItsRectangle) {
+  if (!std::filesystem::exists(eng::gles::DefaultFontPath())) GTEST_SKIP() << "no font";
   eng::RenderSettings::skybox = MaterialOf({0, 0, 0, 1}, "sky");
   auto* canvas = AddCanvas();
   auto* text = AddElement(canvas, {0, 30}, {64, 40})->AddBehaviour<eng::Text>();
