@@ -12,6 +12,7 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "tests/alloc_counter.h"
+#include "tests/platform/gles_driver.h"
 
 namespace {
 
@@ -25,7 +26,12 @@ eng::MaterialPtr MaterialOf(eng::Color c, const char* shader = "lit") {
 TEST(GlesRenderAllocations, AFrameOfMeshesParticlesTrailsAndTextAllocatesNothing) {
   eng::gles::OffscreenRenderer offscreen;
   std::string why;
-  if (!offscreen.Open(why)) {
+  bool opened = false;
+  {
+    DriverStartUp driver;
+    opened = offscreen.Open(why);
+  }
+  if (!opened) {
     if (offscreen.hasContext()) FAIL() << "renderer did not start: " << why;
     GTEST_SKIP() << "no offscreen GLES3 here: " << why;
   }

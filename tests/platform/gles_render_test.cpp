@@ -26,6 +26,7 @@
 #include "platform/input.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "tests/platform/gles_driver.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ eng::MaterialPtr MaterialOf(Color c, const char* shader = "lit") {
 class GlesRender : public testing::Test {
  protected:
   static void SetUpTestSuite() {
+    DriverStartUp driver;
     _offscreen = std::make_unique<eng::gles::OffscreenRenderer>();
     if (_offscreen->Open(_why)) return;
     // A context that would not start the renderer is a fault of ours, not of the machine.
