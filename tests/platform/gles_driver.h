@@ -11,5 +11,8 @@ struct DriverStartUp {
 #if defined(__SANITIZE_ADDRESS__)
   DriverStartUp() { __lsan_disable(); }
   ~DriverStartUp() { __lsan_enable(); }
+#else
+  DriverStartUp() {}
+  ~DriverStartUp() {}  // user-written, so a held one is not an unused variable
 #endif
 };
