@@ -33,7 +33,11 @@ int Animator::StringToHash(std::string_view name) {
 std::string Animator::HashToName(int id) {
   auto& names = KnownNames();
   auto it = names.find(id);
-  return it != names.end() ? it->second : "#" + std::to_string(id);
+  if (it != names.end()) return it->second;
+  // Appended rather than "#" + text: GCC 12 warns (wrongly) about the latter at -O2.
+  std::string unknown = "#";
+  unknown += std::to_string(id);
+  return unknown;
 }
 
 bool Animator::GetBool(int id) const {
