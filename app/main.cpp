@@ -49,7 +49,13 @@ int main(int argc, char** argv) {
   if (!headless) {
     int code = 0;
     if (PlayInWindow(o, code, why)) return code;
-    std::cerr << "twotone: " << why << "; playing headless\n";
+    // Nobody can touch a game without a window: unless a script plays, the
+    // autoplayer does, for one round.
+    if (o.inputFile.empty() && !o.bot) {
+      o.bot = true;
+      if (o.rounds < 0) o.rounds = 1;
+    }
+    std::cerr << "twotone: " << why << "; playing headless" << (o.bot ? " with the autoplayer" : "") << "\n";
   }
   HeadlessCapture capture;
   if (!o.screenshotFile.empty() && !capture.Open(why)) {
