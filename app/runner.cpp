@@ -67,6 +67,11 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
 
   if (!options.logFile.empty()) {
     _log = std::make_unique<std::ofstream>(options.logFile);
+    // With a log file the lines are not echoed, so a log nobody can write loses them all.
+    if (!*_log) {
+      problems.push_back(options.logFile + ": cannot write the log");
+      return false;
+    }
     _logSink = eng::Log::AddSink([this](eng::LogLevel, std::string_view line) {
       *_log << "[" << eng::Time::frameCount() << " " << std::fixed << std::setprecision(3) << eng::Time::time() << "] "
             << line << "\n";
