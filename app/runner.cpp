@@ -122,7 +122,8 @@ void HeadlessRunner::Run(std::ostream& out) {
 
 bool HeadlessRunner::Finished() const {
   int64_t limit = _options.frames >= 0 ? _options.frames : _options.maxFrames;
-  return _frames >= limit || _enoughRounds;
+  // No rounds asked for: nothing to wait for, not even the first round.
+  return _frames >= limit || _enoughRounds || _options.rounds == 0;
 }
 
 void HeadlessRunner::StepFrame(float dt, std::ostream& out) {

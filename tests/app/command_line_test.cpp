@@ -35,14 +35,16 @@ int LineCount(const std::string& text) {
 }
 
 TEST(CommandLine, RoundsStopsAfterThatManyRoundLines) {
-  ContentCopy content;
-  RunOptions o = OptionsFor(content);
-  o.bot = true;
-  o.rounds = 3;
-  HeadlessRunner runner;
-  std::string out = Play(runner, o);
-  EXPECT_EQ(LineCount(out), 3) << out;
-  EXPECT_EQ(runner.Rounds().size(), 3u);
+  for (int rounds : {0, 3}) {
+    ContentCopy content;
+    RunOptions o = OptionsFor(content);
+    o.bot = true;
+    o.rounds = rounds;
+    HeadlessRunner runner;
+    std::string out = Play(runner, o);
+    EXPECT_EQ(LineCount(out), rounds) << out;
+    EXPECT_EQ(runner.Rounds().size(), static_cast<size_t>(rounds));
+  }
 }
 
 TEST(CommandLine, ZeroFramesRunsNothing) {
