@@ -33,6 +33,8 @@ HeadlessRunner::HeadlessRunner() = default;
 
 HeadlessRunner::~HeadlessRunner() {
   if (_logSink) eng::Log::RemoveSink(_logSink);
+  // The listener holds this runner; a game played after it must not call into it.
+  if (_listening) GameManager::roundDecided.RemoveAllListeners();
 }
 
 bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& problems) {
@@ -85,6 +87,7 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   if (!problems.empty()) return false;
   GameManager::roundDecided.RemoveAllListeners();
   GameManager::roundDecided.AddListener([this](bool won) { RecordRound(won); });
+  _listening = true;
   _content->AddSceneObjects();
   return true;
 }

@@ -73,6 +73,7 @@ class HeadlessRunner {
   int _maxBlue = 0, _maxRed = 0;
   bool _roundOpen = false;  // both fights lost give two reactions but one round
   int _logSink = 0;
+  bool _listening = false;  // our round listener is on GameManager::roundDecided
   std::unique_ptr<std::ostream> _log;
 };
 

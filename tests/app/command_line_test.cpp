@@ -7,6 +7,7 @@
 #include "app/runner.h"
 #include "game/battle/people_manager.h"
 #include "game/crowd/player.h"
+#include "game/flow/game_manager.h"
 #include "game/flow/level_manager.h"
 #include "game/presentation/ui_manager.h"
 #include "tests/app/content_copy.h"
@@ -77,6 +78,19 @@ TEST(CommandLine, BrokenFileOptionsAreProblemsOfSetup) {
     ASSERT_EQ(problems.size(), 1u) << c.what;
     EXPECT_NE(problems[0].find(c.input.empty() ? c.log : c.input), std::string::npos) << problems[0];
   }
+}
+
+// A round decided by a later game in the same process must not reach a runner that is gone.
+TEST(CommandLine, AFinishedRunnerStopsListeningForRounds) {
+  ContentCopy content;
+  {
+    HeadlessRunner runner;
+    RunOptions o = OptionsFor(content);
+    o.frames = 1;
+    Play(runner, o);
+    ASSERT_TRUE(GameManager::roundDecided.HasListeners());
+  }
+  EXPECT_FALSE(GameManager::roundDecided.HasListeners());
 }
 
 TEST(CommandLine, BothFightsLostAreOneRound) {
