@@ -73,6 +73,19 @@ bool ReadVec(const json& j, int n, float* out) {
   return true;
 }
 
+// A whole number that fits an int32 field; unsigned JSON numbers past
+// INT64_MAX would wrap to negatives if read as int64 first.
+bool ReadInt32(const json& j, int32_t& out) {
+  if (!j.is_number_integer()) return false;
+  if (j.is_number_unsigned()) {
+    if (j.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX)) return false;
+  } else if (j.get<int64_t>() < INT32_MIN || j.get<int64_t>() > INT32_MAX) {
+    return false;
+  }
+  out = j.get<int32_t>();
+  return true;
+}
+
 // A reference written in a file, resolved once every object of the file exists.
 struct PendingRef {
   std::string file;
@@ -164,16 +177,14 @@ class JsonReader final : public FieldVisitor {
   }
   void Int(const char* n, int32_t& v) override {
     if (const json* j = Take(n)) {
-      if (j->is_number_integer() && j->get<int64_t>() >= INT32_MIN && j->get<int64_t>() <= INT32_MAX)
-        v = j->get<int32_t>();
-      else Wrong(n, "a whole number");
+      if (!ReadInt32(*j, v)) Wrong(n, "a whole number");
     }
   }
   void Enum(const char* n, int32_t& v, const std::type_info& type) override {
     const json* j = Take(n);
     if (!j) return;
     if (j->is_number_integer()) {
-      v = j->get<int32_t>();
+      if (!ReadInt32(*j, v)) Wrong(n, "a whole number");
       return;
     }
     const auto* members = BehaviourRegistry::Get().EnumMembers(type);
@@ -333,6 +344,10 @@ void ContentLoader::Impl::BuildComponents(SceneObject* o, const json& list, cons
                                           const std::string& pointer, ObjectRef fileRoot, bool patch) {
   if (!list.is_array()) return Problem(file, pointer, "a list of components");
   auto& registry = BehaviourRegistry::Get();
+  // Each patch takes the next behaviour of its type, so two entries of one
+  // type never rewrite the same fields (a list read twice would strand the
+  // references the first read left pending).
+  std::vector<const Behaviour*> patched;
   for (size_t i = 0; i < list.size(); ++i) {
     const json& c = list[i];
     std::string at = Child(pointer, i);
@@ -348,12 +363,13 @@ void ContentLoader::Impl::BuildComponents(SceneObject* o, const json& list, cons
     Behaviour* target = nullptr;
     if (patch) {
       for (auto& b : o->behaviours())
-        if (registry.NameOf(*b) == type) {
+        if (registry.NameOf(*b) == type && std::find(patched.begin(), patched.end(), b.get()) == patched.end()) {
           target = b.get();
           break;
         }
     }
     if (!target) target = o->AttachBehaviour(registry.Make(type));
+    patched.push_back(target);
     JsonReader reader(*this, c, file, at, fileRoot);
     target->Describe(reader);
     reader.ReportUnknown(type, {"type"});

@@ -59,8 +59,10 @@ bool ParseInto(const std::string& text, std::map<std::string, int32_t, std::less
   if (!j.is_object()) { why = "not a JSON object"; return false; }
   for (auto& [k, v] : j.items()) {
     if (!v.is_number_integer()) { why = "value of \"" + k + "\" is not an integer"; return false; }
+    // Unsigned numbers past INT64_MAX would wrap to negatives as int64.
+    bool tooBig = v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX);
     auto n = v.get<int64_t>();
-    if (n < INT32_MIN || n > INT32_MAX) { why = "value of \"" + k + "\" is out of range"; return false; }
+    if (tooBig || n < INT32_MIN || n > INT32_MAX) { why = "value of \"" + k + "\" is out of range"; return false; }
     out[k] = static_cast<int32_t>(n);
   }
   return true;

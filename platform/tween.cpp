@@ -152,7 +152,8 @@ TweenHandle Tweens::ShakePosition(SceneObject* o, float duration, const Vec3& st
 void Tweens::Tick(float scaledDt, float unscaledDt) {
   auto& v = Store().tweens;
   const size_t n = v.size();  // tweens started by callbacks join next tick
-  for (size_t i = 0; i < n; ++i) {
+  // A callback may also KillAll, which empties the list under us.
+  for (size_t i = 0; i < n && i < v.size(); ++i) {
     if (v[i].done) continue;
     if (!v[i].target) {  // the target has gone: end quietly
       v[i].done = true;

@@ -1,0 +1,123 @@
+// Unusual input and re-entrant calls that the engine layer must survive:
+// numbers past every integer type, callbacks that tear down what is running,
+// content that patches the same component twice.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/content.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/tween.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class EdgeShade : int32_t { Light, Dark };
+
+struct EdgeHolder : eng::BehaviourOf<EdgeHolder> {
+  int32_t count = 7;
+  EdgeShade shade = EdgeShade::Light;
+  std::vector<eng::ObjectRef> targets;
+  void Describe(eng::FieldVisitor& v) override {
+    v("count", count);
+    v("shade", shade);
+    v("targets", targets);
+  }
+};
+
+void WriteAll(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A scratch content folder per test, with an empty asset list.
+class EdgeContent : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng::BehaviourRegistry::Get().Register<EdgeHolder>("EdgeHolder");
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::temp_directory_path() / ("twotone-edge-" + std::to_string(getpid()) + "-" + info->name());
+    fs::remove_all(dir);
+    WriteAll(dir / "assets.json", "{}");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void Template(const std::string& name, const std::string& json) { WriteAll(dir / "templates" / (name + ".json"), json); }
+  bool Load() { return loader.Load(dir.string()); }
+  std::string Problems() const {
+    std::string all;
+    for (auto& p : loader.Problems()) all += p.Text() + "\n";
+    return all;
+  }
+
+  fs::path dir;
+  eng::Engine engine;
+  eng::ContentLoader loader{engine.scene()};
+};
+
+TEST_F(EdgeContent, WholeNumbersPastTheFieldsRangeAreReportedNotWrapped) {
+  struct Case {
+    const char* field;
+    const char* value;
+  };
+  for (Case c : {Case{"count", "18446744073709551615"}, Case{"count", "18446744073709551609"},
+                 Case{"shade", "4294967297"}, Case{"shade", "-9223372036854775807"}}) {
+    eng::ContentLoader fresh(engine.scene());
+    Template("Holder", std::string(R"({"name": "Holder", "components": [{"type": "EdgeHolder", ")") + c.field +
+                           "\": " + c.value + "}]}");
+    EXPECT_FALSE(fresh.Load(dir.string())) << c.field << " = " << c.value;
+    ASSERT_EQ(fresh.Problems().size(), 1u) << c.field << " = " << c.value;
+    EXPECT_EQ(fresh.Problems()[0].pointer, std::string("/components/0/") + c.field);
+  }
+}
+
+TEST_F(EdgeContent, AnInstancePatchedTwiceKeepsItsReferencesSound) {
+  Template("Holder", R"({"name": "Holder", "components": [{"type": "EdgeHolder"}]})");
+  // The second patch of the same component grows the list the first one pointed into.
+  Template("User", R"({"name": "User", "children": [
+      {"name": "A"}, {"name": "B"},
+      {"instance": "Holder", "components": [
+        {"type": "EdgeHolder", "targets": [{"ref": "A"}]},
+        {"type": "EdgeHolder", "targets": [{"ref": "A"}, {"ref": "B"}, {"ref": "A"}, {"ref": "B"}, {"ref": "B"}]}]}]})");
+  ASSERT_TRUE(Load()) << Problems();
+  eng::SceneObject* user = loader.FindTemplate("User");
+  std::vector<EdgeHolder*> holders;
+  user->GetChild(2)->GetBehavioursInChildren(holders, true);
+  // The second entry of the type is a second component, not a rewrite of the first.
+  ASSERT_EQ(holders.size(), 2u);
+  ASSERT_EQ(holders[0]->targets.size(), 1u);
+  EXPECT_EQ(holders[0]->targets[0].Get(), user->Find("A"));
+  ASSERT_EQ(holders[1]->targets.size(), 5u);
+  EXPECT_EQ(holders[1]->targets[1].Get(), user->Find("B"));
+  EXPECT_EQ(holders[1]->targets[4].Get(), user->Find("B"));
+}
+
+TEST(EdgePrefs, AStoredNumberPastEveryIntegerIsSetAsideNotWrapped) {
+  eng::Log::SetEcho(false);
+  fs::path dir = fs::temp_directory_path() / ("twotone-edge-prefs-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  WriteAll(dir / "prefs.json", R"({"Level": 18446744073709551615})");
+  eng::Prefs::Open((dir / "prefs.json").string());
+  EXPECT_EQ(eng::Prefs::GetInt("Level", 3), 3);
+  eng::Prefs::OpenInMemory();
+  eng::Log::SetEcho(true);
+  fs::remove_all(dir);
+}
+
+TEST(EdgeTweens, ACompletionThatKillsEveryTweenEndsTheTickCleanly) {
+  eng::Engine engine;
+  eng::SceneObject* o = engine.scene().CreateObject("o");
+  int laterRan = 0;
+  eng::Tweens::MoveX(o, 1, 0.01f).OnComplete([] { eng::Tweens::KillAll(); });
+  for (int i = 0; i < 4; ++i) eng::Tweens::To(o, 1, [&](float) { ++laterRan; });
+  engine.RunFrames(3);
+  EXPECT_EQ(eng::Tweens::ActiveCount(), 0u);
+}
+
+}  // namespace
