@@ -105,7 +105,9 @@ struct ContentLoader::Impl {
   std::string folder;
   std::map<std::string, SceneObject*> templates;
   std::map<std::string, std::string> templateFiles;  // name -> relative path
-  std::set<std::string> loading;                     // cycle guard
+  // Cycle guard: templates being read, with their root once it is built
+  // (a reference may point at it then; an instance may not).
+  std::map<std::string, SceneObject*> loading;
   std::vector<PendingRef> pending;
   // Where each authored behaviour was written, for range-check messages.
   std::vector<std::tuple<BehaviourRefBase, std::string, std::string>> written;
@@ -133,8 +135,9 @@ struct ContentLoader::Impl {
     return true;
   }
 
-  SceneObject* LoadTemplate(const std::string& name, const std::string& fromFile, const std::string& pointer);
-  SceneObject* BuildFileRoot(const std::string& rel);
+  SceneObject* LoadTemplate(const std::string& name, const std::string& fromFile, const std::string& pointer,
+                            bool forReference = false);
+  SceneObject* BuildFileRoot(const std::string& rel, const std::string& name);
   SceneObject* BuildObject(const json& j, const std::string& file, const std::string& pointer, SceneObject* parent,
                            ObjectRef fileRoot);
   void ApplyPlacement(SceneObject* o, const json& j, const std::string& file, const std::string& pointer);
@@ -413,33 +416,37 @@ SceneObject* ContentLoader::Impl::BuildObject(const json& j, const std::string& 
   return o;
 }
 
-SceneObject* ContentLoader::Impl::BuildFileRoot(const std::string& rel) {
+SceneObject* ContentLoader::Impl::BuildFileRoot(const std::string& rel, const std::string& name) {
   json j;
   if (!ReadJson(rel, j)) return nullptr;
   SceneObject* root = BuildObject(j, rel, "", nullptr, {});
+  // Built whole: references from here on (its own, or of templates it
+  // names) may point at it before its own references are filled in.
+  if (root) {
+    root->SetName(name);
+    loading[name] = root;
+  }
   ResolvePending(rel);
   return root;
 }
 
 SceneObject* ContentLoader::Impl::LoadTemplate(const std::string& name, const std::string& fromFile,
-                                               const std::string& pointer) {
+                                               const std::string& pointer, bool forReference) {
   if (auto it = templates.find(name); it != templates.end()) return it->second;
   auto file = templateFiles.find(name);
   if (file == templateFiles.end()) {
     Problem(fromFile, pointer, "the name of a template in templates/ or levels/ (\"" + name + "\" is not one)");
     return nullptr;
   }
-  if (loading.count(name)) {
+  if (auto it = loading.find(name); it != loading.end()) {
+    if (forReference && it->second) return it->second;
     Problem(fromFile, pointer, "a template that does not contain itself (\"" + name + "\" does)");
     return nullptr;
   }
-  loading.insert(name);
-  SceneObject* root = BuildFileRoot(file->second);
+  loading[name] = nullptr;
+  SceneObject* root = BuildFileRoot(file->second, name);
   loading.erase(name);
-  if (root) {
-    root->SetName(name);
-    templates[name] = root;
-  }
+  if (root) templates[name] = root;
   return root;
 }
 
@@ -455,7 +462,7 @@ void ContentLoader::Impl::ResolvePending(const std::string& file) {
         Problem(p.file, p.pointer, "{\"template\": \"Name\"}");
         continue;
       }
-      target = LoadTemplate(p.value["template"].get<std::string>(), p.file, p.pointer);
+      target = LoadTemplate(p.value["template"].get<std::string>(), p.file, p.pointer, true);
       if (!target) continue;
     } else {
       if (!p.value["ref"].is_string()) {

@@ -435,7 +435,13 @@ void Scene::Deactivate(SceneObject* o) {
     }
     RefreshTicking(b);
   }
-  for (size_t i = 0; i < o->_children.size(); ++i) RefreshActive(o->_children[i]);
+  // A hook may move a child out (or in) while we walk: stay on an index
+  // whose child changed, since refreshing one twice does nothing.
+  for (size_t i = 0; i < o->_children.size();) {
+    SceneObject* c = o->_children[i];
+    RefreshActive(c);
+    if (i < o->_children.size() && o->_children[i] == c) ++i;
+  }
 }
 
 // ---- Scene: destruction ------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -29,6 +30,16 @@ struct EdgeHolder : eng::BehaviourOf<EdgeHolder> {
     v("count", count);
     v("shade", shade);
     v("targets", targets);
+  }
+};
+
+// Runs a hook of the test's choosing when it is switched off.
+struct OnDisableHook : eng::BehaviourOf<OnDisableHook> {
+  std::function<void(OnDisableHook&)> hook;
+  int disabled = 0;
+  void OnDisable() override {
+    ++disabled;
+    if (hook) hook(*this);
   }
 };
 
@@ -96,6 +107,39 @@ TEST_F(EdgeContent, AnInstancePatchedTwiceKeepsItsReferencesSound) {
   ASSERT_EQ(holders[1]->targets.size(), 5u);
   EXPECT_EQ(holders[1]->targets[1].Get(), user->Find("B"));
   EXPECT_EQ(holders[1]->targets[4].Get(), user->Find("B"));
+}
+
+TEST_F(EdgeContent, TemplatesMayReferToThemselvesButNotContainThemselves) {
+  // References (to spawn from, to go to next) may run in a circle...
+  Template("Alpha", R"({"name": "Alpha", "components": [{"type": "EdgeHolder", "targets": [{"template": "Beta"}, {"template": "Alpha"}]}]})");
+  Template("Beta", R"({"name": "Beta", "components": [{"type": "EdgeHolder", "targets": [{"template": "Alpha"}]}]})");
+  ASSERT_TRUE(Load()) << Problems();
+  auto* alpha = loader.FindTemplate("Alpha")->GetBehaviour<EdgeHolder>();
+  auto* beta = loader.FindTemplate("Beta")->GetBehaviour<EdgeHolder>();
+  EXPECT_EQ(alpha->targets[0].Get(), loader.FindTemplate("Beta"));
+  EXPECT_EQ(alpha->targets[1].Get(), loader.FindTemplate("Alpha"));
+  EXPECT_EQ(beta->targets[0].Get(), loader.FindTemplate("Alpha"));
+}
+
+TEST_F(EdgeContent, ATemplateInstancedInsideItselfThroughAnotherIsOneProblem) {
+  Template("Alpha", R"({"name": "Alpha", "children": [{"instance": "Beta"}]})");
+  Template("Beta", R"({"name": "Beta", "children": [{"instance": "Alpha"}]})");
+  EXPECT_FALSE(Load());
+  ASSERT_EQ(loader.Problems().size(), 1u) << Problems();
+  EXPECT_EQ(loader.Problems()[0].file, "templates/Beta.json");
+}
+
+TEST(EdgeScene, AChildLeavingItsParentWhileSwitchedOffDoesNotSkipItsSibling) {
+  eng::Engine engine;
+  eng::SceneObject* parent = engine.scene().CreateObject("parent");
+  eng::SceneObject* leaver = engine.scene().CreateObject("leaver", parent);
+  eng::SceneObject* sibling = engine.scene().CreateObject("sibling", parent);
+  leaver->AddBehaviour<OnDisableHook>()->hook = [](OnDisableHook& h) { h.object().SetParent(nullptr); };
+  auto* stayer = sibling->AddBehaviour<OnDisableHook>();
+  parent->SetActive(false);
+  EXPECT_EQ(stayer->disabled, 1);
+  EXPECT_FALSE(sibling->activeInHierarchy());
+  EXPECT_TRUE(leaver->activeInHierarchy());
 }
 
 TEST(EdgePrefs, AStoredNumberPastEveryIntegerIsSetAsideNotWrapped) {
