@@ -448,7 +448,8 @@ void Scene::Deactivate(SceneObject* o) {
 
 void Scene::Destroy(SceneObject* o) {
   if (!o || o->_destroying) return;
-  std::vector<SceneObject*> stack{o};
+  std::vector<SceneObject*>& stack = _destroyWalk;
+  stack.assign(1, o);
   while (!stack.empty()) {
     SceneObject* cur = stack.back();
     stack.pop_back();
@@ -503,7 +504,9 @@ void Scene::Release(SceneObject* o) {
 void Scene::FlushDestroyed() {
   // Hooks may destroy more; keep going until nothing is queued.
   while (!_destroyQueue.empty() || !_behaviourDestroyQueue.empty()) {
-    std::vector<Id> behaviours;
+    // Swapped with scratch lists rather than fresh ones, so both keep their room.
+    std::vector<Id>& behaviours = _flushBehaviours;
+    behaviours.clear();
     behaviours.swap(_behaviourDestroyQueue);
     for (Id id : behaviours) {
       Behaviour* b = ResolveBehaviour(id);
@@ -521,7 +524,8 @@ void Scene::FlushDestroyed() {
       auto& list = o->_behaviours;
       list.erase(std::find_if(list.begin(), list.end(), [b](auto& p) { return p.get() == b; }));
     }
-    std::vector<Id> objects;
+    std::vector<Id>& objects = _flushObjects;
+    objects.clear();
     objects.swap(_destroyQueue);
     for (Id id : objects) {
       SceneObject* o = Resolve(id);

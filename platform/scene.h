@@ -389,6 +389,11 @@ class Scene {
   std::vector<Id> _startQueue;
   std::vector<Id> _startSnapshot;
   std::vector<SceneObject*> _activating;  // see Activate
+  // Scratch lists reused by Destroy and FlushDestroyed, so removing things
+  // during play allocates nothing once they have grown.
+  std::vector<SceneObject*> _destroyWalk;
+  std::vector<Id> _flushBehaviours;
+  std::vector<Id> _flushObjects;
   size_t _liveObjects = 0;
 };
 
