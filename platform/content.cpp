@@ -519,7 +519,7 @@ bool ContentLoader::Load(const std::string& folder) {
   _impl->folder = folder;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
-    _problems.push_back({folder, "", "a content folder"});
+    _problems.push_back({folder, "", "a content folder (assets.json, templates/, levels/, scene.json)", true});
     return false;
   }
   // Assets first: components name them.

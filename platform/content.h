@@ -96,7 +96,11 @@ struct ContentProblem {
   std::string file;     // relative to the content folder
   std::string pointer;  // JSON pointer inside the file
   std::string expected;
-  std::string Text() const { return file + ": " + (pointer.empty() ? "/" : pointer) + ": " + expected; }
+  bool aboutFolder = false;  // the folder itself, not a place in a file
+  std::string Text() const {
+    if (aboutFolder) return file + ": expected " + expected;
+    return file + ": " + (pointer.empty() ? "/" : pointer) + ": " + expected;
+  }
 };
 
 // Reads a whole content folder.

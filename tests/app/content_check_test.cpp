@@ -92,6 +92,13 @@ TEST(ContentCheck, AFileThatIsNotJsonIsNamed) {
   EXPECT_EQ(problems[0].rfind("templates/Troop3.json: /: valid JSON", 0), 0u) << Join(problems);
 }
 
+TEST(ContentCheck, AMissingFolderIsNamedPlainly) {
+  auto problems = CheckContent("no-such-content-folder");
+  ASSERT_EQ(problems.size(), 1u) << Join(problems);
+  EXPECT_EQ(problems[0],
+            "no-such-content-folder: expected a content folder (assets.json, templates/, levels/, scene.json)");
+}
+
 TEST(ContentCheck, EveryProblemIsListedNotOnlyTheFirst) {
   ContentCopy content;
   content.Patch("templates/RedBoss.json", "/components/1/hp", 0);
