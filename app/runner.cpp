@@ -21,6 +21,12 @@
 #include "platform/prefs.h"
 #include "platform/random.h"
 
+namespace {
+// How long a run driven by a finished script may sit on a page or the guide
+// before it stops by itself (game seconds).
+constexpr double kIdleSecondsAfterScript = 10.0;
+}  // namespace
+
 std::string RoundResult::Line() const {
   std::ostringstream s;
   s << "LEVLE " << level << " " << (won ? "Pass" : "Over") << " blue " << blueAtFinish << " red " << redAtFinish
@@ -126,7 +132,15 @@ void HeadlessRunner::Run(std::ostream& out) {
 bool HeadlessRunner::Finished() const {
   int64_t limit = _options.frames >= 0 ? _options.frames : _options.maxFrames;
   // No rounds asked for: nothing to wait for, not even the first round.
-  return _frames >= limit || _enoughRounds || _options.rounds == 0;
+  // A script that has run out leaves a waiting page nobody will ever press.
+  bool idle = static_cast<double>(_idleFrames) * _options.frameTime >= kIdleSecondsAfterScript;
+  return _frames >= limit || _enoughRounds || _options.rounds == 0 || idle;
+}
+
+void HeadlessRunner::WatchIdle() {
+  auto* script = _engine->GetModule<eng::ScriptedInput>();
+  bool waiting = script && script->Finished() && !_options.bot && _options.frames < 0 && GameState::IsStateNone();
+  _idleFrames = waiting ? _idleFrames + 1 : 0;
 }
 
 void HeadlessRunner::StepFrame(float dt, std::ostream& out) {
@@ -144,6 +158,7 @@ void HeadlessRunner::StepFrame(float dt, std::ostream& out) {
   for (; _printed < _rounds.size(); ++_printed) out << _rounds[_printed].Line() << std::endl;
   bool enough = _options.rounds >= 0 && static_cast<int>(_rounds.size()) >= _options.rounds;
   _enoughRounds = enough && PageUp();
+  WatchIdle();
 }
 
 std::vector<std::string> CheckContent(const std::string& dir) {

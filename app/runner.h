@@ -68,6 +68,8 @@ class HeadlessRunner {
   size_t _printed = 0;
   bool _wasStart = false;
   bool _enoughRounds = false;
+  int64_t _idleFrames = 0;  // frames a finished script has left the game waiting for a tap
+  void WatchIdle();
   int64_t _roundStartFrame = 0;
   double _roundStartTime = 0;
   int _maxBlue = 0, _maxRed = 0;

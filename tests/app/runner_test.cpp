@@ -100,4 +100,17 @@ TEST(Runner, AScriptedTapStartsTheRoundAndTheRiderMoves) {
   EXPECT_FALSE(UIManager::Instance()->guideUI->activeSelf());
 }
 
+TEST(Runner, ARunWhoseScriptHasEndedStopsOnceTheGameOnlyWaitsForATap) {
+  ContentCopy content;
+  content.WriteText("input.txt", "0.5 down 375 667\n0.55 up 375 667\n");
+  RunOptions o;
+  o.contentDir = content.dir();
+  o.prefsFile = content.path("prefs.json");
+  o.inputFile = content.path("input.txt");
+  HeadlessRunner runner;
+  Play(runner, o);
+  ASSERT_EQ(runner.Rounds().size(), 1u);  // the rider rides the round on its own
+  EXPECT_LT(runner.FramesRun(), 60 * 60);  // not the half-hour guard
+}
+
 }  // namespace
