@@ -1,7 +1,9 @@
 #include "platform/content.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -64,12 +66,19 @@ std::string Escape(const std::string& key) {
 std::string Child(const std::string& pointer, const std::string& key) { return pointer + "/" + Escape(key); }
 std::string Child(const std::string& pointer, size_t index) { return pointer + "/" + std::to_string(index); }
 
+// A number a float holds: 1e300 would turn into infinity on the way in.
+bool ReadFloat(const json& j, float& out) {
+  if (!j.is_number()) return false;
+  double d = j.get<double>();
+  if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
 bool ReadVec(const json& j, int n, float* out) {
   if (!j.is_array() || static_cast<int>(j.size()) != n) return false;
-  for (int i = 0; i < n; ++i) {
-    if (!j[static_cast<size_t>(i)].is_number()) return false;
-    out[i] = j[static_cast<size_t>(i)].get<float>();
-  }
+  for (int i = 0; i < n; ++i)
+    if (!ReadFloat(j[static_cast<size_t>(i)], out[i])) return false;
   return true;
 }
 
@@ -205,8 +214,7 @@ class JsonReader final : public FieldVisitor {
   }
   void Float(const char* n, float& v) override {
     if (const json* j = Take(n)) {
-      if (j->is_number()) v = j->get<float>();
-      else Wrong(n, "a number");
+      if (!ReadFloat(*j, v)) Wrong(n, "a number");
     }
   }
   void String(const char* n, std::string& v) override {
@@ -338,7 +346,7 @@ void ContentLoader::Impl::ApplyPlacement(SceneObject* o, const json& j, const st
   }
   if (j.contains("scale")) {
     if (ReadVec(j["scale"], 3, f)) o->SetLocalScale({f[0], f[1], f[2]});
-    else if (j["scale"].is_number()) o->SetLocalScale(Vec3(j["scale"].get<float>()));
+    else if (ReadFloat(j["scale"], f[0])) o->SetLocalScale(Vec3(f[0]));
     else bad("scale", "[x, y, z] or one number");
   }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/time.h"
@@ -125,7 +126,8 @@ bool ParseDouble(const std::string& token, double& out) {
 
 bool ParseFloat(const std::string& token, float& out) {
   double d;
-  if (!ParseDouble(token, d)) return false;
+  // Past the float range the pointer would sit at infinity.
+  if (!ParseDouble(token, d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
   out = static_cast<float>(d);
   return true;
 }

@@ -12,6 +12,7 @@
 
 #include "platform/content.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/tween.h"
@@ -24,10 +25,12 @@ enum class EdgeShade : int32_t { Light, Dark };
 
 struct EdgeHolder : eng::BehaviourOf<EdgeHolder> {
   int32_t count = 7;
+  float speed = 1;
   EdgeShade shade = EdgeShade::Light;
   std::vector<eng::ObjectRef> targets;
   void Describe(eng::FieldVisitor& v) override {
     v("count", count);
+    v("speed", speed);
     v("shade", shade);
     v("targets", targets);
   }
@@ -88,6 +91,22 @@ TEST_F(EdgeContent, WholeNumbersPastTheFieldsRangeAreReportedNotWrapped) {
   }
 }
 
+TEST_F(EdgeContent, NumbersPastTheFloatRangeAreReportedNotMadeInfinite) {
+  struct Case {
+    const char* json;
+    const char* pointer;
+  };
+  for (Case c : {Case{R"({"name": "H", "components": [{"type": "EdgeHolder", "speed": 1e300}]})", "/components/0/speed"},
+                 Case{R"({"name": "H", "position": [0, -1e39, 0]})", "/position"},
+                 Case{R"({"name": "H", "scale": 1e300})", "/scale"}}) {
+    eng::ContentLoader fresh(engine.scene());
+    Template("H", c.json);
+    EXPECT_FALSE(fresh.Load(dir.string())) << c.json;
+    ASSERT_EQ(fresh.Problems().size(), 1u) << c.json;
+    EXPECT_EQ(fresh.Problems()[0].pointer, c.pointer);
+  }
+}
+
 TEST_F(EdgeContent, AnInstancePatchedTwiceKeepsItsReferencesSound) {
   Template("Holder", R"({"name": "Holder", "components": [{"type": "EdgeHolder"}]})");
   // The second patch of the same component grows the list the first one pointed into.
@@ -140,6 +159,13 @@ TEST(EdgeScene, AChildLeavingItsParentWhileSwitchedOffDoesNotSkipItsSibling) {
   EXPECT_EQ(stayer->disabled, 1);
   EXPECT_FALSE(sibling->activeInHierarchy());
   EXPECT_TRUE(leaver->activeInHierarchy());
+}
+
+TEST(EdgeScript, CoordinatesPastTheFloatRangeAreALineError) {
+  std::vector<eng::ScriptedInput::Event> events;
+  std::string error;
+  EXPECT_FALSE(eng::ScriptedInput::Parse("0 screen 100 100\n0.5 down 1e300 5\n", events, error));
+  EXPECT_EQ(error.rfind("line 2:", 0), 0u) << error;
 }
 
 TEST(EdgePrefs, AStoredNumberPastEveryIntegerIsSetAsideNotWrapped) {
