@@ -163,7 +163,13 @@ void Tweens::Tick(float scaledDt, float unscaledDt) {
     t.elapsed += t.unscaled ? unscaledDt : scaledDt;
     bool finished = t.elapsed >= t.duration;
     float raw = finished ? 1.f : t.elapsed / t.duration;
-    t.apply(Evaluate(t.ease, raw));
+    // Held outside the list while it runs: a step that starts tweens may
+    // move the list, and a small step lives inside the list's storage.
+    const uint32_t id = t.id;
+    auto apply = std::move(t.apply);
+    apply(Evaluate(t.ease, raw));
+    if (i >= v.size() || v[i].id != id) continue;  // the step killed every tween
+    v[i].apply = std::move(apply);
     if (finished) {
       v[i].done = true;
       auto cb = std::move(v[i].onComplete);
