@@ -161,6 +161,9 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
   }
   bool inScene = newParent ? newParent->_inScene : _inScene;
   if (inScene != _inScene) _scene->MarkInScene(this, inScene);
+  // A queued destruction takes what is under the object when the frame ends:
+  // moving out of a dying parent saves the child, moving in dooms it.
+  if (!_destroyQueued) _scene->MarkDestroying(this, newParent && newParent->_destroying);
   _scene->RefreshActive(this);
 }
 
@@ -291,6 +294,12 @@ void Scene::RegisterBehaviour(Behaviour* b) {
 void Scene::MarkInScene(SceneObject* o, bool inScene) {
   o->_inScene = inScene;
   for (auto* c : o->_children) MarkInScene(c, inScene);
+}
+
+void Scene::MarkDestroying(SceneObject* o, bool destroying) {
+  if (o->_destroyQueued) return;  // its own Destroy call stands for it and its children
+  o->_destroying = destroying;
+  for (auto* c : o->_children) MarkDestroying(c, destroying);
 }
 
 void Scene::AddToScene(SceneObject* root, SceneObject* parent) {
@@ -456,6 +465,7 @@ void Scene::Destroy(SceneObject* o) {
     cur->_destroying = true;
     for (auto* c : cur->_children) stack.push_back(c);
   }
+  o->_destroyQueued = true;
   _destroyQueue.push_back(o->_id);
 }
 

@@ -265,6 +265,7 @@ class SceneObject {
   bool _activeInHierarchy = false;
   bool _inScene = false;
   bool _destroying = false;
+  bool _destroyQueued = false;  // Destroy was called on this object itself, not only on a parent
   bool _keepAcrossLoads = false;
   Vec3 _localPosition{0, 0, 0};
   Quat _localRotation{1, 0, 0, 0};
@@ -369,6 +370,7 @@ class Scene {
   void MarkActiveTree(SceneObject* o, std::vector<SceneObject*>& woken);
   void Deactivate(SceneObject* o);
   void MarkInScene(SceneObject* o, bool inScene);
+  void MarkDestroying(SceneObject* o, bool destroying);
   // Deep copy with references re-pointed, placed under parent (or at the root); nothing wakes yet.
   SceneObject* CopyAndAttach(const SceneObject& source, SceneObject* parent);
   SceneObject* CopyTree(const SceneObject& src, std::vector<std::pair<Id, Id>>& objMap,

@@ -168,6 +168,23 @@ TEST(EdgeScript, CoordinatesPastTheFloatRangeAreALineError) {
   EXPECT_EQ(error.rfind("line 2:", 0), 0u) << error;
 }
 
+TEST(EdgeScene, AChildTakenOutOfADestroyedParentBeforeTheFrameEndsLivesOnWhole) {
+  eng::Engine engine;
+  eng::Scene& scene = engine.scene();
+  eng::SceneObject* piece = scene.CreateObject("piece");
+  eng::SceneObject* person = scene.CreateObject("person", piece);
+  eng::SceneObject* crowd = scene.CreateObject("crowd");
+  scene.Destroy(piece);
+  person->SetParent(crowd);
+  EXPECT_FALSE(person->IsDestroying());
+  engine.RunFrames(1);
+  eng::ObjectRef kept(person);
+  ASSERT_TRUE(kept);
+  scene.Destroy(person);  // and it can still go later
+  engine.RunFrames(1);
+  EXPECT_FALSE(kept);
+}
+
 TEST(EdgePrefs, AStoredNumberPastEveryIntegerIsSetAsideNotWrapped) {
   eng::Log::SetEcho(false);
   fs::path dir = fs::temp_directory_path() / ("twotone-edge-prefs-" + std::to_string(getpid()));
