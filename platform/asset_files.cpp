@@ -99,11 +99,15 @@ AudioClipPtr SynthesizeClip(const std::string& name, const json& params, std::st
       return nullptr;
     }
     for (auto& note : notes) {
-      if (!note.is_number_integer() || note.get<int>() < 0 || note.get<int>() > 127) {
+      // Compared as 64-bit: read as int, 2^32 + 60 would pass as note 60.
+      bool inRange = note.is_number_unsigned() ? note.get<uint64_t>() <= 127
+                                                : note.is_number_integer() && note.get<int64_t>() >= 0 &&
+                                                      note.get<int64_t>() <= 127;
+      if (!inRange) {
         error = "notes: whole numbers from 0 to 127";
         return nullptr;
       }
-      int m = note.get<int>();
+      int m = static_cast<int>(note.get<int64_t>());
       if (m == 0) clip->samples.insert(clip->samples.end(), static_cast<size_t>(noteLength * kSampleRate), 0.f);
       else Tone(clip->samples, wave, 440.f * std::pow(2.f, (m - 69) / 12.f), 0, noteLength, volume, attack, release, noise);
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/asset_files.h"
 #include "platform/content.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -183,6 +184,16 @@ TEST(EdgeScene, AChildTakenOutOfADestroyedParentBeforeTheFrameEndsLivesOnWhole) 
   scene.Destroy(person);  // and it can still go later
   engine.RunFrames(1);
   EXPECT_FALSE(kept);
+}
+
+TEST(EdgeAssets, ANoteNumberPastEveryIntegerIsRefusedNotWrapped) {
+  for (const char* notes : {"[4294967356]", "[18446744073709551615]", "[-4294967236]"}) {
+    std::string error;
+    EXPECT_EQ(eng::SynthesizeClip("c", nlohmann::json::parse(std::string(R"({"notes": )") + notes + "}"), error),
+              nullptr)
+        << notes;
+    EXPECT_EQ(error, "notes: whole numbers from 0 to 127") << notes;
+  }
 }
 
 TEST(EdgePrefs, AStoredNumberPastEveryIntegerIsSetAsideNotWrapped) {
