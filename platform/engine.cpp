@@ -47,7 +47,8 @@ void Engine::Step(float unscaledDt) {
   _scene.RunStarts();
 
   c.fixedAccumulator = std::min(c.fixedAccumulator + c.deltaTime, kMaxFixedBacklog);
-  while (c.fixedAccumulator + 1e-7 >= c.fixedDeltaTime) {
+  // A fixed step of zero would never drain the accumulator.
+  while (c.fixedDeltaTime > 0 && c.fixedAccumulator + 1e-7 >= c.fixedDeltaTime) {
     c.fixedAccumulator -= c.fixedDeltaTime;
     c.inFixedStep = true;
     _scene.RunFixedUpdate();

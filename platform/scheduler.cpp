@@ -25,19 +25,28 @@ RoutineId Scheduler::StartRoutine(Behaviour* owner, RoutineStep step) {
   uint32_t id = _nextId++;
   Routine r{id, {}, owner != nullptr, std::move(step), {}, 0, 0, false};
   if (owner) r.owner.id = owner->id();
+  // The first step runs before the routine is listed; a stop it asks for
+  // (of itself or of its owner's routines) is remembered here. Saved and
+  // restored, since a first step may start routines of its own.
+  Starting outer = _starting;
+  _starting = {id, r.owner.id, r.owned, false};
   Wait first = r.step();
+  bool stopped = _starting.stopped;
+  _starting = outer;
   Arm(r, first);
-  if (!r.done) _routines.push_back(std::move(r));
+  if (!r.done && !stopped) _routines.push_back(std::move(r));
   return {id};
 }
 
 void Scheduler::StopRoutine(RoutineId id) {
+  if (_starting.id == id.value) _starting.stopped = true;
   for (auto& r : _routines)
     if (r.id == id.value) r.done = true;
 }
 
 void Scheduler::StopAllRoutines(const Behaviour* owner) {
   if (!owner) return;
+  if (_starting.owned && _starting.owner == owner->id()) _starting.stopped = true;
   for (auto& r : _routines)
     if (r.owned && r.owner.id == owner->id()) r.done = true;
 }

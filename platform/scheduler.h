@@ -79,6 +79,13 @@ class Scheduler {
   };
   void Arm(Routine& r, Wait w);
 
+  struct Starting {
+    uint32_t id = 0;
+    Id owner;
+    bool owned = false;
+    bool stopped = false;
+  };
+  Starting _starting;  // the routine whose first step is running, if any
   std::vector<Routine> _routines;
   std::vector<Delayed> _delays;
   uint32_t _nextId = 1;

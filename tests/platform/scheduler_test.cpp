@@ -240,3 +240,46 @@ TEST(EventListTest, ListenersRunInOrderAndOnesAddedMidCallWaitForTheNext) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SchedulerFirstStep, ARoutineStoppedByItsOwnFirstStepNeverResumes) {
+  eng::Engine engine;
+  auto* owner = engine.scene().CreateObject("Owner")->AddBehaviour<Hook>();
+  int steps = 0;
+  eng::Routines().StartRoutine(owner, [&steps, owner]() {
+    ++steps;
+    eng::Routines().StopAllRoutines(owner);
+    return eng::Wait::NextFrame();
+  });
+  engine.RunFrames(3);
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(eng::Routines().RoutineCount(), 0u);
+}
+
+TEST(SchedulerFirstStep, StoppingARoutineStartedInsideAnotherLeavesTheOuterOneRunning) {
+  eng::Engine engine;
+  int inner = 0, outer = 0;
+  eng::Routines().StartRoutine(nullptr, [&]() {
+    if (++outer == 1) {
+      eng::RoutineId child = eng::Routines().StartRoutine(nullptr, [&inner]() {
+        ++inner;
+        return eng::Wait::NextFrame();
+      });
+      eng::Routines().StopRoutine(child);
+    }
+    return eng::Wait::NextFrame();
+  });
+  engine.RunFrames(2);
+  EXPECT_EQ(inner, 1);  // stopped after its first step
+  EXPECT_EQ(outer, 3);  // the outer one is untouched by the inner stop
+}
+
+TEST(EngineFixedStep, AZeroFixedStepSkipsPhysicsInsteadOfHanging) {
+  eng::Engine engine;
+  engine.clock().fixedDeltaTime = 0;
+  engine.RunFrames(2);
+  EXPECT_EQ(eng::Time::frameCount(), 2);
+}
+
+}  // namespace
