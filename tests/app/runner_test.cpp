@@ -22,6 +22,16 @@ RunOptions BotRun(const ContentCopy& content, int rounds, uint64_t seed = 1) {
   return o;
 }
 
+// A run driven only by a scripted input file written into the content copy.
+RunOptions ScriptRun(const ContentCopy& content, const std::string& script) {
+  content.WriteText("input.txt", script);
+  RunOptions o;
+  o.contentDir = content.dir();
+  o.prefsFile = content.path("prefs.json");
+  o.inputFile = content.path("input.txt");
+  return o;
+}
+
 std::string Play(HeadlessRunner& runner, const RunOptions& o) {
   std::vector<std::string> problems;
   EXPECT_TRUE(runner.Setup(o, problems));
@@ -88,11 +98,8 @@ TEST(Runner, TheSameSeedAndInputsGiveTheSameOutput) {
 
 TEST(Runner, AScriptedTapStartsTheRoundAndTheRiderMoves) {
   ContentCopy content;
-  content.WriteText("input.txt", "# tap the guide page in the middle of the screen\n0.5 down 375 667\n0.55 up 375 667\n");
-  RunOptions o;
-  o.contentDir = content.dir();
-  o.prefsFile = content.path("prefs.json");
-  o.inputFile = content.path("input.txt");
+  RunOptions o =
+      ScriptRun(content, "# tap the guide page in the middle of the screen\n0.5 down 375 667\n0.55 up 375 667\n");
   o.frames = 120;
   HeadlessRunner runner;
   Play(runner, o);
@@ -102,11 +109,7 @@ TEST(Runner, AScriptedTapStartsTheRoundAndTheRiderMoves) {
 
 TEST(Runner, ARunWhoseScriptHasEndedStopsOnceTheGameOnlyWaitsForATap) {
   ContentCopy content;
-  content.WriteText("input.txt", "0.5 down 375 667\n0.55 up 375 667\n");
-  RunOptions o;
-  o.contentDir = content.dir();
-  o.prefsFile = content.path("prefs.json");
-  o.inputFile = content.path("input.txt");
+  RunOptions o = ScriptRun(content, "0.5 down 375 667\n0.55 up 375 667\n");
   HeadlessRunner runner;
   Play(runner, o);
   ASSERT_EQ(runner.Rounds().size(), 1u);  // the rider rides the round on its own
