@@ -1,8 +1,8 @@
 #include "app/audio_setup.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #ifdef TWOTONE_OPENAL
-#include "platform/openal_audio.h"
+#include "platform/audio/openal_audio.h"
 #endif
 
 InstalledAudio::InstalledAudio(std::unique_ptr<eng::AudioBackend> backend) : _backend(std::move(backend)) {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/audio.h"
-#include "platform/engine.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
 
 // Puts the recording backend back when the run ends.
 class InstalledAudio {

@@ -9,8 +9,8 @@
 #include "game/flow/game_state.h"
 #include "game/presentation/ui_manager.h"
 #include "game/rider/rotate_skids.h"
-#include "platform/input.h"
-#include "platform/ui.h"
+#include "platform/input/input.h"
+#include "platform/ui/ui.h"
 
 namespace {
 constexpr float kLookAhead = 22.f;      // how far down the road the bot plans

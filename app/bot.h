@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/math.h"
+#include "platform/core/engine.h"
+#include "platform/core/math.h"
 
 class Bot : public eng::EngineModule {
  public:

@@ -12,10 +12,10 @@
 #include <limits>
 #include <thread>
 
-#include "platform/gles/gl.h"
-#include "platform/gles/renderer.h"
-#include "platform/input.h"
-#include "platform/time.h"
+#include "platform/render/gles/gl.h"
+#include "platform/render/gles/renderer.h"
+#include "platform/input/input.h"
+#include "platform/core/time.h"
 
 namespace {
 

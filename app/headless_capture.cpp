@@ -1,9 +1,9 @@
 #include "app/headless_capture.h"
 
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 #ifdef TWOTONE_HAS_GLES
-#include "platform/gles/offscreen_renderer.h"
+#include "platform/render/gles/offscreen_renderer.h"
 
 struct HeadlessCapture::Offscreen {
   eng::gles::OffscreenRenderer renderer;

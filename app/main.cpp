@@ -7,7 +7,7 @@
 #include "app/desktop.h"
 #include "app/headless_capture.h"
 #include "app/runner.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 #ifndef TWOTONE_DEFAULT_CONTENT
 #define TWOTONE_DEFAULT_CONTENT "content"

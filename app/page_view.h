@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 struct PageView {
   double cssWidth = 1;

@@ -13,13 +13,13 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/game_state.h"
 #include "game/presentation/ui_manager.h"
-#include "platform/android.h"
-#include "platform/device.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/prefs.h"
-#include "platform/random.h"
+#include "platform/host/android.h"
+#include "platform/host/device.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/host/prefs.h"
+#include "platform/core/random.h"
 
 namespace {
 // How long a run driven by a finished script may sit on a page or the guide

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/content.h"
-#include "platform/engine.h"
+#include "platform/content/content.h"
+#include "platform/core/engine.h"
 
 struct RunOptions {
   std::string contentDir;

@@ -21,7 +21,7 @@ target_link_options(twotone_web PRIVATE
 # contexts for desktop screenshots) stay out.
 set(TWOTONE_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 if(TARGET stb::stb AND EXISTS ${TWOTONE_WEB_FONT})
-  file(GLOB TWOTONE_GLES_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/gles/*.cpp)
+  file(GLOB TWOTONE_GLES_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/render/gles/*.cpp)
   list(FILTER TWOTONE_GLES_SOURCES EXCLUDE REGEX "/(egl_context|offscreen_renderer)\\.cpp$")
   add_library(twotone_gles_web STATIC ${TWOTONE_GLES_SOURCES})
   target_link_libraries(twotone_gles_web PUBLIC twotone_platform stb::stb PRIVATE twotone_warnings)

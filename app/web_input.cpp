@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 namespace {
 

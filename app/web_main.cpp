@@ -20,11 +20,11 @@
 #include "app/web_input.h"
 #include "app/web_page_hooks.h"
 #include "app/web_phone.h"
-#include "platform/input.h"
-#include "platform/log.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
 #ifdef TWOTONE_HAS_GLES
-#include "platform/gles/gl.h"
-#include "platform/gles/renderer.h"
+#include "platform/render/gles/gl.h"
+#include "platform/render/gles/renderer.h"
 #else
 #include <GLES3/gl3.h>
 #endif

@@ -11,10 +11,10 @@
 #include "game/flow/game_state.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/ui_manager.h"
-#include "platform/input.h"
-#include "platform/prefs.h"
-#include "platform/time.h"
-#include "platform/ui.h"
+#include "platform/input/input.h"
+#include "platform/host/prefs.h"
+#include "platform/core/time.h"
+#include "platform/ui/ui.h"
 
 namespace {
 

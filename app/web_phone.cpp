@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/browser_android_bridge.h"
-#include "platform/device.h"
+#include "platform/host/browser_android_bridge.h"
+#include "platform/host/device.h"
 
 // Browsers without vibration (desktops, iOS) lack navigator.vibrate; some
 // refuse it until the page has been touched. Either way the game goes on.

@@ -3,8 +3,8 @@
 // physics step tests the rider's trigger against every follower.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "tests/game/crowd/crowd_fixture.h"
 
 namespace {

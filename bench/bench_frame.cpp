@@ -8,7 +8,7 @@
 // clone does, so each move pays for the parent's transform as well.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/runner.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

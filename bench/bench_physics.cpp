@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/physics.h"
-#include "platform/random.h"
+#include "platform/physics/physics.h"
+#include "platform/core/random.h"
 
 // ---- Allocation counting (this executable only) ---------------------------------------
 

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "app/runner.h"
-#include "platform/input.h"
-#include "platform/log.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
 
 #ifdef TWOTONE_HAS_GLES
-#include "platform/gles/offscreen_renderer.h"
+#include "platform/render/gles/offscreen_renderer.h"
 
 namespace {
 

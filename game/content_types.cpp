@@ -41,11 +41,11 @@
 #include "game/track/queue_pos.h"
 #include "game/track/road.h"
 #include "game/track/road_manager.h"
-#include "platform/animator.h"
-#include "platform/audio.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the names of enum members, and the ranges the game cannot work outside.
 #pragma once
 
-#include "platform/content.h"
+#include "platform/content/content.h"
 
 // Registers engine and game types (safe to call more than once).
 void RegisterGameContent();

@@ -1,10 +1,10 @@
 // The heap-allocation counter of the allocation-test binary. The replacement
 // of the global operator new that feeds it is defined once, in
-// tests/platform/frame_alloctest.cpp; other *_alloctest.cpp files only read
+// tests/platform/core/frame_alloctest.cpp; other *_alloctest.cpp files only read
 // and switch the counter.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 inline bool g_counting = false;
 inline long g_allocations = 0;

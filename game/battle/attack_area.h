@@ -6,8 +6,8 @@
 
 #include <deque>
 
-#include "platform/scene.h"
-#include "platform/scheduler.h"
+#include "platform/core/scene.h"
+#include "platform/core/scheduler.h"
 
 class AttackArea : public eng::BehaviourOf<AttackArea> {
  public:

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 
 class AttackPoint : public eng::BehaviourOf<AttackPoint> {
  public:

@@ -1,8 +1,8 @@
 #include "game/battle/boss.h"
 
 #include "game/battle/people_manager.h"
-#include "platform/engine.h"
-#include "platform/time.h"
+#include "platform/core/engine.h"
+#include "platform/core/time.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "game/battle/hp_ui.h"
 #include "game/crowd/people.h"
-#include "platform/animator.h"
-#include "platform/scheduler.h"
+#include "platform/anim/animator.h"
+#include "platform/core/scheduler.h"
 
 class Boss : public eng::BehaviourOf<Boss, People> {
  public:

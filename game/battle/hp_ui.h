@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 class HpUI : public eng::BehaviourOf<HpUI> {
  public:

@@ -12,8 +12,8 @@
 
 #include "game/flow/color_types.h"
 #include "game/flow/mono_singleton.h"
-#include "platform/render.h"
-#include "platform/scheduler.h"
+#include "platform/render/render.h"
+#include "platform/core/scheduler.h"
 
 class Boss;
 class Player;

@@ -12,9 +12,9 @@
 #include "game/flow/game_state.h"
 #include "game/rider/camera_follow.h"
 #include "game/rider/rotate_skids.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/tween.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/tween.h"
 
 namespace {
 constexpr float AIM_GLIDE_SECONDS = 5.f;

@@ -1,6 +1,6 @@
 #include "game/crowd/follow_movement.h"
 
-#include "platform/time.h"
+#include "platform/core/time.h"
 
 void FollowMovement::Describe(eng::FieldVisitor& v) {
   v("childObject", childObject);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 class PeopleItem;
 

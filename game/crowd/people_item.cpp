@@ -5,10 +5,10 @@
 #include "game/battle/boss.h"
 #include "game/battle/people_manager.h"
 #include "game/presentation/effect_item.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/time.h"
-#include "platform/tween.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/core/tween.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "game/crowd/people.h"
-#include "platform/animator.h"
-#include "platform/physics.h"
+#include "platform/anim/animator.h"
+#include "platform/physics/physics.h"
 
 class Boss;
 

@@ -7,7 +7,7 @@
 #include "game/presentation/ui_manager.h"
 #include "game/presentation/vibrator_manager.h"
 #include "game/rider/rotate_skids.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 constexpr const char* TAG_FINISH = "Finish";

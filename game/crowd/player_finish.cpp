@@ -3,8 +3,8 @@
 #include "game/crowd/player.h"
 
 #include "game/battle/people_manager.h"
-#include "platform/log.h"
-#include "platform/tween.h"
+#include "platform/core/log.h"
+#include "platform/core/tween.h"
 
 namespace {
 constexpr float RELEASE_SECONDS = 2.f;

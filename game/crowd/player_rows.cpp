@@ -2,8 +2,8 @@
 // and keeping every row bound to its point of the formation.
 #include "game/crowd/player.h"
 
-#include "platform/random.h"
-#include "platform/scene.h"
+#include "platform/core/random.h"
+#include "platform/core/scene.h"
 
 namespace {
 // How far a row's first person may stand beside its point.

@@ -1,7 +1,7 @@
 #include "game/devtools/device_info.h"
 
-#include "platform/device.h"
-#include "platform/input.h"
+#include "platform/host/device.h"
+#include "platform/input/input.h"
 
 DeviceType DeviceInfo::CurrentDevice() { return Classify(eng::Screen::width(), eng::Screen::height()); }
 

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/device.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/render.h"
-#include "platform/time.h"
+#include "platform/host/device.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/render/render.h"
+#include "platform/core/time.h"
 
 namespace jietu {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace jietu {
 

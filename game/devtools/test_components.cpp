@@ -1,9 +1,9 @@
 #include "game/devtools/test_components.h"
 
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/time.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/core/time.h"
 
 namespace {
 constexpr float TURN_DEGREES_PER_SECOND = 10;

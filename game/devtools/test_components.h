@@ -2,9 +2,9 @@
 // uses them.
 #pragma once
 
-#include "platform/math.h"
-#include "platform/render.h"
-#include "platform/scene.h"
+#include "platform/core/math.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
 
 // Key A: a one-unit impulse to the left on the object's rigid body.
 class TestMove : public eng::BehaviourOf<TestMove> {

@@ -1,6 +1,6 @@
 #include "game/flow/data.h"
 
-#include "platform/prefs.h"
+#include "platform/host/prefs.h"
 
 namespace {
 // Saved counters are plain 32-bit ints that wrap instead of overflowing.

@@ -5,8 +5,8 @@
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/ui_manager.h"
 #include "game/presentation/vibrator_manager.h"
-#include "platform/input.h"
-#include "platform/time.h"
+#include "platform/input/input.h"
+#include "platform/core/time.h"
 
 namespace {
 

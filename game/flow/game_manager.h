@@ -6,8 +6,8 @@
 
 #include "game/flow/game_state.h"
 #include "game/flow/mono_singleton.h"
-#include "platform/render.h"
-#include "platform/scheduler.h"
+#include "platform/render/render.h"
+#include "platform/core/scheduler.h"
 
 class GameManager : public MonoSingleton<GameManager> {
  public:

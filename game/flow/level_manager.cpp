@@ -6,7 +6,7 @@
 #include "game/flow/data.h"
 #include "game/flow/game_state.h"
 #include "game/presentation/ui_manager.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/flow/mono_singleton.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 struct SkyAndFog {
   eng::MaterialPtr skyMaterial;

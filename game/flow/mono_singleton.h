@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 template <class T>
 class MonoSingleton : public eng::BehaviourOf<T> {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "game/presentation/parse_decimal.h"
-#include "platform/device.h"
-#include "platform/log.h"
+#include "platform/host/device.h"
+#include "platform/core/log.h"
 
 namespace {
 constexpr int32_t LAST_LEGACY_API = 25;  // VibrationEffect arrived with API 26

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/android.h"
+#include "platform/host/android.h"
 
 enum class HapticTypes : int32_t {
   Selection = 0,

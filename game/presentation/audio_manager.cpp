@@ -1,7 +1,7 @@
 #include "game/presentation/audio_manager.h"
 
 #include "game/presentation/sound_players.h"
-#include "platform/prefs.h"
+#include "platform/host/prefs.h"
 
 eng::Ref<AudioManager> AudioManager::Instance;
 eng::EventList<bool> AudioManager::OnSwitch;

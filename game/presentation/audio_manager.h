@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "platform/scene.h"
-#include "platform/scheduler.h"
+#include "platform/core/scene.h"
+#include "platform/core/scheduler.h"
 
 class SFXManager;
 class BGMManager;

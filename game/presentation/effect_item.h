@@ -1,7 +1,7 @@
 // Colours a particle effect (the burst where a person dies) to a person's colour.
 #pragma once
 
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 class EffectItem : public eng::BehaviourOf<EffectItem> {
  public:

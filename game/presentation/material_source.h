@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/flow/mono_singleton.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 struct MaterialItem {
   std::string name;

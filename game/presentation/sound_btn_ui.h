@@ -1,7 +1,7 @@
 // The optional sound toggle button: switches all sound and shows the state.
 #pragma once
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 class SoundBtnUI : public eng::BehaviourOf<SoundBtnUI> {
  public:

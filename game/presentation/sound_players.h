@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/scene.h"
+#include "platform/audio/audio.h"
+#include "platform/core/scene.h"
 
 enum class AudioType : int32_t { BGM = 0, SFX = 1 };
 

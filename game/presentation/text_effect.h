@@ -4,7 +4,7 @@
 #pragma once
 
 #include "game/flow/color_types.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 class TextEffect : public eng::BehaviourOf<TextEffect> {
  public:

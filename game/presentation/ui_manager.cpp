@@ -7,8 +7,8 @@
 #include "game/flow/game_state.h"
 #include "game/flow/level_manager.h"
 #include "game/presentation/vibrator_manager.h"
-#include "platform/input.h"
-#include "platform/tween.h"
+#include "platform/input/input.h"
+#include "platform/core/tween.h"
 
 namespace {
 

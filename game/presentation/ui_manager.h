@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/flow/mono_singleton.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 class UIManager : public MonoSingleton<UIManager> {
  public:

@@ -2,7 +2,7 @@
 // switch; it removes itself on iPads and iPods.
 #pragma once
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 class VibratorBtnUI : public eng::BehaviourOf<VibratorBtnUI> {
  public:

@@ -6,10 +6,10 @@
 #include "game/flow/data.h"
 #include "game/presentation/android_taptic.h"
 #include "game/presentation/parse_decimal.h"
-#include "platform/device.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/time.h"
+#include "platform/host/device.h"
+#include "platform/core/log.h"
+#include "platform/host/prefs.h"
+#include "platform/core/time.h"
 
 namespace {
 constexpr const char* VIBRATOR_ENABLE = "VibratorEnable";

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "platform/core/reflect.h"
+#include "platform/core/scene.h"
 
 struct AuthoredCall {
   eng::ObjectRef target;

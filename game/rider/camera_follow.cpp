@@ -1,8 +1,8 @@
 #include "game/rider/camera_follow.h"
 
 #include "game/battle/people_manager.h"
-#include "platform/time.h"
-#include "platform/tween.h"
+#include "platform/core/time.h"
+#include "platform/core/tween.h"
 
 namespace {
 constexpr float FOLLOW_RATE = 5;

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "platform/render.h"
-#include "platform/scene.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
 
 class CameraFollow : public eng::BehaviourOf<CameraFollow> {
  public:

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game/rider/authored_call.h"
-#include "platform/physics.h"
-#include "platform/scheduler.h"
+#include "platform/physics/physics.h"
+#include "platform/core/scheduler.h"
 
 class ColliderEvent : public eng::BehaviourOf<ColliderEvent> {
  public:

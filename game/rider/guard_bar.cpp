@@ -1,7 +1,7 @@
 #include "game/rider/guard_bar.h"
 
-#include "platform/time.h"
-#include "platform/tween.h"
+#include "platform/core/time.h"
+#include "platform/core/tween.h"
 
 namespace {
 constexpr float SHIFT_SECONDS = 0.3f;

@@ -2,8 +2,8 @@
 // the rail and pushes it off again.
 #pragma once
 
-#include "platform/physics.h"
-#include "platform/scene.h"
+#include "platform/physics/physics.h"
+#include "platform/core/scene.h"
 
 class GuardBar : public eng::BehaviourOf<GuardBar> {
  public:

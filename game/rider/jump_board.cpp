@@ -2,7 +2,7 @@
 
 #include "game/battle/people_manager.h"
 #include "game/rider/rotate_skids.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 void JumpBoard::Awake() {
   isTriggerOnce = false;

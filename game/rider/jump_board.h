@@ -3,8 +3,8 @@
 // once when the rider reaches it.
 #pragma once
 
-#include "platform/physics.h"
-#include "platform/scene.h"
+#include "platform/physics/physics.h"
+#include "platform/core/scene.h"
 
 class JumpBoard : public eng::BehaviourOf<JumpBoard> {
  public:

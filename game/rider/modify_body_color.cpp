@@ -1,6 +1,6 @@
 #include "game/rider/modify_body_color.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 constexpr float TRAIL_ALPHA = 0.8f;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "game/flow/color_types.h"
-#include "platform/render.h"
-#include "platform/scene.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
 
 class ModifyBodyColor : public eng::BehaviourOf<ModifyBodyColor> {
  public:

@@ -5,7 +5,7 @@
 
 #include "game/rider/jump_board.h"
 #include "game/rider/rotate_skids.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 void PlayerMulti::Awake() {
   object().SetTag("Player");

@@ -9,7 +9,7 @@
 #include "game/crowd/follow_movement.h"
 #include "game/crowd/people_item.h"
 #include "game/flow/color_types.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 class RotateSkids;
 

@@ -10,8 +10,8 @@
 #include "game/presentation/vibrator_manager.h"
 #include "game/rider/modify_body_color.h"
 #include "game/rider/state_animator.h"
-#include "platform/input.h"
-#include "platform/time.h"
+#include "platform/input/input.h"
+#include "platform/core/time.h"
 
 namespace {
 constexpr float REFERENCE_SCREEN_WIDTH = 750;

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "game/flow/color_types.h"
-#include "platform/physics.h"
-#include "platform/scene.h"
+#include "platform/physics/physics.h"
+#include "platform/core/scene.h"
 
 class StateAnimator;
 class ModifyBodyColor;

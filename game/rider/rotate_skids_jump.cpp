@@ -3,8 +3,8 @@
 #include "game/rider/camera_follow.h"
 #include "game/rider/jump_board.h"
 #include "game/rider/rotate_skids.h"
-#include "platform/log.h"
-#include "platform/tween.h"
+#include "platform/core/log.h"
+#include "platform/core/tween.h"
 
 namespace {
 constexpr float HOP_FORCE = 2;

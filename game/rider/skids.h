@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/render.h"
-#include "platform/scene.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
 
 class Skids : public eng::BehaviourOf<Skids> {
  public:

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/animator.h"
-#include "platform/scene.h"
+#include "platform/anim/animator.h"
+#include "platform/core/scene.h"
 
 class StateAnimator : public eng::BehaviourOf<StateAnimator> {
  public:

@@ -1,7 +1,7 @@
 #include "game/track/game_bg_manager.h"
 
-#include "platform/log.h"
-#include "platform/random.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
 
 void GameBgManager::Describe(eng::FieldVisitor& v) {
   v("perfabs", perfabs);

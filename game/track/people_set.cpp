@@ -1,6 +1,6 @@
 #include "game/track/people_set.h"
 
-#include "platform/time.h"
+#include "platform/core/time.h"
 
 namespace {
 constexpr float CATCH_UP_RATE = 20.f;

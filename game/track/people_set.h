@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/track/point_node.h"
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 class FollowPoint : public eng::BehaviourOf<FollowPoint> {
  public:

@@ -1,9 +1,9 @@
 #include "game/track/people_troop.h"
 
 #include "game/crowd/people_item.h"
-#include "platform/float_text.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "platform/core/float_text.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
 
 namespace {
 constexpr float BLUE_ABOVE = 50.f;

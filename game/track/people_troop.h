@@ -4,7 +4,7 @@
 #pragma once
 
 #include "game/track/road.h"
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 class PeopleTroop : public eng::BehaviourOf<PeopleTroop> {
  public:

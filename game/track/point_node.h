@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "game/track/ring_queue.h"
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 class PointNode {
  public:

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 void PoolManager::Describe(eng::FieldVisitor& v) { v("pools", pools); }
 

@@ -1,10 +1,10 @@
 #include "game/track/queue_pos.h"
 
 #include "game/track/trail_delay.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 
 void QueuePos::Describe(eng::FieldVisitor& v) {
   v("nextQueue", nextQueue);

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "game/track/ring_queue.h"
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 class QueuePos : public eng::BehaviourOf<QueuePos> {
  public:

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 class Road : public eng::BehaviourOf<Road> {
  public:

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/time.h"
+#include "platform/core/time.h"
 
 inline int32_t TrailDelaySteps(float delayTime) {
   float frame = eng::Time::deltaTime();

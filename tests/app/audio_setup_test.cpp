@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "tests/fresh_process.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "game/flow/level_manager.h"
 #include "game/presentation/ui_manager.h"
-#include "platform/prefs.h"
+#include "platform/host/prefs.h"
 #include "tests/app/content_copy.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "game/battle/boss.h"
 #include "game/battle/people_manager.h"
 #include "game/crowd/people_item.h"
-#include "platform/animator.h"
-#include "platform/scene.h"
+#include "platform/anim/animator.h"
+#include "platform/core/scene.h"
 
 struct BattleRig {
   eng::Scene& scene;

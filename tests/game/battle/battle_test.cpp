@@ -7,8 +7,8 @@
 #include "game/flow/game_state.h"
 #include "game/rider/camera_follow.h"
 #include "game/rider/rotate_skids.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "tests/game/battle/battle_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "game/battle/hp_ui.h"
 #include "game/battle/people_manager.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace {
 

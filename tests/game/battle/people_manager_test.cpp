@@ -4,7 +4,7 @@
 
 #include "game/battle/boss.h"
 #include "game/crowd/people_item.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace {
 

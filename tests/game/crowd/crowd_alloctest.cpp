@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "tests/alloc_counter.h"
 #include "tests/game/crowd/crowd_fixture.h"
 

@@ -13,10 +13,10 @@
 #include "game/crowd/player.h"
 #include "game/presentation/text_effect.h"
 #include "game/rider/rotate_skids.h"
-#include "platform/animator.h"
-#include "platform/physics.h"
-#include "platform/time.h"
-#include "platform/ui.h"
+#include "platform/anim/animator.h"
+#include "platform/physics/physics.h"
+#include "platform/core/time.h"
+#include "platform/ui/ui.h"
 
 // Pushes the rider down the road at a steady speed, standing in for the
 // rider controller's own forward motion.

@@ -4,7 +4,7 @@
 
 #include "game/crowd/follow_movement_mulit.h"
 #include "game/crowd/people_item.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace {
 

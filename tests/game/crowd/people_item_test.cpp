@@ -7,9 +7,9 @@
 #include "game/battle/people_manager.h"
 #include "game/presentation/effect_item.h"
 #include "game/presentation/material_source.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "game/crowd/people_item.h"
 #include "game/presentation/material_source.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 
 #include "game/devtools/jietu.h"
 #include "game/devtools/test_components.h"
-#include "platform/device.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/time.h"
+#include "platform/host/device.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/core/time.h"
 
 namespace fs = std::filesystem;
 

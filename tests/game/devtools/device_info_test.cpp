@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/device.h"
-#include "platform/engine.h"
-#include "platform/input.h"
+#include "platform/host/device.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/prefs.h"
+#include "platform/host/prefs.h"
 
 namespace {
 

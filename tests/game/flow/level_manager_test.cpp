@@ -8,9 +8,9 @@
 #include "game/battle/people_manager.h"
 #include "game/flow/data.h"
 #include "game/flow/game_state.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/host/prefs.h"
 #include "tests/game/presentation/hud_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "game/presentation/material_source.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace {
 

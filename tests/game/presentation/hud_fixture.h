@@ -5,8 +5,8 @@
 #pragma once
 
 #include "game/presentation/ui_manager.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui.h"
 
 struct TestHud {
   UIManager* hud = nullptr;

@@ -4,8 +4,8 @@
 
 #include "game/presentation/android_taptic.h"
 #include "game/presentation/vibrator_manager.h"
-#include "platform/android.h"
-#include "platform/device.h"
+#include "platform/host/android.h"
+#include "platform/host/device.h"
 
 struct PretendPhone {
   eng::RecordingAndroidBridge bridge;

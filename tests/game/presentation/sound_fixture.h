@@ -8,8 +8,8 @@
 
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/sound_players.h"
-#include "platform/audio.h"
-#include "platform/scene.h"
+#include "platform/audio/audio.h"
+#include "platform/core/scene.h"
 
 struct TestSound {
   eng::SceneObject* root = nullptr;

@@ -3,10 +3,10 @@
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/sound_btn_ui.h"
 #include "game/presentation/sound_players.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/host/prefs.h"
 #include "tests/game/presentation/sound_fixture.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include "game/presentation/android_taptic.h"
 #include "game/presentation/vibrator_btn_ui.h"
-#include "platform/android.h"
-#include "platform/device.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/host/android.h"
+#include "platform/host/device.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/host/prefs.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include "game/rider/player_multi.h"
 #include "game/rider/rotate_skids.h"
 #include "game/rider/skids.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "game/battle/people_manager.h"
 #include "game/rider/camera_follow.h"
 #include "game/rider/jump_board.h"
-#include "platform/render.h"
-#include "platform/time.h"
+#include "platform/render/render.h"
+#include "platform/core/time.h"
 #include "tests/game/rider/rider_scene.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "game/rider/camera_follow.h"
-#include "platform/engine.h"
-#include "platform/render.h"
-#include "platform/time.h"
+#include "platform/core/engine.h"
+#include "platform/render/render.h"
+#include "platform/core/time.h"
 
 namespace {
 

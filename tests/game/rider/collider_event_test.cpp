@@ -9,11 +9,11 @@
 
 #include "game/content_types.h"
 #include "game/rider/torus.h"
-#include "platform/content.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/content/content.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 
 namespace {
 

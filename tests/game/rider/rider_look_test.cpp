@@ -2,8 +2,8 @@
 
 #include "game/rider/modify_body_color.h"
 #include "game/rider/state_animator.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 
 namespace {
 

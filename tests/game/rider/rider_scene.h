@@ -8,13 +8,13 @@
 #include "game/rider/modify_body_color.h"
 #include "game/rider/rotate_skids.h"
 #include "game/rider/state_animator.h"
-#include "platform/animator.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/prefs.h"
-#include "platform/tween.h"
+#include "platform/anim/animator.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/host/prefs.h"
+#include "platform/core/tween.h"
 
 struct RiderScene {
   static constexpr float FRAME = 1.f / 60.f;

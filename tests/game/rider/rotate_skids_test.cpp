@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "game/presentation/ui_manager.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "tests/game/rider/rider_scene.h"
 
 namespace {

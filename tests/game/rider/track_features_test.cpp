@@ -4,9 +4,9 @@
 #include "game/rider/jump_board.h"
 #include "game/rider/rotate_skids.h"
 #include "game/rider/torus.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/render.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/render/render.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "game/crowd/people_item.h"
 #include "game/presentation/material_source.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
 
 namespace {
 

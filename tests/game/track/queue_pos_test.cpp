@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "game/rider/collider_event.h"
 #include "game/track/game_bg_manager.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
 
 namespace {
 

@@ -1,0 +1,76 @@
+#include "platform/audio/audio.h"
+
+#include "platform/core/time.h"
+
+namespace eng {
+
+// ---- Backend -------------------------------------------------------------------------
+
+namespace {
+AudioBackend* g_backend = nullptr;
+}  // namespace
+
+void AudioBackend::Play(AudioSource& s, const AudioClip& clip, bool oneShot, float volumeScale) {
+  // A long session must not grow the record without bound: keep the latest half.
+  if (played.size() >= kMaxPlayedRecord) played.erase(played.begin(), played.begin() + kMaxPlayedRecord / 2);
+  played.push_back({clip.name, s.volume * volumeScale, oneShot, !oneShot && s.loop});
+}
+
+AudioBackend& AudioBackend::Current() {
+  static AudioBackend recording;
+  return g_backend ? *g_backend : recording;
+}
+
+void AudioBackend::SetCurrent(AudioBackend* b) { g_backend = b; }
+
+// ---- Source --------------------------------------------------------------------------
+
+AudioSource::AudioSource(const AudioSource& o)
+    : BehaviourOf(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnAwake(o.playOnAwake) {}
+
+void AudioSource::Play() {
+  if (!clip) return;
+  AudioBackend& backend = AudioBackend::Current();
+  if (_playing) backend.Stop(*this);
+  _playing = true;
+  _playedFor = 0;
+  backend.Play(*this, *clip, false, 1.f);
+}
+
+void AudioSource::PlayOneShot(const AudioClipPtr& c, float volumeScale) {
+  if (!c) return;
+  AudioBackend::Current().Play(*this, *c, true, volumeScale);
+}
+
+void AudioSource::Stop() {
+  _playing = false;
+  AudioBackend::Current().Stop(*this);
+}
+
+void AudioSource::SetVolume(float v) {
+  volume = Clamp01(v);
+  AudioBackend::Current().VolumeChanged(*this);
+}
+
+void AudioSource::OnEnable() {
+  if (playOnAwake && clip && !_playing) Play();
+}
+
+void AudioSource::OnDisable() {
+  if (_playing) Stop();
+}
+
+void AudioSource::Update() {
+  if (!_playing || loop || !clip || clip->length <= 0) return;
+  _playedFor += Time::unscaledDeltaTime();
+  if (_playedFor >= clip->length) _playing = false;
+}
+
+void AudioSource::Describe(FieldVisitor& v) {
+  v("clip", clip);
+  v("volume", volume);
+  v("loop", loop);
+  v("playOnAwake", playOnAwake);
+}
+
+}  // namespace eng

@@ -1,0 +1,67 @@
+#include "platform/core/random.h"
+
+#include <algorithm>
+
+namespace eng {
+
+namespace {
+// xoshiro128** by Blackman and Vigna: small, fast, good enough for a game.
+struct State {
+  uint32_t s[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x12345678u};
+};
+State& G() {
+  static State st;
+  return st;
+}
+uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t Next() {
+  uint32_t* s = G().s;
+  uint32_t result = Rotl(s[1] * 5, 7) * 9;
+  uint32_t t = s[1] << 9;
+  s[2] ^= s[0];
+  s[3] ^= s[1];
+  s[1] ^= s[2];
+  s[0] ^= s[3];
+  s[2] ^= t;
+  s[3] = Rotl(s[3], 11);
+  return result;
+}
+uint64_t SplitMix(uint64_t& x) {
+  uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+}  // namespace
+
+void Random::Seed(uint64_t seed) {
+  uint64_t x = seed;
+  for (int i = 0; i < 4; i += 2) {
+    uint64_t v = SplitMix(x);
+    G().s[i] = static_cast<uint32_t>(v);
+    G().s[i + 1] = static_cast<uint32_t>(v >> 32);
+  }
+}
+
+int Random::Range(int min, int maxExclusive) {
+  if (maxExclusive <= min) return min;
+  uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - min);
+  return static_cast<int>(min + static_cast<int64_t>((static_cast<uint64_t>(Next()) * span) >> 32));
+}
+
+float Random::Value() { return static_cast<float>(Next() >> 8) / static_cast<float>((1u << 24) - 1); }
+
+float Random::Range(float min, float max) {
+  float v = min + (max - min) * Value();
+  // Rounding can carry the top draw a hair past max; the range is closed.
+  return min <= max ? std::clamp(v, min, max) : std::clamp(v, max, min);
+}
+
+void Random::Bytes(uint8_t out[16]) {
+  for (int i = 0; i < 4; ++i) {
+    uint32_t v = Next();
+    for (int b = 0; b < 4; ++b) out[i * 4 + b] = static_cast<uint8_t>(v >> (8 * b));
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,620 @@
+#include "platform/core/scene.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace eng {
+
+namespace {
+Scene* g_current = nullptr;
+// Generations come from one counter shared by every scene, so a handle kept
+// from an earlier scene (a test, a reload) can never match a new object.
+uint32_t g_nextGen = 1;
+uint32_t NextGen() { return g_nextGen++; }
+
+Id Lookup(const std::vector<std::pair<Id, Id>>& map, Id from) {
+  for (auto& [a, b] : map)
+    if (a == from) return b;
+  return {};
+}
+
+// Re-points references inside a cloned tree at the copies.
+class RemapVisitor final : public NullFieldVisitor {
+ public:
+  RemapVisitor(const std::vector<std::pair<Id, Id>>& objects, const std::vector<std::pair<Id, Id>>& behaviours)
+      : _objects(objects), _behaviours(behaviours) {}
+  void Object(const char*, ObjectRef& v) override {
+    Id to = Lookup(_objects, v.id);
+    if (!to.IsNull()) v.id = to;
+  }
+  void BehaviourField(const char*, BehaviourRefBase& v, bool (*)(const Behaviour*)) override {
+    Id to = Lookup(_behaviours, v.id);
+    if (!to.IsNull()) v.id = to;
+  }
+
+ private:
+  const std::vector<std::pair<Id, Id>>& _objects;
+  const std::vector<std::pair<Id, Id>>& _behaviours;
+};
+}  // namespace
+
+// ---- Handles -------------------------------------------------------------------------
+
+ObjectRef::ObjectRef(const SceneObject* o) {
+  if (o) id = o->id();
+}
+
+SceneObject* ObjectRef::Get() const { return g_current ? g_current->Resolve(id) : nullptr; }
+
+Behaviour* BehaviourRefBase::GetBase() const { return g_current ? g_current->ResolveBehaviour(id) : nullptr; }
+
+// ---- Behaviour ---------------------------------------------------------------------
+
+void Behaviour::SetEnabled(bool on) {
+  if (_enabled == on) return;
+  _enabled = on;
+  if (!_object || !_object->_activeInHierarchy) return;
+  Scene& s = *_object->_scene;
+  if (on) {
+    if (!_awoken) {
+      _awoken = true;
+      Awake();
+    }
+    if (_enabled && !_enableCalled && _object->_activeInHierarchy) {
+      _enableCalled = true;
+      OnEnable();
+      if (!_started && !_startQueued) {
+        _startQueued = true;
+        s._startQueue.push_back(_id);
+      }
+    }
+  } else if (_enableCalled) {
+    _enableCalled = false;
+    OnDisable();
+  }
+  s.RefreshTicking(this);
+}
+
+bool Behaviour::isActiveAndEnabled() const { return _enabled && _object && _object->_activeInHierarchy; }
+
+// ---- SceneObject -----------------------------------------------------------------
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::SetActive(bool on) {
+  if (_activeSelf == on) return;
+  _activeSelf = on;
+  _scene->RefreshActive(this);
+}
+
+Vec3 SceneObject::lossyScale() const {
+  Vec3 s = _localScale;
+  for (SceneObject* p = _parent; p; p = p->_parent) s *= p->_localScale;
+  return s;
+}
+
+Vec3 SceneObject::position() const {
+  if (!_parent) return _localPosition;
+  return _parent->TransformPoint(_localPosition);
+}
+
+void SceneObject::SetPosition(const Vec3& p) {
+  _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
+}
+
+Quat SceneObject::rotation() const {
+  Quat q = _localRotation;
+  for (SceneObject* p = _parent; p; p = p->_parent) q = p->_localRotation * q;
+  return q;
+}
+
+void SceneObject::SetRotation(const Quat& q) {
+  Quat n = glm::normalize(q);
+  _localRotation = _parent ? glm::normalize(glm::inverse(_parent->rotation()) * n) : n;
+}
+
+Vec3 SceneObject::TransformPoint(const Vec3& local) const {
+  return position() + rotation() * (lossyScale() * local);
+}
+
+Vec3 SceneObject::InverseTransformPoint(const Vec3& world) const {
+  Vec3 s = lossyScale();
+  Vec3 v = glm::inverse(rotation()) * (world - position());
+  return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};
+}
+
+void SceneObject::SetForward(const Vec3& dir) {
+  if (Magnitude(dir) < 1e-6f) return;
+  SetRotation(LookRotation(dir, kUp));
+}
+
+void SceneObject::Rotate(const Vec3& axis, float degrees, Space space) {
+  Quat r = AngleAxisDeg(degrees, axis);
+  if (space == Space::Self) _localRotation = glm::normalize(_localRotation * r);
+  else SetRotation(r * rotation());
+}
+
+void SceneObject::LookAt(const Vec3& worldPoint, const Vec3& upDir) {
+  Vec3 d = worldPoint - position();
+  if (Magnitude(d) < 1e-6f) return;
+  SetRotation(LookRotation(d, upDir));
+}
+
+void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
+  if (newParent == _parent) return;
+  for (SceneObject* p = newParent; p; p = p->_parent)
+    if (p == this) return;  // a cycle would hang every walk up the tree
+  Vec3 wp = position();
+  Quat wr = rotation();
+  Vec3 ws = lossyScale();
+
+  auto& siblings = _parent ? _parent->_children : _scene->_roots;
+  siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+  _parent = newParent;
+  (newParent ? newParent->_children : _scene->_roots).push_back(this);
+
+  if (worldPositionStays) {
+    SetPosition(wp);
+    SetRotation(wr);
+    Vec3 ps = newParent ? newParent->lossyScale() : kOne;
+    _localScale = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
+  }
+  bool inScene = newParent ? newParent->_inScene : _inScene;
+  if (inScene != _inScene) _scene->MarkInScene(this, inScene);
+  // A queued destruction takes what is under the object when the frame ends:
+  // moving out of a dying parent saves the child, moving in dooms it.
+  if (!_destroyQueued) _scene->MarkDestroying(this, newParent && newParent->_destroying);
+  _scene->RefreshActive(this);
+}
+
+SceneObject* SceneObject::GetChild(int i) const {
+  if (i < 0 || i >= childCount()) return nullptr;
+  return _children[static_cast<size_t>(i)];
+}
+
+SceneObject* SceneObject::Find(std::string_view path) const {
+  const SceneObject* cur = this;
+  while (!path.empty() && cur) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const SceneObject* next = nullptr;
+    for (auto* c : cur->_children)
+      if (c->_name == part) {
+        next = c;
+        break;
+      }
+    cur = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<SceneObject*>(cur == this ? nullptr : cur);
+}
+
+int SceneObject::GetSiblingIndex() const {
+  auto& siblings = _parent ? _parent->_children : _scene->_roots;
+  return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+SceneObject* SceneObject::root() {
+  SceneObject* o = this;
+  while (o->_parent) o = o->_parent;
+  return o;
+}
+
+bool SceneObject::IsChildOf(const SceneObject* ancestor) const {
+  for (const SceneObject* o = this; o; o = o->_parent)
+    if (o == ancestor) return true;
+  return false;
+}
+
+Behaviour* SceneObject::AttachBehaviour(std::unique_ptr<Behaviour> b) {
+  Behaviour* raw = b.get();
+  raw->_object = this;
+  _behaviours.push_back(std::move(b));
+  _scene->RegisterBehaviour(raw);
+  if (_activeInHierarchy) {
+    raw->_awoken = true;
+    raw->Awake();
+    if (raw->_enabled && _activeInHierarchy && !raw->_enableCalled && !raw->_destroying) {
+      raw->_enableCalled = true;
+      raw->OnEnable();
+      raw->_startQueued = true;
+      _scene->_startQueue.push_back(raw->_id);
+    }
+    _scene->RefreshTicking(raw);
+  }
+  return raw;
+}
+
+// ---- Scene: making objects ---------------------------------------------------------
+
+Scene::Scene() {
+  _objects.emplace_back();     // index 0 is the null handle
+  _behaviours.emplace_back();
+  if (!g_current) g_current = this;
+}
+
+Scene::~Scene() {
+  // Tear down without hooks: the program is ending this scene wholesale.
+  for (auto& slot : _objects) slot.obj.reset();
+  if (g_current == this) g_current = nullptr;
+}
+
+Scene* Scene::Current() { return g_current; }
+void Scene::SetCurrent(Scene* s) { g_current = s; }
+
+namespace {
+// A free slot index (reused first), growing the table when none is free.
+template <class Slot>
+uint32_t TakeSlot(std::vector<Slot>& table, std::vector<uint32_t>& freeList) {
+  if (!freeList.empty()) {
+    uint32_t index = freeList.back();
+    freeList.pop_back();
+    return index;
+  }
+  table.emplace_back();
+  return static_cast<uint32_t>(table.size() - 1);
+}
+}  // namespace
+
+SceneObject* Scene::NewObject(std::string name, SceneObject* parent, bool inScene) {
+  uint32_t index = TakeSlot(_objects, _freeObjects);
+  auto& slot = _objects[index];
+  slot.gen = NextGen();
+  slot.obj.reset(new SceneObject());
+  SceneObject* o = slot.obj.get();
+  o->_scene = this;
+  o->_id = {index, slot.gen};
+  o->_name = std::move(name);
+  o->_inScene = parent ? parent->_inScene : inScene;
+  o->_parent = parent;
+  (parent ? parent->_children : _roots).push_back(o);
+  ++_liveObjects;
+  return o;
+}
+
+SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
+  SceneObject* o = NewObject(std::move(name), parent, true);
+  RefreshActive(o);
+  return o;
+}
+
+SceneObject* Scene::CreateTemplate(std::string name, SceneObject* parent) {
+  return NewObject(std::move(name), parent, false);
+}
+
+void Scene::RegisterBehaviour(Behaviour* b) {
+  uint32_t index = TakeSlot(_behaviours, _freeBehaviours);
+  auto& slot = _behaviours[index];
+  slot.gen = NextGen();
+  slot.ptr = b;
+  slot.ticking = false;
+  b->_id = {index, slot.gen};
+}
+
+void Scene::MarkInScene(SceneObject* o, bool inScene) {
+  o->_inScene = inScene;
+  for (auto* c : o->_children) MarkInScene(c, inScene);
+}
+
+void Scene::MarkDestroying(SceneObject* o, bool destroying) {
+  if (o->_destroyQueued) return;  // its own Destroy call stands for it and its children
+  o->_destroying = destroying;
+  for (auto* c : o->_children) MarkDestroying(c, destroying);
+}
+
+void Scene::AddToScene(SceneObject* root, SceneObject* parent) {
+  if (parent) root->SetParent(parent, false);
+  MarkInScene(root, true);
+  RefreshActive(root);
+}
+
+SceneObject* Scene::CopyTree(const SceneObject& src, std::vector<std::pair<Id, Id>>& objMap,
+                             std::vector<std::pair<Id, Id>>& behMap) {
+  SceneObject* o = NewObject(src._name, nullptr, false);
+  objMap.emplace_back(src._id, o->_id);
+  o->_tag = src._tag;
+  o->_layer = src._layer;
+  o->_activeSelf = src._activeSelf;
+  o->_localPosition = src._localPosition;
+  o->_localRotation = src._localRotation;
+  o->_localScale = src._localScale;
+  for (auto& b : src._behaviours) {
+    auto copy = b->CloneBehaviour();
+    copy->_object = o;
+    Behaviour* raw = copy.get();
+    o->_behaviours.push_back(std::move(copy));
+    RegisterBehaviour(raw);
+    behMap.emplace_back(b->_id, raw->_id);
+  }
+  for (auto* c : src._children) {
+    SceneObject* cc = CopyTree(*c, objMap, behMap);
+    _roots.erase(std::find(_roots.begin(), _roots.end(), cc));
+    cc->_parent = o;
+    o->_children.push_back(cc);
+  }
+  return o;
+}
+
+SceneObject* Scene::CopyAndAttach(const SceneObject& source, SceneObject* parent) {
+  std::vector<std::pair<Id, Id>> objMap, behMap;
+  SceneObject* root = CopyTree(source, objMap, behMap);
+  RemapVisitor remap(objMap, behMap);
+  for (auto& [from, to] : behMap) ResolveBehaviour(to)->Describe(remap);
+  if (parent) {
+    _roots.erase(std::find(_roots.begin(), _roots.end(), root));
+    root->_parent = parent;
+    parent->_children.push_back(root);
+  }
+  return root;
+}
+
+SceneObject* Scene::Clone(const SceneObject& source, SceneObject* parent) {
+  SceneObject* root = CopyAndAttach(source, parent);
+  if (!parent) {
+    // The source may sit under a parent: its local values are not its place.
+    root->_localPosition = source.position();
+    root->_localRotation = source.rotation();
+  }
+  MarkInScene(root, parent ? parent->_inScene : true);
+  RefreshActive(root);
+  return root;
+}
+
+SceneObject* Scene::Clone(const SceneObject& source, const Vec3& position, const Quat& rotation,
+                          SceneObject* parent) {
+  SceneObject* root = CopyAndAttach(source, parent);
+  root->SetPosition(position);
+  root->SetRotation(rotation);
+  MarkInScene(root, parent ? parent->_inScene : true);
+  RefreshActive(root);
+  return root;
+}
+
+SceneObject* Scene::CloneAsTemplate(const SceneObject& source, SceneObject* parent) {
+  SceneObject* root = CopyAndAttach(source, parent);
+  MarkInScene(root, false);
+  return root;
+}
+
+// ---- Scene: activity ---------------------------------------------------------------
+
+void Scene::RefreshTicking(Behaviour* b) {
+  auto& slot = _behaviours[b->_id.index];
+  slot.ticking = b->_started && b->_enableCalled && !b->_destroying;
+}
+
+void Scene::RefreshActive(SceneObject* o) {
+  bool parentActive = o->_parent ? o->_parent->_activeInHierarchy : true;
+  bool now = o->_inScene && o->_activeSelf && parentActive;
+  if (now == o->_activeInHierarchy) return;
+  if (now) Activate(o);
+  else Deactivate(o);
+}
+
+void Scene::MarkActiveTree(SceneObject* o, std::vector<SceneObject*>& woken) {
+  o->_activeInHierarchy = true;
+  woken.push_back(o);
+  for (auto* c : o->_children)
+    if (c->_inScene && c->_activeSelf && !c->_activeInHierarchy) MarkActiveTree(c, woken);
+}
+
+void Scene::Activate(SceneObject* o) {
+  // The whole subtree counts as active before any hook runs, so a creation
+  // step can already find the behaviours of its children.
+  // The list is a member reused as a stack, so switching a pooled object on
+  // allocates nothing; a hook that activates more stacks its own part on top
+  // and takes it off again before we go on.
+  const size_t base = _activating.size();
+  MarkActiveTree(o, _activating);
+  const size_t end = _activating.size();
+  for (size_t k = base; k < end; ++k) {
+    SceneObject* w = _activating[k];
+    if (Resolve(w->_id) != w || !w->_activeInHierarchy) continue;  // a hook switched it off again
+    // Index loops: a hook may add behaviours or children while we walk.
+    for (size_t i = 0; i < w->_behaviours.size(); ++i) {
+      Behaviour* b = w->_behaviours[i].get();
+      if (b->_destroying) continue;
+      if (!b->_awoken) {
+        b->_awoken = true;
+        b->Awake();
+      }
+      if (!w->_activeInHierarchy) break;
+      if (b->_enabled && !b->_enableCalled) {
+        b->_enableCalled = true;
+        b->OnEnable();
+        if (!b->_started && !b->_startQueued) {
+          b->_startQueued = true;
+          _startQueue.push_back(b->_id);
+        }
+      }
+      RefreshTicking(b);
+      if (!w->_activeInHierarchy) break;
+    }
+  }
+  _activating.resize(base);
+}
+
+void Scene::Deactivate(SceneObject* o) {
+  o->_activeInHierarchy = false;
+  for (size_t i = 0; i < o->_behaviours.size(); ++i) {
+    Behaviour* b = o->_behaviours[i].get();
+    if (b->_enableCalled) {
+      b->_enableCalled = false;
+      b->OnDisable();
+    }
+    RefreshTicking(b);
+  }
+  // A hook may move a child out (or in) while we walk: stay on an index
+  // whose child changed, since refreshing one twice does nothing.
+  for (size_t i = 0; i < o->_children.size();) {
+    SceneObject* c = o->_children[i];
+    RefreshActive(c);
+    if (i < o->_children.size() && o->_children[i] == c) ++i;
+  }
+}
+
+// ---- Scene: destruction ------------------------------------------------------------
+
+void Scene::Destroy(SceneObject* o) {
+  if (!o || o->_destroying) return;
+  std::vector<SceneObject*>& stack = _destroyWalk;
+  stack.assign(1, o);
+  while (!stack.empty()) {
+    SceneObject* cur = stack.back();
+    stack.pop_back();
+    cur->_destroying = true;
+    for (auto* c : cur->_children) stack.push_back(c);
+  }
+  o->_destroyQueued = true;
+  _destroyQueue.push_back(o->_id);
+}
+
+void Scene::Destroy(Behaviour* b) {
+  if (!b || b->_destroying) return;
+  b->_destroying = true;
+  _behaviourDestroyQueue.push_back(b->_id);
+}
+
+void Scene::CallDestroyHooks(SceneObject* o) {
+  for (size_t i = 0; i < o->_behaviours.size(); ++i) {
+    Behaviour* b = o->_behaviours[i].get();
+    if (b->_enableCalled) {
+      b->_enableCalled = false;
+      b->OnDisable();
+    }
+    if (b->_awoken) {
+      b->_awoken = false;
+      b->OnDestroy();
+    }
+    _behaviours[b->_id.index].ticking = false;
+  }
+  o->_activeInHierarchy = false;
+  for (size_t i = 0; i < o->_children.size(); ++i) CallDestroyHooks(o->_children[i]);
+}
+
+void Scene::ReleaseBehaviour(Behaviour* b) {
+  auto& slot = _behaviours[b->_id.index];
+  slot.ptr = nullptr;
+  slot.ticking = false;
+  slot.gen = 0;
+  _freeBehaviours.push_back(b->_id.index);
+}
+
+void Scene::Release(SceneObject* o) {
+  for (auto* c : o->_children) Release(c);
+  o->_children.clear();
+  for (auto& b : o->_behaviours) ReleaseBehaviour(b.get());
+  auto& slot = _objects[o->_id.index];
+  slot.gen = 0;
+  _freeObjects.push_back(o->_id.index);
+  --_liveObjects;
+  slot.obj.reset();
+}
+
+void Scene::FlushDestroyed() {
+  // Hooks may destroy more; keep going until nothing is queued.
+  while (!_destroyQueue.empty() || !_behaviourDestroyQueue.empty()) {
+    // Swapped with scratch lists rather than fresh ones, so both keep their room.
+    std::vector<Id>& behaviours = _flushBehaviours;
+    behaviours.clear();
+    behaviours.swap(_behaviourDestroyQueue);
+    for (Id id : behaviours) {
+      Behaviour* b = ResolveBehaviour(id);
+      if (!b) continue;
+      if (b->_enableCalled) {
+        b->_enableCalled = false;
+        b->OnDisable();
+      }
+      if (b->_awoken) {
+        b->_awoken = false;
+        b->OnDestroy();
+      }
+      SceneObject* o = b->_object;
+      ReleaseBehaviour(b);
+      auto& list = o->_behaviours;
+      list.erase(std::find_if(list.begin(), list.end(), [b](auto& p) { return p.get() == b; }));
+    }
+    std::vector<Id>& objects = _flushObjects;
+    objects.clear();
+    objects.swap(_destroyQueue);
+    for (Id id : objects) {
+      SceneObject* o = Resolve(id);
+      if (!o) continue;  // already went with a parent
+      CallDestroyHooks(o);
+    }
+    for (Id id : objects) {
+      SceneObject* o = Resolve(id);
+      if (!o) continue;
+      auto& siblings = o->_parent ? o->_parent->_children : _roots;
+      siblings.erase(std::find(siblings.begin(), siblings.end(), o));
+      Release(o);
+    }
+  }
+}
+
+void Scene::KeepAcrossLoads(SceneObject* o) {
+  if (o) o->root()->_keepAcrossLoads = true;
+}
+
+void Scene::UnloadScene() {
+  for (SceneObject* r : Roots())
+    if (!r->_keepAcrossLoads) Destroy(r);
+}
+
+// ---- Scene: lookups and dispatch ---------------------------------------------------
+
+SceneObject* Scene::Resolve(Id id) const {
+  if (id.index == 0 || id.index >= _objects.size()) return nullptr;
+  auto& slot = _objects[id.index];
+  return slot.gen == id.gen ? slot.obj.get() : nullptr;
+}
+
+Behaviour* Scene::ResolveBehaviour(Id id) const {
+  if (id.index == 0 || id.index >= _behaviours.size()) return nullptr;
+  auto& slot = _behaviours[id.index];
+  return slot.gen == id.gen ? slot.ptr : nullptr;
+}
+
+std::vector<SceneObject*> Scene::Roots() const {
+  std::vector<SceneObject*> out;
+  for (auto* r : _roots)
+    if (r->_inScene) out.push_back(r);
+  return out;
+}
+
+void Scene::RunStarts() {
+  _startSnapshot.clear();
+  _startSnapshot.swap(_startQueue);
+  for (Id id : _startSnapshot) {
+    Behaviour* b = ResolveBehaviour(id);
+    if (!b) continue;
+    b->_startQueued = false;
+    if (b->_started || !b->_enableCalled || b->_destroying) continue;  // re-queued on its next enable
+    b->_started = true;
+    b->Start();
+    RefreshTicking(b);
+  }
+}
+
+template <class Fn>
+void Scene::Dispatch(Fn fn) {
+  // The range is fixed at the start: behaviours added during the pass join
+  // next frame; slots freed during the pass read as not ticking.
+  const size_t n = _behaviours.size();
+  for (size_t i = 1; i < n; ++i) {
+    const BehaviourSlot& slot = _behaviours[i];
+    if (slot.ticking) fn(slot.ptr);
+  }
+}
+
+void Scene::RunFixedUpdate() {
+  Dispatch([](Behaviour* b) { b->FixedUpdate(); });
+}
+void Scene::RunUpdate() {
+  Dispatch([](Behaviour* b) { b->Update(); });
+}
+void Scene::RunLateUpdate() {
+  Dispatch([](Behaviour* b) { b->LateUpdate(); });
+}
+
+}  // namespace eng

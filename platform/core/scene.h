@@ -1,0 +1,412 @@
+// Scene objects, behaviours and the handles that refer to them.
+//
+// Lifecycle, as the scene dispatches it to each behaviour:
+//   Awake        creation (at once, when the object is first active in the scene)
+//   OnEnable     each time the behaviour becomes active and enabled
+//   Start        once, at the beginning of the next frame, before its first Update
+//   FixedUpdate  each physics step (fixed game-time step)
+//   Update       each frame
+//   LateUpdate   after each frame's updates, routines and animations
+//   OnDisable    each time it stops being active and enabled
+//   OnDestroy    when its destruction completes at the end of the frame
+//
+// Destroy never deletes on the spot: the object is queued and removed when
+// the frame ends. Handles (ObjectRef, Ref<T>) carry a generation, so a handle
+// to a destroyed object reads as empty instead of dangling.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/reflect.h"
+
+namespace eng {
+
+class Scene;
+class SceneObject;
+class Behaviour;
+class Collider;
+
+// Index from 1 (0 is null) plus a generation that is never reused.
+struct Id {
+  uint32_t index = 0;
+  uint32_t gen = 0;
+  bool IsNull() const { return index == 0; }
+  bool operator==(const Id&) const = default;
+};
+
+// ---- Handles -------------------------------------------------------------------
+
+// A nullable handle to a scene object (or template object).
+class ObjectRef {
+ public:
+  ObjectRef() = default;
+  ObjectRef(std::nullptr_t) {}
+  ObjectRef(const SceneObject* o);  // NOLINT: implicit by design
+  SceneObject* Get() const;
+  SceneObject* operator->() const { return Get(); }
+  SceneObject& operator*() const { return *Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  // Compares what the handles resolve to, so a handle to a destroyed object
+  // equals null, as it reads.
+  bool operator==(const ObjectRef& o) const { return Get() == o.Get(); }
+  Id id;
+};
+
+class BehaviourRefBase {
+ public:
+  Behaviour* GetBase() const;
+  Id id;
+};
+
+// A nullable handle to a behaviour of type T.
+template <class T>
+class Ref : public BehaviourRefBase {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(const T* b);  // NOLINT: implicit by design
+  T* Get() const { return static_cast<T*>(GetBase()); }
+  T* operator->() const { return Get(); }
+  T& operator*() const { return *Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  bool operator==(const Ref& o) const { return GetBase() == o.GetBase(); }  // see ObjectRef
+  static bool Accepts(const Behaviour* b) { return dynamic_cast<const T*>(b) != nullptr; }
+};
+
+// ---- Behaviour -------------------------------------------------------------------
+
+class Behaviour {
+ public:
+  Behaviour() = default;
+  // Copies carry the authored state only; the copy belongs to no object yet.
+  Behaviour(const Behaviour& o) : _enabled(o._enabled) {}
+  Behaviour& operator=(const Behaviour&) = delete;
+  virtual ~Behaviour() = default;
+
+  SceneObject& object() const { return *_object; }
+  Id id() const { return _id; }
+  bool enabled() const { return _enabled; }
+  void SetEnabled(bool on);
+  bool isActiveAndEnabled() const;
+
+  // Lifecycle hooks (see the top of this file).
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  // Contacts, delivered after the physics step that found them.
+  virtual void OnTriggerEnter(Collider& other) { (void)other; }
+  virtual void OnTriggerExit(Collider& other) { (void)other; }
+  virtual void OnCollisionEnter(Collider& other) { (void)other; }
+
+  // Authored fields (see reflect.h).
+  virtual void Describe(FieldVisitor& v) { (void)v; }
+  // A copy with the same field values (BehaviourOf implements it).
+  virtual std::unique_ptr<Behaviour> CloneBehaviour() const = 0;
+
+ private:
+  friend class Scene;
+  friend class SceneObject;
+  SceneObject* _object = nullptr;
+  Id _id;
+  bool _enabled = true;
+  bool _awoken = false;
+  bool _enableCalled = false;  // OnEnable ran and OnDisable has not yet
+  bool _started = false;
+  bool _startQueued = false;
+  bool _destroying = false;
+};
+
+// Derive behaviours from BehaviourOf<Self> (or BehaviourOf<Self, Base>) to get
+// cloning by copy constructor.
+template <class Derived, class Base = Behaviour>
+class BehaviourOf : public Base {
+ public:
+  using Base::Base;
+  std::unique_ptr<Behaviour> CloneBehaviour() const override {
+    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+};
+
+// ---- Scene object ------------------------------------------------------------------
+
+enum class Space { World, Self };
+
+class SceneObject {
+ public:
+  SceneObject(const SceneObject&) = delete;
+  SceneObject& operator=(const SceneObject&) = delete;
+  ~SceneObject();
+
+  Id id() const { return _id; }
+  Scene& scene() const { return *_scene; }
+
+  // ---- Identity
+  const std::string& name() const { return _name; }
+  void SetName(std::string n) { _name = std::move(n); }
+  const std::string& tag() const { return _tag; }
+  void SetTag(std::string t) { _tag = std::move(t); }
+  bool CompareTag(std::string_view t) const { return _tag == t; }
+  int layer() const { return _layer; }
+  void SetLayer(int l) { _layer = l; }
+
+  // ---- Activity
+  bool activeSelf() const { return _activeSelf; }
+  // Active itself, all its parents active, and part of the running scene.
+  bool activeInHierarchy() const { return _activeInHierarchy; }
+  void SetActive(bool on);
+  // A template object: authored content outside the running scene.
+  bool IsTemplate() const { return !_inScene; }
+  // Destroy was called; the object goes at the end of the frame.
+  bool IsDestroying() const { return _destroying; }
+
+  // ---- Transform (world unless named local)
+  Vec3 position() const;
+  void SetPosition(const Vec3& p);
+  Quat rotation() const;
+  void SetRotation(const Quat& q);
+  Vec3 eulerAngles() const { return ToEulerDeg(rotation()); }
+  void SetEulerAngles(const Vec3& deg) { SetRotation(EulerDeg(deg)); }
+  const Vec3& localPosition() const { return _localPosition; }
+  void SetLocalPosition(const Vec3& p) { _localPosition = p; }
+  const Quat& localRotation() const { return _localRotation; }
+  void SetLocalRotation(const Quat& q) { _localRotation = glm::normalize(q); }
+  Vec3 localEulerAngles() const { return ToEulerDeg(_localRotation); }
+  void SetLocalEulerAngles(const Vec3& deg) { _localRotation = EulerDeg(deg); }
+  const Vec3& localScale() const { return _localScale; }
+  void SetLocalScale(const Vec3& s) { _localScale = s; }
+  // Product of the local scales up the chain (exact for unrotated or uniform scales).
+  Vec3 lossyScale() const;
+
+  Vec3 forward() const { return rotation() * kForward; }
+  Vec3 right() const { return rotation() * kRight; }
+  Vec3 up() const { return rotation() * kUp; }
+  // Turns the object so that its forward is `dir` (normalised; zero is ignored).
+  void SetForward(const Vec3& dir);
+  // Turns about `axis` by `degrees`; Space::Self takes the axis in local terms.
+  void Rotate(const Vec3& axis, float degrees, Space space = Space::Self);
+  void LookAt(const Vec3& worldPoint, const Vec3& up = kUp);
+  Vec3 TransformPoint(const Vec3& local) const;
+  Vec3 InverseTransformPoint(const Vec3& world) const;
+
+  // ---- Hierarchy
+  SceneObject* parent() const { return _parent; }
+  // worldPositionStays keeps the world placement; otherwise the local values stay.
+  void SetParent(SceneObject* newParent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(_children.size()); }
+  SceneObject* GetChild(int i) const;
+  // Direct child by name; a path "a/b" walks down. Null when missing.
+  SceneObject* Find(std::string_view path) const;
+  int GetSiblingIndex() const;
+  SceneObject* root();
+  bool IsChildOf(const SceneObject* ancestor) const;
+
+  // ---- Behaviours
+  template <class T, class... Args>
+  T* AddBehaviour(Args&&... args) {
+    auto b = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = b.get();
+    AttachBehaviour(std::move(b));
+    return raw;
+  }
+  Behaviour* AttachBehaviour(std::unique_ptr<Behaviour> b);
+  template <class T>
+  T* GetBehaviour() const {
+    for (auto& b : _behaviours)
+      if (auto* t = dynamic_cast<T*>(b.get())) return t;
+    return nullptr;
+  }
+  // On this object or below it, depth first; inactive objects only if asked.
+  template <class T>
+  T* GetBehaviourInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !_activeInHierarchy && _inScene) return nullptr;
+    if (auto* t = GetBehaviour<T>()) return t;
+    for (auto* c : _children)
+      if (auto* t = c->GetBehaviourInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  void GetBehavioursInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    if (!includeInactive && !_activeInHierarchy && _inScene) return;
+    for (auto& b : _behaviours)
+      if (auto* t = dynamic_cast<T*>(b.get())) out.push_back(t);
+    for (auto* c : _children) c->GetBehavioursInChildren<T>(out, includeInactive);
+  }
+  // On this object or any parent.
+  template <class T>
+  T* GetBehaviourInParent() const {
+    for (const SceneObject* o = this; o; o = o->_parent)
+      if (auto* t = o->GetBehaviour<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return _behaviours; }
+
+ private:
+  friend class Scene;
+  friend class Behaviour;
+  SceneObject() = default;
+
+  Scene* _scene = nullptr;
+  Id _id;
+  std::string _name;
+  std::string _tag = "Untagged";
+  int _layer = 0;
+  bool _activeSelf = true;
+  bool _activeInHierarchy = false;
+  bool _inScene = false;
+  bool _destroying = false;
+  bool _destroyQueued = false;  // Destroy was called on this object itself, not only on a parent
+  bool _keepAcrossLoads = false;
+  Vec3 _localPosition{0, 0, 0};
+  Quat _localRotation{1, 0, 0, 0};
+  Vec3 _localScale{1, 1, 1};
+  SceneObject* _parent = nullptr;
+  std::vector<SceneObject*> _children;
+  std::vector<std::unique_ptr<Behaviour>> _behaviours;
+};
+
+// ---- Scene ------------------------------------------------------------------------
+
+class Scene {
+ public:
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // The scene that handles resolve against (set by the Engine that owns it).
+  static Scene* Current();
+  static void SetCurrent(Scene* s);
+
+  // ---- Making objects
+  // An empty, active, named object in the running scene.
+  SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+  // An object outside the running scene: authored content to clone from.
+  SceneObject* CreateTemplate(std::string name, SceneObject* parent = nullptr);
+  // Moves a template tree into the running scene; its behaviours wake at once.
+  void AddToScene(SceneObject* root, SceneObject* parent = nullptr);
+  // Deep copy (children, behaviours and their field values). References that
+  // point inside the copied tree are re-pointed at the copies. The copy's
+  // creation steps run at once; its first frame is the next frame. Without a
+  // parent the copy takes the source's world placement; under a parent it
+  // keeps the source's local values.
+  SceneObject* Clone(const SceneObject& source, SceneObject* parent = nullptr);
+  SceneObject* Clone(const SceneObject& source, const Vec3& position, const Quat& rotation,
+                     SceneObject* parent = nullptr);
+  // A deep copy that stays a template (nothing wakes); the content loader
+  // uses it to place one template inside another.
+  SceneObject* CloneAsTemplate(const SceneObject& source, SceneObject* parent = nullptr);
+
+  // ---- Removing objects
+  // Queued; completed at the end of the frame. A second call does nothing.
+  void Destroy(SceneObject* o);
+  void Destroy(Behaviour* b);
+  // Completes every queued destruction (the frame loop calls this last).
+  void FlushDestroyed();
+  void KeepAcrossLoads(SceneObject* o);
+  // Destroys every root object of the running scene that is not kept.
+  void UnloadScene();
+
+  // ---- Lookups
+  SceneObject* Resolve(Id id) const;
+  Behaviour* ResolveBehaviour(Id id) const;
+  // First behaviour of type T on an active object of the running scene.
+  template <class T>
+  T* FindObjectOfType() const {
+    for (size_t i = 1; i < _behaviours.size(); ++i) {
+      Behaviour* b = _behaviours[i].ptr;
+      if (!b || !b->_object->_activeInHierarchy) continue;
+      if (auto* t = dynamic_cast<T*>(b)) return t;
+    }
+    return nullptr;
+  }
+  // Calls fn(T*) for every behaviour of type T on an active object, in slot order.
+  template <class T, class Fn>
+  void ForEachActive(Fn fn) const {
+    for (size_t i = 1; i < _behaviours.size(); ++i) {
+      Behaviour* b = _behaviours[i].ptr;
+      if (!b || !b->_object->_activeInHierarchy) continue;
+      if (auto* t = dynamic_cast<T*>(b)) fn(t);
+    }
+  }
+  // Root objects of the running scene, in creation order.
+  std::vector<SceneObject*> Roots() const;
+  size_t LiveObjectCount() const { return _liveObjects; }
+
+  // ---- Frame dispatch (called by the frame loop)
+  void RunStarts();
+  void RunFixedUpdate();
+  void RunUpdate();
+  void RunLateUpdate();
+
+ private:
+  friend class SceneObject;
+  friend class Behaviour;
+  struct ObjectSlot {
+    std::unique_ptr<SceneObject> obj;
+    uint32_t gen = 0;
+  };
+  struct BehaviourSlot {
+    Behaviour* ptr = nullptr;
+    uint32_t gen = 0;
+    bool ticking = false;  // started, active and enabled: gets Update and friends
+  };
+
+  SceneObject* NewObject(std::string name, SceneObject* parent, bool inScene);
+  void RegisterBehaviour(Behaviour* b);
+  void RefreshTicking(Behaviour* b);
+  void RefreshActive(SceneObject* o);
+  void Activate(SceneObject* o);
+  void MarkActiveTree(SceneObject* o, std::vector<SceneObject*>& woken);
+  void Deactivate(SceneObject* o);
+  void MarkInScene(SceneObject* o, bool inScene);
+  void MarkDestroying(SceneObject* o, bool destroying);
+  // Deep copy with references re-pointed, placed under parent (or at the root); nothing wakes yet.
+  SceneObject* CopyAndAttach(const SceneObject& source, SceneObject* parent);
+  SceneObject* CopyTree(const SceneObject& src, std::vector<std::pair<Id, Id>>& objMap,
+                        std::vector<std::pair<Id, Id>>& behMap);
+  void CallDestroyHooks(SceneObject* o);
+  void Release(SceneObject* o);
+  void ReleaseBehaviour(Behaviour* b);
+  template <class Fn>
+  void Dispatch(Fn fn);
+
+  std::vector<ObjectSlot> _objects;
+  std::vector<uint32_t> _freeObjects;
+  std::vector<BehaviourSlot> _behaviours;
+  std::vector<uint32_t> _freeBehaviours;
+  std::vector<SceneObject*> _roots;
+  std::vector<Id> _destroyQueue;
+  std::vector<Id> _behaviourDestroyQueue;
+  std::vector<Id> _startQueue;
+  std::vector<Id> _startSnapshot;
+  std::vector<SceneObject*> _activating;  // see Activate
+  // Scratch lists reused by Destroy and FlushDestroyed, so removing things
+  // during play allocates nothing once they have grown.
+  std::vector<SceneObject*> _destroyWalk;
+  std::vector<Id> _flushBehaviours;
+  std::vector<Id> _flushObjects;
+  size_t _liveObjects = 0;
+};
+
+// ---- Template definitions ---------------------------------------------------------
+
+template <class T>
+Ref<T>::Ref(const T* b) {
+  if (b) id = static_cast<const Behaviour*>(b)->id();
+}
+
+// Shorthand for the running scene.
+inline Scene& CurrentScene() { return *Scene::Current(); }
+
+}  // namespace eng

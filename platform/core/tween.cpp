@@ -1,0 +1,190 @@
+#include "platform/core/tween.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/random.h"
+
+namespace eng {
+
+float Evaluate(Ease e, float t) {
+  t = Clamp01(t);
+  switch (e) {
+    case Ease::Linear: return t;
+    case Ease::OutQuad: return t * (2 - t);
+    case Ease::InQuad: return t * t;
+    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+    case Ease::OutSine: return std::sin(t * 1.5707964f);
+  }
+  return t;
+}
+
+namespace {
+struct Tween {
+  uint32_t id;
+  ObjectRef target;
+  float duration;
+  float elapsed = 0;
+  Ease ease = kDefaultEase;
+  bool unscaled = false;
+  bool done = false;
+  std::function<void(float)> apply;
+  std::function<void()> onComplete;
+};
+
+struct TweenStore {
+  std::vector<Tween> tweens;
+  uint32_t nextId = 1;
+};
+TweenStore& Store() {
+  static TweenStore s;
+  return s;
+}
+
+Tween* FindTween(uint32_t id) {
+  for (auto& t : Store().tweens)
+    if (t.id == id && !t.done) return &t;
+  return nullptr;
+}
+}  // namespace
+
+TweenHandle& TweenHandle::SetEase(Ease e) {
+  if (Tween* t = FindTween(_id)) t->ease = e;
+  return *this;
+}
+TweenHandle& TweenHandle::OnComplete(std::function<void()> fn) {
+  if (Tween* t = FindTween(_id)) t->onComplete = std::move(fn);
+  return *this;
+}
+TweenHandle& TweenHandle::SetUnscaled(bool on) {
+  if (Tween* t = FindTween(_id)) t->unscaled = on;
+  return *this;
+}
+void TweenHandle::Kill() {
+  if (Tween* t = FindTween(_id)) t->done = true;
+}
+bool TweenHandle::IsActive() const { return FindTween(_id) != nullptr; }
+
+TweenHandle Tweens::To(ObjectRef target, float duration, std::function<void(float)> apply) {
+  Tween t;
+  t.id = Store().nextId++;
+  t.target = target;
+  t.duration = std::max(0.f, duration);
+  t.apply = std::move(apply);
+  Store().tweens.push_back(std::move(t));
+  return TweenHandle(Store().tweens.back().id);
+}
+
+TweenHandle Tweens::Move(SceneObject* o, const Vec3& to, float duration) {
+  ObjectRef ref(o);
+  Vec3 from = o->position();
+  return To(ref, duration, [ref, from, to](float k) { ref->SetPosition(from + (to - from) * k); });
+}
+
+TweenHandle Tweens::MoveX(SceneObject* o, float toX, float duration) {
+  ObjectRef ref(o);
+  float from = o->position().x;
+  return To(ref, duration, [ref, from, toX](float k) {
+    Vec3 p = ref->position();
+    p.x = Lerp(from, toX, k);
+    ref->SetPosition(p);
+  });
+}
+
+TweenHandle Tweens::LocalMoveY(SceneObject* o, float toY, float duration) {
+  ObjectRef ref(o);
+  float from = o->localPosition().y;
+  return To(ref, duration, [ref, from, toY](float k) {
+    Vec3 p = ref->localPosition();
+    p.y = Lerp(from, toY, k);
+    ref->SetLocalPosition(p);
+  });
+}
+
+TweenHandle Tweens::Jump(SceneObject* o, const Vec3& to, float height, float duration) {
+  ObjectRef ref(o);
+  Vec3 from = o->position();
+  // The ease drives the ground track; the arc needs the raw time fraction,
+  // which the apply step recovers from the tween itself.
+  auto h = std::make_shared<uint32_t>(0);
+  TweenHandle handle = To(ref, duration, [ref, from, to, height, h](float k) {
+    float raw = k;
+    if (Tween* t = FindTween(*h)) raw = t->duration > 0 ? Clamp01(t->elapsed / t->duration) : 1.f;
+    Vec3 p = from + (to - from) * k;
+    p.y = Lerp(from.y, to.y, raw) + 4.f * height * raw * (1 - raw);
+    ref->SetPosition(p);
+  });
+  *h = handle.id();
+  return handle;
+}
+
+TweenHandle Tweens::Rotate(SceneObject* o, const Quat& to, float duration) {
+  ObjectRef ref(o);
+  Quat from = o->rotation();
+  return To(ref, duration, [ref, from, to](float k) { ref->SetRotation(Slerp(from, to, k)); });
+}
+
+TweenHandle Tweens::ShakePosition(SceneObject* o, float duration, const Vec3& strength, int vibrato,
+                                  float randomness, bool fadeOut) {
+  ObjectRef ref(o);
+  Vec3 origin = o->localPosition();
+  // Pick the way-points now, so a seed gives the same shake every run.
+  int segments = std::max(2, static_cast<int>(static_cast<float>(vibrato) * duration));
+  std::vector<Vec3> points;
+  points.reserve(static_cast<size_t>(segments) + 1);
+  points.push_back(kZero);
+  for (int i = 1; i < segments; ++i) {
+    float fade = fadeOut ? 1.f - static_cast<float>(i) / static_cast<float>(segments) : 1.f;
+    float sign = (i % 2) ? 1.f : -1.f;
+    Quat jitter = EulerDeg(Random::Range(-randomness, randomness) * 0.5f, Random::Range(-randomness, randomness) * 0.5f,
+                           Random::Range(-randomness, randomness));
+    points.push_back(jitter * (strength * sign * fade));
+  }
+  points.push_back(kZero);
+  return To(ref, duration, [ref, origin, points = std::move(points)](float k) {
+    float f = k * static_cast<float>(points.size() - 1);
+    size_t i = std::min(static_cast<size_t>(f), points.size() - 2);
+    float local = f - static_cast<float>(i);
+    ref->SetLocalPosition(origin + points[i] + (points[i + 1] - points[i]) * local);
+  }).SetEase(Ease::Linear);
+}
+
+void Tweens::Tick(float scaledDt, float unscaledDt) {
+  auto& v = Store().tweens;
+  const size_t n = v.size();  // tweens started by callbacks join next tick
+  // A callback may also KillAll, which empties the list under us.
+  for (size_t i = 0; i < n && i < v.size(); ++i) {
+    if (v[i].done) continue;
+    if (!v[i].target) {  // the target has gone: end quietly
+      v[i].done = true;
+      continue;
+    }
+    Tween& t = v[i];
+    t.elapsed += t.unscaled ? unscaledDt : scaledDt;
+    bool finished = t.elapsed >= t.duration;
+    float raw = finished ? 1.f : t.elapsed / t.duration;
+    // Held outside the list while it runs: a step that starts tweens may
+    // move the list, and a small step lives inside the list's storage.
+    const uint32_t id = t.id;
+    auto apply = std::move(t.apply);
+    apply(Evaluate(t.ease, raw));
+    if (i >= v.size() || v[i].id != id) continue;  // the step killed every tween
+    v[i].apply = std::move(apply);
+    if (finished) {
+      v[i].done = true;
+      auto cb = std::move(v[i].onComplete);
+      if (cb) cb();  // may start new tweens (the vector may grow)
+    }
+  }
+  std::erase_if(v, [](const Tween& t) { return t.done; });
+}
+
+size_t Tweens::ActiveCount() {
+  size_t c = 0;
+  for (auto& t : Store().tweens) c += t.done ? 0 : 1;
+  return c;
+}
+
+void Tweens::KillAll() { Store().tweens.clear(); }
+
+}  // namespace eng

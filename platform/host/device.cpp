@@ -1,0 +1,93 @@
+#include "platform/host/device.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/utsname.h>
+#endif
+
+namespace eng {
+
+namespace {
+std::string MachineOperatingSystem() {
+#if defined(__unix__) || defined(__APPLE__)
+  utsname u{};
+  if (uname(&u) == 0) return std::string(u.sysname) + " " + u.release;
+#endif
+#if defined(_WIN32)
+  return "Windows";
+#else
+  return "Unknown";
+#endif
+}
+
+std::string UserDataFolder() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/twotone";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.local/share/twotone";
+  std::error_code ec;
+  std::string cwd = std::filesystem::current_path(ec).string();
+  return ec ? std::string(".") : cwd;
+}
+
+constexpr RuntimePlatform kBuildPlatform =
+#if defined(__ANDROID__)
+    RuntimePlatform::Android;
+#elif defined(__EMSCRIPTEN__)
+    RuntimePlatform::WebGLPlayer;
+#elif defined(_WIN32)
+    RuntimePlatform::WindowsPlayer;
+#elif defined(__APPLE__)
+    RuntimePlatform::OSXPlayer;
+#else
+    RuntimePlatform::LinuxPlayer;
+#endif
+
+struct SystemValues {
+  std::string operatingSystem = MachineOperatingSystem();
+  std::string deviceModel = "PC";
+};
+SystemValues& System() {
+  static SystemValues v;
+  return v;
+}
+
+struct ApplicationValues {
+  std::string dataPath = UserDataFolder() + "/Assets";
+  std::string productName = "Twotone";
+  RuntimePlatform platform = kBuildPlatform;
+};
+ApplicationValues& App() {
+  static ApplicationValues v;
+  return v;
+}
+}  // namespace
+
+const std::string& SystemInfo::operatingSystem() { return System().operatingSystem; }
+void SystemInfo::SetOperatingSystem(std::string text) { System().operatingSystem = std::move(text); }
+const std::string& SystemInfo::deviceModel() { return System().deviceModel; }
+void SystemInfo::SetDeviceModel(std::string text) { System().deviceModel = std::move(text); }
+void SystemInfo::Reset() { System() = SystemValues{}; }
+
+const std::string& Application::dataPath() { return App().dataPath; }
+void Application::SetDataPath(std::string path) { App().dataPath = std::move(path); }
+const std::string& Application::productName() { return App().productName; }
+RuntimePlatform Application::platform() { return App().platform; }
+void Application::SetPlatform(RuntimePlatform p) { App().platform = p; }
+
+bool Application::isEditor() {
+  switch (App().platform) {
+    case RuntimePlatform::LinuxEditor:
+    case RuntimePlatform::WindowsEditor:
+    case RuntimePlatform::OSXEditor:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Application::Reset() { App() = ApplicationValues{}; }
+
+}  // namespace eng

@@ -1,0 +1,102 @@
+// Cameras: the main-camera lookup and the perspective mapping between world
+// points and screen pixels.
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/input/input.h"
+#include "platform/render/render.h"
+
+namespace eng {
+
+namespace {
+constexpr float kDegToRad = 0.017453292519943295f;
+// A point exactly in the camera's plane has no screen position; nudging it
+// keeps the result finite.
+constexpr float kMinDepth = 1e-6f;
+
+// Cameras that are switched on, in the order they were switched on. Handles,
+// not pointers: a scene torn down wholesale leaves entries that simply read
+// as empty.
+std::vector<Ref<Camera>>& EnabledCameras() {
+  static std::vector<Ref<Camera>> cameras;
+  return cameras;
+}
+
+void Forget(const Camera* c) {
+  auto& list = EnabledCameras();
+  list.erase(std::remove_if(list.begin(), list.end(), [c](const Ref<Camera>& r) { return !r || r.Get() == c; }),
+             list.end());
+}
+
+float Aspect() {
+  int h = Screen::height();
+  return h > 0 ? static_cast<float>(Screen::width()) / static_cast<float>(h) : 1.f;
+}
+}  // namespace
+
+Camera* Camera::main() {
+  for (const Ref<Camera>& r : EnabledCameras()) {
+    Camera* c = r.Get();
+    if (c && c->isActiveAndEnabled() && c->object().CompareTag("MainCamera")) return c;
+  }
+  return nullptr;
+}
+
+void Camera::OnEnable() {
+  Forget(this);
+  EnabledCameras().emplace_back(this);
+}
+
+void Camera::OnDisable() { Forget(this); }
+
+Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
+  const SceneObject& o = object();
+  Vec3 local = glm::inverse(o.rotation()) * (world - o.position());
+  float depth = std::fabs(local.z) < kMinDepth ? std::copysign(kMinDepth, local.z) : local.z;
+  float halfHeight = std::tan(fieldOfView * 0.5f * kDegToRad) * depth;
+  float ndcX = local.x / (halfHeight * Aspect());
+  float ndcY = local.y / halfHeight;
+  return {(ndcX + 1) * 0.5f * static_cast<float>(Screen::width()),
+          (ndcY + 1) * 0.5f * static_cast<float>(Screen::height()), local.z};
+}
+
+Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
+  float w = static_cast<float>(std::max(1, Screen::width()));
+  float h = static_cast<float>(std::max(1, Screen::height()));
+  float ndcX = screen.x / w * 2 - 1;
+  float ndcY = screen.y / h * 2 - 1;
+  float halfHeight = std::tan(fieldOfView * 0.5f * kDegToRad) * screen.z;
+  Vec3 local{ndcX * halfHeight * Aspect(), ndcY * halfHeight, screen.z};
+  const SceneObject& o = object();
+  return o.position() + o.rotation() * local;
+}
+
+glm::mat4 Camera::ViewMatrix() const {
+  const SceneObject& o = object();
+  glm::mat4 world = glm::translate(glm::mat4(1.f), o.position()) * glm::mat4_cast(o.rotation());
+  return glm::inverse(world);
+}
+
+glm::mat4 Camera::ProjectionMatrix(float aspect) const {
+  // Left-handed: camera space looks along +z, as the engine's objects do.
+  return glm::perspectiveLH_NO(fieldOfView * kDegToRad, aspect, nearClip, farClip);
+}
+
+void Camera::Describe(FieldVisitor& v) {
+  v("fieldOfView", fieldOfView);
+  v("nearClip", nearClip);
+  v("farClip", farClip);
+  v("background", background);
+}
+
+TweenHandle TweenFieldOfView(Camera* camera, float to, float duration) {
+  Ref<Camera> cam(camera);
+  float from = camera->fieldOfView;
+  return Tweens::To(ObjectRef(&camera->object()), duration, [cam, from, to](float k) {
+    if (Camera* c = cam.Get()) c->fieldOfView = Lerp(from, to, k);
+  });
+}
+
+}  // namespace eng

@@ -1,0 +1,39 @@
+#include "platform/render/gles/ui_batches.h"
+
+namespace eng::gles {
+
+namespace {
+constexpr float kPi = 3.14159265f;
+}  // namespace
+
+// Pictures drawn from a few shapes, sized by the smaller side `s` of the
+// image: a speaker with its sound waves, a phone shaking; "-off" strikes
+// either through.
+void UiBatches::AddIcon(std::string_view name, Vec2 c, float s, const Color& color, float clipX) {
+  bool off = name.size() > 4 && name.substr(name.size() - 4) == "-off";
+  std::string_view base = off ? name.substr(0, name.size() - 4) : name;
+  if (base == "sound") {
+    Push(UiShape::Rect, {c.x - 0.22f * s, c.y}, {0.08f * s, 0.11f * s}, color, clipX);
+    Push(UiShape::Cone, {c.x - 0.08f * s, c.y}, {0.1f * s, 0.25f * s}, color, clipX);
+    if (!off)
+      for (float r : {0.2f, 0.34f}) {
+        UiQuad& q = Push(UiShape::Arc, {c.x - 0.04f * s, c.y}, {r * s, r * s}, color, clipX);
+        q.params[0] = 0.06f * s;
+        q.params[1] = 0.8f;
+      }
+  } else if (base == "vibrate") {
+    UiQuad& phone = Push(UiShape::RoundOutline, c, {0.17f * s, 0.3f * s}, color, clipX);
+    phone.params[0] = 0.06f * s;
+    phone.params[1] = 0.055f * s;
+    for (float side : {-1.f, 1.f}) {
+      Push(UiShape::Rect, {c.x + side * 0.28f * s, c.y}, {0.025f * s, 0.12f * s}, color, clipX);
+      Push(UiShape::Rect, {c.x + side * 0.38f * s, c.y}, {0.025f * s, 0.07f * s}, color, clipX);
+    }
+  } else {
+    UiQuad& dot = Push(UiShape::Round, c, {0.3f * s, 0.3f * s}, color, clipX);
+    dot.params[0] = 0.3f * s;
+  }
+  if (off) Push(UiShape::Rect, c, {0.45f * s, 0.035f * s}, color, clipX).angle = -kPi / 4;
+}
+
+}  // namespace eng::gles

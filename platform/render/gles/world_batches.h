@@ -1,0 +1,75 @@
+// What the 3D pass draws this frame, gathered from the running scene: one
+// batch of instances per mesh part, lighting and blending, so each batch is a
+// single instanced draw. Knows nothing of GL, so it can be checked without a
+// context. The lists are kept between frames: once they have grown to the
+// scene's size, gathering allocates nothing.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "platform/render/gles/meshes.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
+
+namespace eng::gles {
+
+// One drawn copy of a mesh part: the object's world matrix (its top three
+// rows) and its colour.
+struct Instance {
+  float rows[12];
+  float color[4];
+};
+
+struct Batch {
+  int part = 0;  // MeshLibrary part index
+  bool lit = true;
+  bool transparent = false;
+  std::vector<Instance> instances;
+};
+
+class WorldBatches {
+ public:
+  explicit WorldBatches(const MeshLibrary& meshes);
+
+  // Gathers every enabled mesh renderer, playing particle system and trail
+  // of the running scene. `camera` turns particles toward it; `time` is the
+  // game clock that trails age by.
+  void Collect(const Scene& scene, const Camera& camera, double time);
+
+  // Batches in drawing order: opaque ones first, then the blended ones.
+  const std::vector<Batch>& batches() const { return _batches; }
+  int InstanceCount() const;
+
+ private:
+  // Every fixed point of a trail older than its `time` is dropped.
+  struct TrailHistory {
+    Id id;
+    static constexpr int kPoints = 40;
+    std::array<Vec3, kPoints> points{};
+    std::array<double, kPoints> times{};
+    int count = 0;
+  };
+
+  void AddRenderer(Renderer& r);
+  void AddParticles(const ParticleSystem& p, const Camera& camera);
+  void AddTrail(const TrailRenderer& t, double time);
+  void Add(int part, const Material* material, const glm::mat4& world, float alphaScale = 1.f);
+  // `blended` puts it among the blended things whatever its alpha (a fading particle).
+  void Add(int part, const Color& color, bool lit, const glm::mat4& world, bool blended = false);
+  Batch& BatchFor(int part, bool lit, bool transparent);
+  // A matrix whose columns are the given axes, placed at `at`.
+  static glm::mat4 FromAxes(const Vec3& x, const Vec3& y, const Vec3& z, const Vec3& at);
+  TrailHistory& HistoryFor(const TrailRenderer& t);
+
+  const MeshLibrary& _meshes;
+  const Scene* _scene = nullptr;
+  std::vector<Batch> _batches;
+  std::vector<TrailHistory> _trails;
+};
+
+// The object's world matrix as the engine places it: world position, world
+// rotation and the product of the local scales.
+glm::mat4 WorldMatrix(const SceneObject& o);
+
+}  // namespace eng::gles

@@ -1,0 +1,190 @@
+#include "platform/render/gles/world_pass.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/render/gles/shader.h"
+
+namespace eng::gles {
+
+namespace {
+
+// Light and fog are worked out per vertex: on a software rasteriser the
+// per-pixel work is what a frame costs. Faces are flat or finely divided,
+// and fog follows the view depth, which interpolates exactly.
+const char* kVertexShader = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in float aShade;
+layout(location = 3) in vec4 iRow0;
+layout(location = 4) in vec4 iRow1;
+layout(location = 5) in vec4 iRow2;
+layout(location = 6) in vec4 iColor;
+uniform mat4 uViewProjection;
+uniform vec4 uDepthRow;
+uniform vec3 uLightDirection;
+uniform float uLit;
+out vec4 vColor;
+out float vDepth;
+void main() {
+  vec4 p = vec4(aPosition, 1.0);
+  vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
+  vec3 c = min(iColor.rgb * aShade, vec3(1.0));
+  if (uLit > 0.5) {
+    // Built from rows, m is the transpose of the object's 3x3 part; the
+    // squared lengths of that part's columns undo its scale on the normal.
+    mat3 m = mat3(iRow0.xyz, iRow1.xyz, iRow2.xyz);
+    vec3 scale2 = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
+    vec3 n = normalize((aNormal / max(scale2, vec3(1e-8))) * m);
+    float sun = max(dot(n, uLightDirection), 0.0);
+    float sky = 0.5 + 0.5 * n.y;
+    c *= 0.4 + 0.2 * sky + 0.55 * sun;
+  }
+  vColor = vec4(c, iColor.a);
+  vDepth = dot(uDepthRow, vec4(world, 1.0));
+  gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* kFragmentShader = R"(#version 300 es
+precision highp float;
+in vec4 vColor;
+in float vDepth;
+uniform vec4 uFogColor;
+uniform vec2 uFogRange;
+out vec4 outColor;
+void main() {
+  float fog = clamp((vDepth - uFogRange.x) * uFogRange.y, 0.0, 1.0) * uFogColor.a;
+  outColor = vec4(mix(vColor.rgb, uFogColor.rgb, fog), vColor.a);
+}
+)";
+
+// From above, over the viewer's shoulder: the faces the chase camera sees are lit.
+const glm::vec3 kLightDirection = glm::normalize(glm::vec3{-0.35f, 0.85f, -0.45f});
+
+constexpr GLuint kInstanceAttribute = 3;
+
+}  // namespace
+
+WorldPass::~WorldPass() {
+  if (!_program) return;
+  glDeleteProgram(_program);
+  glDeleteVertexArrays(1, &_vao);
+  GLuint buffers[] = {_vertexBuffer, _indexBuffer, _instanceBuffer};
+  glDeleteBuffers(3, buffers);
+}
+
+bool WorldPass::Init(const MeshLibrary& meshes, std::string& error) {
+  _meshes = &meshes;
+  _program = BuildProgram(kVertexShader, kFragmentShader, error);
+  if (!_program) return false;
+  _viewProjection = glGetUniformLocation(_program, "uViewProjection");
+  _depthRow = glGetUniformLocation(_program, "uDepthRow");
+  _lightDirection = glGetUniformLocation(_program, "uLightDirection");
+  _lit = glGetUniformLocation(_program, "uLit");
+  _fogColor = glGetUniformLocation(_program, "uFogColor");
+  _fogRange = glGetUniformLocation(_program, "uFogRange");
+
+  glGenVertexArrays(1, &_vao);
+  glBindVertexArray(_vao);
+  glGenBuffers(1, &_vertexBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes.vertices().size() * sizeof(MeshVertex)),
+               meshes.vertices().data(), GL_STATIC_DRAW);
+  auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, shade)));
+  glGenBuffers(1, &_indexBuffer);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes.indices().size() * sizeof(uint32_t)),
+               meshes.indices().data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &_instanceBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
+  for (GLuint i = 0; i < 4; ++i) {
+    glEnableVertexAttribArray(kInstanceAttribute + i);
+    glVertexAttribDivisor(kInstanceAttribute + i, 1);
+  }
+  BindInstances(0);
+  glBindVertexArray(0);
+  return true;
+}
+
+void WorldPass::BindInstances(size_t firstInstance) {
+  auto stride = static_cast<GLsizei>(sizeof(Instance));
+  size_t base = firstInstance * sizeof(Instance);
+  for (GLuint i = 0; i < 4; ++i)
+    glVertexAttribPointer(kInstanceAttribute + i, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + i * 4 * sizeof(float)));
+}
+
+void WorldPass::Draw(const WorldBatches& batches, const glm::mat4& view, const glm::mat4& projection,
+                     const FogLook& fog) {
+  _drawCalls = 0;
+  size_t total = static_cast<size_t>(batches.InstanceCount());
+  if (total == 0) return;
+  glBindVertexArray(_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
+  if (total > _instanceCapacity) {
+    _instanceCapacity = std::max(total, _instanceCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instanceCapacity * sizeof(Instance)), nullptr,
+                 GL_DYNAMIC_DRAW);
+  }
+  size_t offset = 0;
+  for (const Batch& b : batches.batches()) {
+    if (b.instances.empty()) continue;
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset * sizeof(Instance)),
+                    static_cast<GLsizeiptr>(b.instances.size() * sizeof(Instance)), b.instances.data());
+    offset += b.instances.size();
+  }
+
+  glUseProgram(_program);
+  glm::mat4 viewProjection = projection * view;
+  glUniformMatrix4fv(_viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  // The view matrix's third row gives a world point's depth along the view.
+  glUniform4f(_depthRow, view[0][2], view[1][2], view[2][2], view[3][2]);
+  glUniform3f(_lightDirection, kLightDirection.x, kLightDirection.y, kLightDirection.z);
+  glUniform4f(_fogColor, fog.color.r, fog.color.g, fog.color.b, fog.on ? 1.f : 0.f);
+  glUniform2f(_fogRange, fog.start, 1.f / std::max(fog.end - fog.start, 0.001f));
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glDisable(GL_BLEND);
+  bool blending = false;
+  offset = 0;
+  for (const Batch& b : batches.batches()) {
+    if (b.instances.empty()) continue;
+    if (b.transparent && !blending) {
+      // Blended things (particles, trails, fading effects) are thin: no
+      // culling, and they do not hide what is drawn after them.
+      blending = true;
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      glDisable(GL_CULL_FACE);
+    }
+    const MeshPart& part = _meshes->Part(b.part);
+    BindInstances(offset);
+    glUniform1f(_lit, b.lit ? 1.f : 0.f);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(part.firstIndex * sizeof(uint32_t)),
+                            static_cast<GLsizei>(b.instances.size()));
+    ++_drawCalls;
+    offset += b.instances.size();
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glBindVertexArray(0);
+}
+
+}  // namespace eng::gles

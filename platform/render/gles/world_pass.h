@@ -1,0 +1,47 @@
+// Draws the 3D batches: one instanced draw per batch, simple lighting from
+// one sun and the sky, and linear fog (by view depth) toward the scene's fog
+// colour.
+#pragma once
+
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "platform/render/gles/gl.h"
+#include "platform/render/gles/meshes.h"
+#include "platform/render/gles/world_batches.h"
+
+namespace eng::gles {
+
+struct FogLook {
+  bool on = false;
+  Color color{0.5f, 0.5f, 0.5f, 1};
+  float start = 0;
+  float end = 300;
+};
+
+class WorldPass {
+ public:
+  WorldPass() = default;
+  ~WorldPass();
+  WorldPass(const WorldPass&) = delete;
+  WorldPass& operator=(const WorldPass&) = delete;
+
+  // Uploads the meshes and builds the program; needs a current context.
+  bool Init(const MeshLibrary& meshes, std::string& error);
+  void Draw(const WorldBatches& batches, const glm::mat4& view, const glm::mat4& projection, const FogLook& fog);
+  int drawCalls() const { return _drawCalls; }
+
+ private:
+  void BindInstances(size_t firstInstance);
+
+  const MeshLibrary* _meshes = nullptr;
+  GLuint _program = 0;
+  GLuint _vao = 0, _vertexBuffer = 0, _indexBuffer = 0, _instanceBuffer = 0;
+  size_t _instanceCapacity = 0;  // in instances
+  GLint _viewProjection = -1, _depthRow = -1, _lightDirection = -1, _lit = -1, _fogColor = -1,
+        _fogRange = -1;
+  int _drawCalls = 0;
+};
+
+}  // namespace eng::gles

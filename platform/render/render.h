@@ -1,0 +1,154 @@
+// Render data: materials, renderers, particle systems, trails, cameras and
+// the scene's sky and fog. This layer only holds the data; a drawing backend
+// (GLES3) reads it, and the headless build draws nothing.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/scene.h"
+#include "platform/core/tween.h"
+
+namespace eng {
+
+class Material : public Asset {
+ public:
+  Color color{1, 1, 1, 1};
+  // Look of the surface for the backend: "lit", "unlit", "sky", "particle".
+  std::string shader = "lit";
+
+  void EnableKeyword(const std::string& k) { _keywords.insert(k); }
+  void DisableKeyword(const std::string& k) { _keywords.erase(k); }
+  bool IsKeywordEnabled(const std::string& k) const { return _keywords.count(k) != 0; }
+  void SetVector(const std::string& name, const Vec4& v) { _vectors[name] = v; }
+  Vec4 GetVector(const std::string& name) const;
+  // A private copy (for an object's own instance).
+  std::shared_ptr<Material> Copy() const { return std::make_shared<Material>(*this); }
+
+ private:
+  std::set<std::string> _keywords;
+  std::map<std::string, Vec4> _vectors;
+};
+using MaterialPtr = std::shared_ptr<Material>;
+
+// A renderer with material slots. material() gives the object's own instance
+// of slot 0, made on the first request, so changes show on this object alone;
+// sharedMaterials are the authored assets (or the instance, once made).
+class Renderer : public Behaviour {
+ public:
+  std::vector<MaterialPtr> sharedMaterials;
+  // Shape for the backend: "cube", "sphere", "capsule", "plane", "board", "none".
+  std::string mesh = "cube";
+
+  MaterialPtr sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }
+  void SetSharedMaterial(MaterialPtr m);
+  // The object's own instance of slot 0 (made on first request).
+  MaterialPtr material();
+  // Assigning puts `m` itself in slot 0. Unless `m` is already this object's
+  // instance, the next material() call makes a fresh copy of it, so a shared
+  // asset assigned here is never changed through material().
+  void SetMaterial(MaterialPtr m);
+  void SetMaterialAt(size_t slot, MaterialPtr m);
+  void Describe(FieldVisitor& v) override;
+
+ protected:
+  Renderer() = default;
+  // A clone starts from the same slots but owns no instance: its first
+  // material() request copies whatever slot 0 holds.
+  Renderer(const Renderer& o);
+
+ private:
+  // The copy material() made; slot 0 is ours only while it still holds it.
+  std::weak_ptr<Material> _instance;
+};
+
+class MeshRenderer : public BehaviourOf<MeshRenderer, Renderer> {};
+class SkinnedMeshRenderer : public BehaviourOf<SkinnedMeshRenderer, Renderer> {};
+// A ribbon left behind a moving object; `time` is its length in seconds.
+class TrailRenderer : public BehaviourOf<TrailRenderer, Renderer> {
+ public:
+  float time = 0.5f;
+  float width = 0.3f;
+  void Describe(FieldVisitor& v) override;
+};
+
+class ParticleSystem : public BehaviourOf<ParticleSystem> {
+ public:
+  Color startColor{1, 1, 1, 1};
+  float duration = 1.f;
+  int32_t burstCount = 20;
+  bool playOnAwake = true;
+  bool loop = false;
+
+  ParticleSystem() = default;
+  // A clone gets the authored settings; its own run starts from nothing.
+  ParticleSystem(const ParticleSystem& o);
+
+  void Play();
+  void Stop();
+  bool isPlaying() const { return _playing; }
+  float playTime() const { return _playTime; }
+  int playCount() const { return _playCount; }
+
+  // playOnAwake starts it each time it is switched on; switching off stops it.
+  void OnEnable() override;
+  void OnDisable() override;
+  // Without `loop` it stops once `duration` seconds of game time have run.
+  void Update() override;
+  void Describe(FieldVisitor& v) override;
+
+ private:
+  bool _playing = false;
+  float _playTime = 0;
+  int _playCount = 0;
+};
+
+class Camera : public BehaviourOf<Camera> {
+ public:
+  float fieldOfView = 60.f;  // vertical, degrees
+  float nearClip = 0.3f;
+  float farClip = 1000.f;
+  Color background{0.5f, 0.7f, 0.9f, 1};
+
+  // The first enabled camera on an active object tagged "MainCamera"
+  // (cameras count in the order they were switched on); null when none.
+  static Camera* main();
+  // Pixels (origin bottom-left) and z = depth along the view direction.
+  Vec3 WorldToScreenPoint(const Vec3& world) const;
+  // screen.z is the depth along the view direction.
+  Vec3 ScreenToWorldPoint(const Vec3& screen) const;
+  // World to camera space (x right, y up, z along the view direction).
+  glm::mat4 ViewMatrix() const;
+  // Camera space to clip space, depth -1 (near) to 1 (far).
+  glm::mat4 ProjectionMatrix(float aspect) const;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Describe(FieldVisitor& v) override;
+};
+
+// Animates a camera's field of view (degrees) on game time.
+TweenHandle TweenFieldOfView(Camera* camera, float to, float duration);
+
+// The scene-wide look.
+struct RenderSettings {
+  static MaterialPtr skybox;
+  static Color fogColor;
+  static bool fog;
+  static float fogStart;
+  static float fogEnd;
+};
+
+// Screenshots go through this; the renderer fills it in when one exists.
+class ScreenCapture {
+ public:
+  virtual ~ScreenCapture() = default;
+  // Writes a PNG of the last frame; false when it could not.
+  virtual bool CaptureToFile(const std::string& path) = 0;
+  static ScreenCapture* current;
+};
+
+}  // namespace eng

@@ -1,0 +1,448 @@
+// Physics: contacts between the rider and the road, force modes, raycasts.
+#include "platform/physics/physics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using eng::BoxCollider;
+using eng::CapsuleCollider;
+using eng::Collider;
+using eng::Layers;
+using eng::Physics;
+using eng::RaycastHit;
+using eng::Rigidbody;
+using eng::SceneObject;
+using eng::SphereCollider;
+using eng::Vec3;
+
+// Writes "<self> <event> <other>" for every contact its object hears.
+class ContactLog : public eng::BehaviourOf<ContactLog> {
+ public:
+  std::vector<std::string>* lines = nullptr;
+  void OnTriggerEnter(Collider& other) override { Add("enter", other); }
+  void OnTriggerExit(Collider& other) override { Add("exit", other); }
+  void OnCollisionEnter(Collider& other) override { Add("collide", other); }
+
+ private:
+  void Add(const char* what, Collider& other) {
+    lines->push_back(object().name() + " " + what + " " + other.object().name());
+  }
+};
+
+class PhysicsTest : public testing::Test {
+ protected:
+  eng::Engine engine;
+  std::vector<std::string> log;
+  PhysicsTest() { engine.SetFixedFrameTime(0.02f); }  // one physics step a frame
+
+  SceneObject* Object(const char* name, Vec3 at) {
+    SceneObject* o = engine.scene().CreateObject(name);
+    o->SetPosition(at);
+    return o;
+  }
+  SceneObject* Logged(SceneObject* o) {
+    o->AddBehaviour<ContactLog>()->lines = &log;
+    return o;
+  }
+  BoxCollider* Box(SceneObject* o, Vec3 size, bool trigger = false) {
+    auto* box = o->AddBehaviour<BoxCollider>();
+    box->size = size;
+    box->isTrigger = trigger;
+    return box;
+  }
+  // The rider: a capsule on a body that glides along +z without gravity.
+  SceneObject* Rider(Vec3 at, float speed) {
+    SceneObject* rider = Logged(Object("Rider", at));
+    auto* body = rider->AddBehaviour<Rigidbody>();
+    body->useGravity = false;
+    body->velocity = {0, 0, speed};
+    auto* capsule = rider->AddBehaviour<CapsuleCollider>();
+    capsule->radius = 0.3f;
+    capsule->height = 1.5f;
+    return rider;
+  }
+  SceneObject* Gate(const char* name, float z, float depth = 1) {
+    SceneObject* gate = Logged(Object(name, {0, 0, z}));
+    Box(gate, {10, 3, depth}, true);
+    return gate;
+  }
+};
+
+// ---- Contacts -------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, RiderPassingThroughATriggerHearsOneEnterAndOneExitOnBothSides) {
+  Rider({0, 0, 0}, 10);
+  Gate("Gate", 5);
+  engine.RunFrames(60);  // 1.2 s: the rider ends 7 units past the gate
+  EXPECT_EQ(log, (std::vector<std::string>{"Rider enter Gate", "Gate enter Rider", "Rider exit Gate",
+                                           "Gate exit Rider"}));
+}
+
+TEST_F(PhysicsTest, CrossingFromOneVolumeIntoTheNextHearsTheExitFirst) {
+  SceneObject* rider = Rider({0, 0, 0}, 0);
+  Gate("First", 0, 2);
+  Gate("Second", 3, 2);
+  engine.RunFrames(2);
+  log.clear();
+  rider->SetPosition({0, 0, 3});  // written by the game, as the rider is moved
+  engine.RunFrames(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"Rider exit First", "First exit Rider", "Rider enter Second",
+                                           "Second enter Rider"}));
+}
+
+TEST_F(PhysicsTest, CollidersWithoutABodyNeverReportEachOther) {
+  Box(Logged(Object("Wall", {0, 0, 0})), {2, 2, 2});
+  SceneObject* crate = Logged(Object("Crate", {0, 0, 5}));
+  Box(crate, {2, 2, 2});
+  SceneObject* zone = Logged(Object("Zone", {0, 0, 0}));
+  Box(zone, {3, 3, 3}, true);
+  engine.RunFrames(3);
+  crate->SetPosition({0, 0, 0.5f});  // moved into both by writing its position
+  engine.RunFrames(3);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(PhysicsTest, SolidBodiesReportCollisionEnterOnceAndABodyNeverTouchesItself) {
+  SceneObject* a = Logged(Object("A", {0, 0, 0}));
+  a->AddBehaviour<Rigidbody>()->useGravity = false;
+  Box(a, {2, 2, 2});
+  SceneObject* part = Logged(Object("APart", {0, 0.5f, 0}));
+  part->SetParent(a);
+  Box(part, {1, 1, 1});  // belongs to A's body through its parent
+  SceneObject* b = Logged(Object("B", {0, 0, 1.4f}));
+  b->AddBehaviour<Rigidbody>()->useGravity = false;
+  Box(b, {1, 1, 1});
+  engine.RunFrames(5);
+  EXPECT_EQ(log, (std::vector<std::string>{"A collide B", "B collide A"}));
+}
+
+TEST_F(PhysicsTest, LongCollidersSpanningManyBucketsPairOnce) {
+  Box(Logged(Object("Road", {0, -1, 700})), {10, 2, 1400}, true);
+  SceneObject* train = Logged(Object("Train", {0, 0, 1000}));
+  train->AddBehaviour<Rigidbody>()->useGravity = false;
+  Box(train, {1, 1, 40});
+  engine.RunFrames(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"Road enter Train", "Train enter Road"}));
+}
+
+TEST_F(PhysicsTest, OnlyEnabledCollidersOnActiveObjectsTakePart) {
+  auto& physics = Physics::Get();
+  SceneObject* a = Object("A", {0, 0, 0});
+  BoxCollider* b = Box(Object("B", {0, 0, 0}), {1, 1, 1});
+  SceneObject* c = Object("C", {0, 0, 0});
+  Box(a, {1, 1, 1});
+  Box(c, {1, 1, 1});
+  SceneObject* authored = engine.scene().CreateTemplate("Authored");
+  Box(authored, {1, 1, 1});
+  EXPECT_EQ(physics.ColliderCount(), 3u);
+  a->SetActive(false);
+  b->SetEnabled(false);
+  engine.scene().Destroy(c);
+  engine.RunFrames(1);
+  EXPECT_EQ(physics.ColliderCount(), 0u);
+  engine.scene().Clone(*authored);
+  a->SetActive(true);
+  EXPECT_EQ(physics.ColliderCount(), 2u);
+}
+
+// ---- Switched off and destroyed colliders --------------------------------------------
+
+TEST_F(PhysicsTest, SwitchingAVolumeOffWhileInsideGivesTheRiderAnExit) {
+  Rider({0, 0, 0}, 0);
+  SceneObject* gate = Gate("Gate", 0);
+  engine.RunFrames(2);
+  log.clear();
+  gate->SetActive(false);
+  engine.RunFrames(2);
+  // The switched-off side runs no handlers; the rider still hears of it.
+  EXPECT_EQ(log, (std::vector<std::string>{"Rider exit Gate"}));
+  log.clear();
+  gate->SetActive(true);
+  engine.RunFrames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Rider enter Gate", "Gate enter Rider"}));
+}
+
+TEST_F(PhysicsTest, DestroyedCollidersAreNeverHandedOut) {
+  SceneObject* rider = Rider({0, 0, 0}, 0);
+  SceneObject* gate = Gate("Gate", 0);
+  Gate("Other", 20);
+  engine.RunFrames(2);
+  log.clear();
+  engine.scene().Destroy(gate);
+  engine.RunFrames(1);
+  // A newcomer likely takes the freed slot; it must not be mistaken for the gate.
+  Gate("Newcomer", 40);
+  engine.RunFrames(2);
+  EXPECT_TRUE(log.empty());
+
+  rider->SetPosition({0, 0, 20});
+  engine.RunFrames(1);
+  log.clear();
+  engine.scene().Destroy(rider);
+  engine.RunFrames(2);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(PhysicsTest, AHandlerMayDestroyTheOtherSide) {
+  class Smash : public eng::BehaviourOf<Smash> {
+   public:
+    void OnTriggerEnter(Collider& other) override { other.object().scene().Destroy(&other.object()); }
+  };
+  SceneObject* rider = Rider({0, 0, 0}, 10);
+  rider->AddBehaviour<Smash>();
+  Gate("Gate", 2);
+  Gate("Later", 6);
+  engine.RunFrames(60);
+  EXPECT_EQ(log, (std::vector<std::string>{"Rider enter Gate", "Gate enter Rider", "Rider enter Later",
+                                           "Later enter Rider"}));
+}
+
+// ---- Shapes ---------------------------------------------------------------------------
+
+struct ShapeSpec {
+  enum Kind { Box, Sphere, Capsule } kind;
+  Vec3 at;
+  Vec3 eulerDeg{0, 0, 0};
+  Vec3 size{2, 2, 2};  // box size; x = radius, y = height, z = direction for the round shapes
+  float scale = 1;
+};
+
+Collider* Make(eng::Engine& engine, const ShapeSpec& s) {
+  SceneObject* o = engine.scene().CreateObject("Shape");
+  o->SetPosition(s.at);
+  o->SetEulerAngles(s.eulerDeg);
+  o->SetLocalScale({s.scale, s.scale, s.scale});
+  switch (s.kind) {
+    case ShapeSpec::Box: {
+      auto* c = o->AddBehaviour<BoxCollider>();
+      c->size = s.size;
+      return c;
+    }
+    case ShapeSpec::Sphere: {
+      auto* c = o->AddBehaviour<SphereCollider>();
+      c->radius = s.size.x;
+      return c;
+    }
+    case ShapeSpec::Capsule: {
+      auto* c = o->AddBehaviour<CapsuleCollider>();
+      c->radius = s.size.x;
+      c->height = s.size.y;
+      c->direction = static_cast<int>(s.size.z);
+      return c;
+    }
+  }
+  return nullptr;
+}
+
+TEST(PhysicsShapes, OverlapTestsAreExactNearTheSurface) {
+  const Vec3 turned{0, 45, 0};
+  const Vec3 upright{0.5f, 2, 1}, alongX{0.5f, 3, 0}, alongZ{0.5f, 3, 2};
+  struct Case {
+    const char* what;
+    ShapeSpec a, b;
+    bool overlaps;
+  } cases[] = {
+      {"sphere inside a turned box's corner", {ShapeSpec::Box, {0, 0, 0}, turned}, {ShapeSpec::Sphere, {1.3f, 0, 0}, {}, {0.1f, 0, 0}}, true},
+      {"sphere off a turned box's face, inside its world box", {ShapeSpec::Box, {0, 0, 0}, turned}, {ShapeSpec::Sphere, {1.2f, 0, 1.2f}, {}, {0.2f, 0, 0}}, false},
+      {"turned box corner into a box", {ShapeSpec::Box, {0, 0, 0}}, {ShapeSpec::Box, {2.3f, 0, 0}, turned}, true},
+      {"turned box corner short of a box", {ShapeSpec::Box, {0, 0, 0}}, {ShapeSpec::Box, {2.5f, 0, 0}, turned}, false},
+      {"tipped boxes edge to edge", {ShapeSpec::Box, {0, 0, 0}, {45, 0, 0}}, {ShapeSpec::Box, {0, 2.7f, 0}, {0, 0, 45}}, true},
+      {"tipped boxes edge past edge", {ShapeSpec::Box, {0, 0, 0}, {45, 0, 0}}, {ShapeSpec::Box, {0, 2.9f, 0}, {0, 0, 45}}, false},
+      {"upright capsules just touching", {ShapeSpec::Capsule, {0, 0, 0}, {}, upright}, {ShapeSpec::Capsule, {0.99f, 0.5f, 0}, {}, upright}, true},
+      {"upright capsules just apart", {ShapeSpec::Capsule, {0, 0, 0}, {}, upright}, {ShapeSpec::Capsule, {1.01f, 0.5f, 0}, {}, upright}, false},
+      {"crossed capsules, one above the other", {ShapeSpec::Capsule, {0, 0, 0}, {}, alongX}, {ShapeSpec::Capsule, {0, 0.99f, 0}, {}, alongZ}, true},
+      {"crossed capsules apart", {ShapeSpec::Capsule, {0, 0, 0}, {}, alongX}, {ShapeSpec::Capsule, {0, 1.01f, 0}, {}, alongZ}, false},
+      {"capsule along a box's edge", {ShapeSpec::Box, {0, 0, 0}}, {ShapeSpec::Capsule, {1.3f, 1.3f, 0}, {}, alongZ}, true},
+      {"capsule beside a box's edge", {ShapeSpec::Box, {0, 0, 0}}, {ShapeSpec::Capsule, {1.4f, 1.4f, 0}, {}, alongZ}, false},
+      {"leaning capsule's end on a box's top", {ShapeSpec::Box, {0, 0, 0}}, {ShapeSpec::Capsule, {0, 2.19f, 0}, {0, 0, 45}, {0.5f, 3, 1}}, true},
+      {"leaning capsule's end above a box's top", {ShapeSpec::Box, {0, 0, 0}}, {ShapeSpec::Capsule, {0, 2.23f, 0}, {0, 0, 45}, {0.5f, 3, 1}}, false},
+      {"capsule crossing over a box's edge", {ShapeSpec::Box, {0, 0, 0}}, {ShapeSpec::Capsule, {1.3f, 1.3f, 0}, {0, 0, 45}, {0.45f, 3, 1}}, true},
+      {"capsule crossing clear of a box's edge", {ShapeSpec::Box, {0, 0, 0}}, {ShapeSpec::Capsule, {1.4f, 1.4f, 0}, {0, 0, 45}, {0.45f, 3, 1}}, false},
+      {"sphere on a capsule's cap", {ShapeSpec::Capsule, {0, 0, 0}, {}, upright}, {ShapeSpec::Sphere, {0.3f, 1.4f, 0}, {}, {0.5f, 0, 0}}, true},
+      {"scaled spheres within reach", {ShapeSpec::Sphere, {0, 0, 0}, {}, {0.5f, 0, 0}, 2}, {ShapeSpec::Sphere, {0, 0, 1.45f}, {}, {0.5f, 0, 0}}, true},
+      {"scaled spheres out of reach", {ShapeSpec::Sphere, {0, 0, 0}, {}, {0.5f, 0, 0}, 2}, {ShapeSpec::Sphere, {0, 0, 1.55f}, {}, {0.5f, 0, 0}}, false},
+  };
+  for (const Case& c : cases) {
+    eng::Engine engine;
+    Collider* a = Make(engine, c.a);
+    Collider* b = Make(engine, c.b);
+    EXPECT_EQ(a->Overlaps(*b), c.overlaps) << c.what;
+    EXPECT_EQ(b->Overlaps(*a), c.overlaps) << c.what << " (other way)";
+  }
+}
+
+TEST(PhysicsShapes, RaysFindEachShapesSurface) {
+  const Vec3 down{0, -1, 0}, east{1, 0, 0}, north{0, 0, 1};
+  struct Case {
+    const char* what;
+    ShapeSpec shape;
+    Vec3 origin, dir;
+    float length;
+    bool hits;
+    float distance;
+    Vec3 normal;
+  } cases[] = {
+      {"turned box, square onto a face", {ShapeSpec::Box, {0, 0, 0}, {0, 45, 0}}, {-5, 0, -5}, {1, 0, 1}, 10, true, 7.0710678f - 1, {-0.7071068f, 0, -0.7071068f}},
+      {"scaled box, onto its top", {ShapeSpec::Box, {0, 0, 0}, {}, {2, 2, 2}, 3}, {0, 5, 0}, down, 10, true, 2, {0, 1, 0}},
+      {"scaled sphere", {ShapeSpec::Sphere, {0, 0, 0}, {}, {0.5f, 0, 0}, 2}, {0, 0, -5}, north, 10, true, 4, {0, 0, -1}},
+      {"lying capsule, onto its side", {ShapeSpec::Capsule, {0, 0, 0}, {}, {0.5f, 3, 0}}, {0.8f, 5, 0}, down, 10, true, 4.5f, {0, 1, 0}},
+      {"lying capsule, onto its cap", {ShapeSpec::Capsule, {0, 0, 0}, {}, {0.5f, 3, 0}}, {-2, 0, 0}, east, 10, true, 0.5f, {-1, 0, 0}},
+      {"far along the road, through many buckets", {ShapeSpec::Box, {0, 0, 100}, {}, {1, 1, 1}}, {0, 0, 0}, north, 200, true, 99.5f, {0, 0, -1}},
+      {"far along the road, too short", {ShapeSpec::Box, {0, 0, 100}, {}, {1, 1, 1}}, {0, 0, 0}, north, 50, false, 0, {}},
+      {"starting inside a box", {ShapeSpec::Box, {0, 0, 0}}, {0, 0.5f, 0}, down, 10, false, 0, {}},
+      {"starting inside a capsule", {ShapeSpec::Capsule, {0, 0, 0}, {}, {0.5f, 3, 0}}, {1, 0, 0}, down, 10, false, 0, {}},
+  };
+  for (const Case& c : cases) {
+    eng::Engine engine;
+    Collider* shape = Make(engine, c.shape);
+    // Before the first step the collider is new to the module; after it, it sits in the buckets.
+    for (int pass = 0; pass < 2; ++pass) {
+      RaycastHit hit;
+      ASSERT_EQ(Physics::Raycast(c.origin, c.dir * 3.f, hit, c.length), c.hits) << c.what << " pass " << pass;
+      if (c.hits) {
+        EXPECT_EQ(hit.collider, shape) << c.what;
+        EXPECT_NEAR(hit.distance, c.distance, 1e-4f) << c.what;
+        EXPECT_NEAR(glm::length(hit.point - (c.origin + glm::normalize(c.dir) * c.distance)), 0, 1e-4f) << c.what;
+        EXPECT_NEAR(glm::length(hit.normal - c.normal), 0, 1e-4f) << c.what;
+      }
+      engine.RunFrames(2);
+    }
+  }
+}
+
+// ---- Raycasts through the module ---------------------------------------------------------
+
+class PhysicsRaycast : public PhysicsTest {
+ protected:
+  // A road slab with its top at y = 0, a crate above it, a person between.
+  void SetUp() override {
+    ground = Box(Object("Ground", {0, -0.5f, 0}), {10, 1, 10});
+    ground->object().SetLayer(Layers::NameToLayer("Ground"));
+    crate = Box(Object("Crate", {0, 1.5f, 0}), {1, 1, 1});
+    SceneObject* person = Object("Person", {0, 0.5f, 0});
+    person->SetLayer(Layers::NameToLayer("People"));
+    personShape = person->AddBehaviour<SphereCollider>();
+    personShape->isTrigger = true;
+  }
+  BoxCollider* ground = nullptr;
+  BoxCollider* crate = nullptr;
+  SphereCollider* personShape = nullptr;
+};
+
+TEST_F(PhysicsRaycast, TheGroundProbeReachesOnlyAsFarAsItsLength) {
+  personShape->object().SetActive(false);
+  crate->object().SetActive(false);
+  const int groundMask = Layers::GetMask("Ground");
+  struct Case {
+    float height, length;
+    bool hits;
+  } cases[] = {{0.2f, 0.25f, true}, {0.3f, 0.25f, false}, {0.25f, 0.25f, true}, {0, 0.25f, true}};
+  for (const Case& c : cases) {
+    RaycastHit hit;
+    EXPECT_EQ(Physics::Raycast({1, c.height, 1}, {0, -1, 0}, hit, c.length, groundMask), c.hits) << c.height;
+    if (c.hits) {
+      EXPECT_EQ(hit.object(), &ground->object());
+      EXPECT_NEAR(hit.distance, c.height, 1e-5f);
+      EXPECT_NEAR(hit.point.y, 0, 1e-5f);
+    }
+  }
+}
+
+TEST_F(PhysicsRaycast, ClosestHitAmongTheLayersInTheMask) {
+  engine.RunFrames(1);
+  const int ground = Layers::GetMask("Ground"), people = Layers::GetMask("People");
+  struct Case {
+    int mask;
+    const char* hitName;  // null: no hit
+    float distance;
+  } cases[] = {
+      {Layers::kAll, "Crate", 3},   {ground, "Ground", 5},  {people, "Person", 4},  // triggers are hit too
+      {ground | people, "Person", 4}, {Layers::GetMask("Enemy"), nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    RaycastHit hit;
+    bool found = Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit, 10, c.mask);
+    ASSERT_EQ(found, c.hitName != nullptr) << c.mask;
+    if (found) {
+      EXPECT_EQ(hit.object()->name(), c.hitName);
+      EXPECT_NEAR(hit.distance, c.distance, 1e-5f);
+    }
+  }
+}
+
+TEST_F(PhysicsRaycast, RemovedCollidersAreMissedBeforeTheNextStep) {
+  engine.RunFrames(1);
+  engine.scene().Destroy(&crate->object());
+  personShape->SetEnabled(false);
+  engine.scene().FlushDestroyed();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit, 10));
+  EXPECT_EQ(hit.collider, ground);
+}
+
+TEST(PhysicsLayers, NamedLayersAndMasks) {
+  struct Case {
+    const char* name;
+    int layer;
+  } cases[] = {{"Default", 0}, {"Ground", 8}, {"Player", 9}, {"Enemy", 10},
+               {"People", 11}, {"UI", 12},    {"Water", -1}, {"", -1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Layers::NameToLayer(c.name), c.layer) << c.name;
+    EXPECT_EQ(Layers::GetMask(c.name), c.layer < 0 ? 0 : 1 << c.layer) << c.name;
+    if (c.layer >= 0) {
+      EXPECT_EQ(Layers::LayerToName(c.layer), c.name);
+    }
+  }
+  EXPECT_EQ(Layers::LayerToName(3), "");
+  EXPECT_EQ(Layers::LayerToName(40), "");
+}
+
+// ---- Rigid bodies -----------------------------------------------------------------------
+
+TEST(PhysicsBodies, QueuedForcesChangeVelocityOnceAtTheNextStep) {
+  struct Case {
+    eng::ForceMode mode;
+    float mass;
+    float change;  // of velocity.y for an upward push of 2
+  } cases[] = {
+      {eng::ForceMode::Force, 1, 2 * 0.02f},        {eng::ForceMode::Force, 4, 2 * 0.02f / 4},
+      {eng::ForceMode::Acceleration, 4, 2 * 0.02f}, {eng::ForceMode::Impulse, 4, 2.f / 4},
+      {eng::ForceMode::VelocityChange, 4, 2},
+  };
+  for (const Case& c : cases) {
+    eng::Engine engine;
+    SceneObject* o = engine.scene().CreateObject("Body");
+    auto* body = o->AddBehaviour<Rigidbody>();
+    body->useGravity = false;
+    body->mass = c.mass;
+    engine.Step(0.02f);
+    body->AddForce({0, 2, 0}, c.mode);
+    EXPECT_EQ(body->velocity.y, 0) << "queued, not applied at once";
+    engine.Step(0.02f);  // exactly one physics step
+    EXPECT_NEAR(body->velocity.y, c.change, 1e-6f) << static_cast<int>(c.mode);
+    EXPECT_NEAR(o->position().y, c.change * 0.02f, 1e-6f);
+    engine.Step(0.02f);
+    EXPECT_NEAR(body->velocity.y, c.change, 1e-6f) << "applied once";
+  }
+}
+
+TEST(PhysicsBodies, GravityPullsFreeBodiesAndLeavesKinematicOnesAlone) {
+  eng::Engine engine;
+  SceneObject* free = engine.scene().CreateObject("Free");
+  auto* falling = free->AddBehaviour<Rigidbody>();
+  SceneObject* held = engine.scene().CreateObject("Held");
+  auto* kinematic = held->AddBehaviour<Rigidbody>();
+  kinematic->isKinematic = true;
+  kinematic->AddForce({0, 5, 0}, eng::ForceMode::VelocityChange);
+  engine.Step(0.02f);
+  EXPECT_NEAR(falling->velocity.y, -9.81f * 0.02f, 1e-6f);
+  EXPECT_NEAR(free->position().y, -9.81f * 0.02f * 0.02f, 1e-7f);
+  EXPECT_EQ(kinematic->velocity, eng::kZero);
+  EXPECT_EQ(held->position(), eng::kZero);
+}
+
+}  // namespace

@@ -1,0 +1,449 @@
+// What the GLES3 renderer gathers from the scene before any GL call: the
+// shapes renderers name, the instanced batches, and the interface quads.
+// Runs without a GL context.
+#include <gtest/gtest.h>
+
+#ifdef TWOTONE_HAS_GLES
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/core/engine.h"
+#include "platform/render/gles/font.h"
+#include "platform/render/gles/meshes.h"
+#include "platform/render/gles/ui_batches.h"
+#include "platform/render/gles/world_batches.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+
+namespace {
+
+using eng::Color;
+using eng::Vec2;
+using eng::Vec3;
+using eng::gles::Batch;
+using eng::gles::MeshKind;
+using eng::gles::UiQuad;
+using eng::gles::UiShape;
+
+eng::MaterialPtr MaterialOf(Color c, const char* shader = "lit") {
+  auto m = std::make_shared<eng::Material>();
+  m->color = c;
+  m->shader = shader;
+  return m;
+}
+
+// ---- Shapes ---------------------------------------------------------------------
+
+TEST(GlesMeshes, NamesPickTheirShapeAndUnknownNamesDrawAsACube) {
+  const std::pair<const char*, MeshKind> cases[] = {
+      {"cube", MeshKind::Cube},   {"person", MeshKind::Person}, {"rider", MeshKind::Rider},
+      {"torus", MeshKind::Torus}, {"roof", MeshKind::Roof},     {"none", MeshKind::None},
+      {"teapot", MeshKind::Cube}, {"", MeshKind::Cube},         {"Cube", MeshKind::Cube},
+  };
+  for (auto& [name, kind] : cases) EXPECT_EQ(eng::gles::MeshKindFromName(name), kind) << name;
+}
+
+// Plain shapes fill a unit box; characters stand on their origin as tall as their colliders.
+TEST(GlesMeshes, ShapesFitTheSizesContentIsAuthoredFor) {
+  struct Case {
+    MeshKind kind;
+    Vec3 min, max;
+  };
+  const Case cases[] = {
+      {MeshKind::Cube, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      {MeshKind::Sphere, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      {MeshKind::Cylinder, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      {MeshKind::Ramp, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      {MeshKind::Roof, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      {MeshKind::Capsule, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+      {MeshKind::Person, {-0.42f, 0, -0.2f}, {0.42f, 1.8f, 0.2f}},
+      {MeshKind::Rider, {-0.75f, 0, -0.2f}, {0.75f, 1.42f, 0.2f}},
+      {MeshKind::Boss, {-1.8f, 0, -0.8f}, {1.8f, 4.4f, 0.8f}},
+  };
+  eng::gles::MeshLibrary meshes;
+  const auto& v = meshes.vertices();
+  const auto& idx = meshes.indices();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("shape " + std::to_string(static_cast<int>(c.kind)));
+    Vec3 lo{1e9f}, hi{-1e9f};
+    ASSERT_GT(meshes.PartCount(c.kind), 0);
+    for (int p = 0; p < meshes.PartCount(c.kind); ++p) {
+      const auto& part = meshes.Part(meshes.FirstPart(c.kind) + p);
+      ASSERT_GT(part.indexCount, 0u);
+      for (uint32_t i = part.firstIndex; i < part.firstIndex + part.indexCount; ++i) {
+        ASSERT_LT(idx[i], v.size());
+        Vec3 pos{v[idx[i]].pos[0], v[idx[i]].pos[1], v[idx[i]].pos[2]};
+        lo = glm::min(lo, pos);
+        hi = glm::max(hi, pos);
+      }
+    }
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_GE(lo[a], c.min[a] - 1e-3f) << "axis " << a;
+      EXPECT_LE(hi[a], c.max[a] + 1e-3f) << "axis " << a;
+    }
+    // Characters reach the ground and their full height.
+    EXPECT_NEAR(lo.y, c.min.y, 0.05f);
+    if (c.kind != MeshKind::Rider && c.kind != MeshKind::Boss) {
+      EXPECT_NEAR(hi.y, c.max.y, 0.05f);
+    }
+  }
+}
+
+// ---- The 3D batches -----------------------------------------------------------------
+
+class GlesWorldBatches : public testing::Test {
+ protected:
+  void SetUp() override {
+    camera = scene.CreateObject("Camera")->AddBehaviour<eng::Camera>();
+    camera->object().SetTag("MainCamera");
+  }
+  eng::MeshRenderer* Mesh(const char* mesh, Vec3 at, std::vector<eng::MaterialPtr> materials) {
+    auto* o = scene.CreateObject(mesh);
+    o->SetPosition(at);
+    auto* r = o->AddBehaviour<eng::MeshRenderer>();
+    r->mesh = mesh;
+    r->sharedMaterials = std::move(materials);
+    return r;
+  }
+  void Collect() { batches.Collect(scene, *camera, engine.clock().time); }
+  // Every batch that holds something, in drawing order.
+  std::vector<const Batch*> Drawn() const {
+    std::vector<const Batch*> out;
+    for (const Batch& b : batches.batches())
+      if (!b.instances.empty()) out.push_back(&b);
+    return out;
+  }
+  int PartOf(MeshKind k, int i = 0) const { return meshes.FirstPart(k) + i; }
+
+  eng::Engine engine;
+  eng::Scene& scene = engine.scene();
+  eng::Camera* camera = nullptr;
+  eng::gles::MeshLibrary meshes;
+  eng::gles::WorldBatches batches{meshes};
+};
+
+TEST_F(GlesWorldBatches, OneBatchPerShapeAndLightingWithEachInstanceInItsOwnColour) {
+  Mesh("person", {0, 0, 5}, {MaterialOf({1, 0, 0, 1})});
+  Mesh("person", {1, 0, 5}, {MaterialOf({0, 0, 1, 1})});
+  Mesh("teapot", {2, 0, 5}, {MaterialOf({0, 1, 0, 1})});
+  Mesh("cube", {3, 0, 5}, {MaterialOf({1, 1, 1, 1}, "unlit")});
+  Mesh("none", {4, 0, 5}, {MaterialOf({1, 1, 1, 1})});
+  Collect();
+
+  auto drawn = Drawn();
+  ASSERT_EQ(drawn.size(), 3u);
+  const Batch* people = nullptr;
+  for (const Batch* b : drawn)
+    if (b->part == PartOf(MeshKind::Person)) people = b;
+  ASSERT_NE(people, nullptr);
+  ASSERT_EQ(people->instances.size(), 2u);
+  EXPECT_EQ(people->instances[0].color[0], 1);
+  EXPECT_EQ(people->instances[1].color[2], 1);
+  int litCubes = 0, unlitCubes = 0;
+  for (const Batch* b : drawn)
+    if (b->part == PartOf(MeshKind::Cube)) (b->lit ? litCubes : unlitCubes) += static_cast<int>(b->instances.size());
+  EXPECT_EQ(litCubes, 1);  // the unknown shape
+  EXPECT_EQ(unlitCubes, 1);
+  EXPECT_EQ(batches.InstanceCount(), 4);
+}
+
+TEST_F(GlesWorldBatches, BlendedLooksComeAfterTheOpaqueOnesAndInvisibleOnesAreLeftOut) {
+  Mesh("sphere", {0, 0, 5}, {MaterialOf({1, 1, 1, 0.5f})});
+  Mesh("sphere", {0, 0, 6}, {MaterialOf({1, 1, 1, 0})});
+  Mesh("cube", {0, 0, 7}, {MaterialOf({1, 1, 1, 1})});
+  Collect();
+  auto drawn = Drawn();
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_FALSE(drawn[0]->transparent);
+  EXPECT_TRUE(drawn[1]->transparent);
+  EXPECT_EQ(drawn[1]->part, PartOf(MeshKind::Sphere));
+}
+
+TEST_F(GlesWorldBatches, SwitchedOffRenderersAndObjectsDrawNothing) {
+  Mesh("cube", {0, 0, 5}, {MaterialOf({1, 1, 1, 1})})->SetEnabled(false);
+  Mesh("cube", {0, 0, 5}, {MaterialOf({1, 1, 1, 1})})->object().SetActive(false);
+  auto* parent = scene.CreateObject("Parent");
+  Mesh("cube", {0, 0, 5}, {MaterialOf({1, 1, 1, 1})})->object().SetParent(parent);
+  parent->SetActive(false);
+  Collect();
+  EXPECT_EQ(batches.InstanceCount(), 0);
+}
+
+TEST_F(GlesWorldBatches, PartsTakeTheMaterialSlotsInOrderAndTheLastSlotBeyond) {
+  Mesh("torus", {0, 0, 5}, {MaterialOf({1, 1, 1, 1}), MaterialOf({1, 0, 0, 1})});
+  Mesh("torus", {0, 0, 9}, {MaterialOf({0, 1, 0, 1})});
+  Collect();
+  auto colourOf = [&](int part, size_t i) {
+    for (const Batch* b : Drawn())
+      if (b->part == part) return Color{b->instances[i].color[0], b->instances[i].color[1], b->instances[i].color[2], 1};
+    return Color{-1, -1, -1, -1};
+  };
+  EXPECT_EQ(colourOf(PartOf(MeshKind::Torus, 0), 0), (Color{1, 1, 1, 1}));
+  EXPECT_EQ(colourOf(PartOf(MeshKind::Torus, 1), 0), (Color{1, 0, 0, 1}));
+  EXPECT_EQ(colourOf(PartOf(MeshKind::Torus, 1), 1), (Color{0, 1, 0, 1}));
+}
+
+TEST_F(GlesWorldBatches, ABoxesRendererIsStretchedToTheBox) {
+  auto* road = Mesh("cube", {0, -0.55f, 37.5f}, {MaterialOf({0.4f, 0.4f, 0.4f, 1})});
+  auto* box = road->object().AddBehaviour<eng::BoxCollider>();
+  box->size = {12, 1, 75};
+  box->center = {0, 0, 1};
+  Collect();
+  ASSERT_EQ(Drawn().size(), 1u);
+  const float* rows = Drawn()[0]->instances[0].rows;
+  EXPECT_FLOAT_EQ(rows[0], 12);    // x size
+  EXPECT_FLOAT_EQ(rows[5], 1);     // y size
+  EXPECT_FLOAT_EQ(rows[10], 75);   // z size
+  EXPECT_FLOAT_EQ(rows[7], -0.55f);
+  EXPECT_FLOAT_EQ(rows[11], 38.5f);  // position plus the box's centre
+}
+
+TEST_F(GlesWorldBatches, ABossLightsUpWhileItsEmissionIsOn) {
+  auto* r = Mesh("boss", {0, 0, 5}, {MaterialOf({0.5f, 0, 0, 1})});
+  r->material()->EnableKeyword("_EMISSION");
+  Collect();
+  const auto& lit = Drawn()[0]->instances[0].color;
+  EXPECT_GT(lit[0], 0.5f);
+  EXPECT_GT(lit[1], 0.2f);
+}
+
+TEST_F(GlesWorldBatches, ParticlesAreABurstOfQuadsInTheirStartColourWhilePlaying) {
+  auto* ps = scene.CreateObject("Burst")->AddBehaviour<eng::ParticleSystem>();
+  ps->startColor = {0, 1, 0, 1};
+  ps->burstCount = 24;
+  auto* canvas = scene.CreateObject("Canvas");
+  canvas->AddBehaviour<eng::Canvas>();
+  scene.CreateObject("UiBurst", canvas)->AddBehaviour<eng::ParticleSystem>();
+  Collect();
+  auto drawn = Drawn();
+  ASSERT_EQ(drawn.size(), 1u);  // the one under the canvas belongs to the interface
+  EXPECT_EQ(drawn[0]->part, PartOf(MeshKind::Quad));
+  EXPECT_TRUE(drawn[0]->transparent);
+  EXPECT_EQ(drawn[0]->instances.size(), 24u);
+  EXPECT_EQ(drawn[0]->instances[0].color[1], 1);
+
+  ps->Stop();
+  Collect();
+  EXPECT_EQ(batches.InstanceCount(), 0);
+}
+
+TEST_F(GlesWorldBatches, ATrailLeavesSegmentsThatAgeAway) {
+  auto* rider = scene.CreateObject("Rider");
+  auto* trail = rider->AddBehaviour<eng::TrailRenderer>();
+  trail->SetSharedMaterial(MaterialOf({0.3f, 0.6f, 1, 0.8f}, "unlit"));
+  trail->time = 0.5f;
+  for (int i = 0; i < 10; ++i) {
+    rider->SetPosition({0, 0, static_cast<float>(i)});
+    engine.RunFrames(1);
+    Collect();
+  }
+  EXPECT_GT(batches.InstanceCount(), 3);
+  engine.RunFrames(60);  // a second standing still
+  Collect();
+  EXPECT_EQ(batches.InstanceCount(), 0);
+}
+
+// ---- The interface quads ------------------------------------------------------------
+
+class GlesUiBatches : public testing::Test {
+ protected:
+  void SetUp() override {
+    eng::InputModule::Get().SetScreenSize(750, 1334);
+    canvasObject = scene.CreateObject("Canvas");
+    canvasObject->AddBehaviour<eng::Canvas>();
+    camera = scene.CreateObject("Camera")->AddBehaviour<eng::Camera>();
+  }
+  eng::Image* AddImage(eng::SceneObject* parent, Vec2 position, Vec2 size, Color c, const char* shape = "rect") {
+    auto* o = scene.CreateObject("Image", parent);
+    auto* r = o->AddBehaviour<eng::UIRect>();
+    r->anchoredPosition = position;
+    r->sizeDelta = size;
+    auto* image = o->AddBehaviour<eng::Image>();
+    image->sprite = std::make_shared<eng::Sprite>();
+    image->sprite->shape = shape;
+    image->color = c;
+    return image;
+  }
+  const std::vector<UiQuad>& Collect() {
+    ui.Collect(scene, camera);
+    return ui.quads();
+  }
+
+  eng::Engine engine;
+  eng::Scene& scene = engine.scene();
+  eng::SceneObject* canvasObject = nullptr;
+  eng::Camera* camera = nullptr;
+  eng::gles::UiBatches ui{nullptr};
+};
+
+TEST_F(GlesUiBatches, AnImageIsItsScreenRectangleInSpriteTimesImageColour) {
+  auto* image = AddImage(canvasObject, {100, 0}, {200, 100}, {1, 0.5f, 1, 1});
+  image->sprite->color = {0.5f, 1, 1, 0.5f};
+  const auto& quads = Collect();
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_FLOAT_EQ(quads[0].center[0], 375 + 100);
+  EXPECT_FLOAT_EQ(quads[0].center[1], 667);
+  EXPECT_FLOAT_EQ(quads[0].half[0], 100);
+  EXPECT_FLOAT_EQ(quads[0].half[1], 50);
+  EXPECT_FLOAT_EQ(quads[0].color[0], 0.5f);
+  EXPECT_FLOAT_EQ(quads[0].color[1], 0.5f);
+  EXPECT_FLOAT_EQ(quads[0].color[3], 0.5f);
+  EXPECT_GT(quads[0].clipX, 1e6f);
+
+  image->fillAmount = 0.25f;
+  EXPECT_FLOAT_EQ(Collect()[0].clipX, 375 + 100 - 100 + 50);
+  image->fillAmount = 0;
+  EXPECT_TRUE(Collect().empty());
+  image->fillAmount = 1;
+  image->sprite->color.a = 0;  // a "clear" picture only catches taps
+  EXPECT_TRUE(Collect().empty());
+}
+
+TEST_F(GlesUiBatches, ShapesAndIconsByTheSpritesShape) {
+  struct Case {
+    const char* shape;
+    size_t quads;
+    UiShape first;
+    bool slashed;
+  };
+  const Case cases[] = {
+      {"rect", 1, UiShape::Rect, false},          {"round", 1, UiShape::Round, false},
+      {"icon:sound", 4, UiShape::Rect, false},    {"icon:sound-off", 3, UiShape::Rect, true},
+      {"icon:vibrate", 5, UiShape::RoundOutline, false}, {"icon:vibrate-off", 6, UiShape::RoundOutline, true},
+      {"icon:unknown", 1, UiShape::Round, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    auto* image = AddImage(canvasObject, {0, 0}, {80, 80}, {1, 1, 1, 1}, c.shape);
+    const auto& quads = Collect();
+    ASSERT_EQ(quads.size(), c.quads);
+    EXPECT_EQ(static_cast<UiShape>(quads[0].kind), c.first);
+    EXPECT_EQ(quads.back().angle != 0, c.slashed);
+    for (const UiQuad& q : quads) {  // every piece stays inside the picture
+      EXPECT_LE(std::fabs(q.center[0] - 375) + q.half[0], 41);
+      EXPECT_LE(std::fabs(q.center[1] - 667) + q.half[1], 41);
+    }
+    scene.Destroy(&image->object());
+    engine.RunFrames(1);
+  }
+}
+
+TEST_F(GlesUiBatches, CanvasesDrawBySortingOrderAndSkipSwitchedOffElements) {
+  auto* top = scene.CreateObject("Top");
+  top->AddBehaviour<eng::Canvas>()->sortingOrder = 5;
+  AddImage(top, {0, 0}, {10, 10}, {0, 1, 0, 1});
+  AddImage(canvasObject, {0, 0}, {10, 10}, {1, 0, 0, 1});
+  AddImage(canvasObject, {0, 0}, {10, 10}, {0, 0, 1, 1})->object().SetActive(false);
+  AddImage(canvasObject, {0, 0}, {10, 10}, {0, 0, 1, 1})->SetEnabled(false);
+  const auto& quads = Collect();
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_EQ(quads[0].color[0], 1);  // order 0 first
+  EXPECT_EQ(quads[1].color[1], 1);
+}
+
+TEST_F(GlesUiBatches, ACanvasOnASceneObjectStandsWhereTheCameraSeesIt) {
+  auto* boss = scene.CreateObject("Boss");
+  boss->SetPosition({0, 0, 10});
+  auto* bar = scene.CreateObject("HpBar", boss);
+  bar->AddBehaviour<eng::Canvas>()->referenceResolution = {200, 30};
+  auto* rect = bar->AddBehaviour<eng::UIRect>();
+  rect->sizeDelta = {200, 24};
+  auto* fill = AddImage(bar, {0, 0}, {0, 0}, {1, 0, 0, 1});
+  auto* fillRect = fill->object().GetBehaviour<eng::UIRect>();
+  fillRect->anchorMin = {0, 0};
+  fillRect->anchorMax = {1, 1};
+  fill->fillAmount = 0.5f;
+
+  const auto& quads = Collect();
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_NEAR(quads[0].center[0], 375, 0.5f);  // straight ahead
+  EXPECT_NEAR(quads[0].center[1], 667, 0.5f);
+  // 200 canvas units are 3 world units; at depth 10 with a 60 degree view
+  // the screen's 1334 pixels span 2 tan 30 * 10 = 11.5 units.
+  float expectedHalf = 1334 / (2 * std::tan(0.5236f) * 10) * 200 * eng::gles::UiBatches::kWorldUnitsPerCanvasUnit / 2;
+  EXPECT_NEAR(quads[0].half[0], expectedHalf, 0.5f);
+  EXPECT_NEAR(quads[0].clipX, 375, 0.5f);
+
+  boss->SetPosition({0, 0, -10});  // behind the camera
+  EXPECT_TRUE(Collect().empty());
+}
+
+class GlesText : public GlesUiBatches {
+ protected:
+  void SetUp() override {
+    GlesUiBatches::SetUp();
+    std::string error;
+    if (!font.Load(eng::gles::DefaultFontPath(), error)) GTEST_SKIP() << error;
+  }
+  eng::Text* AddText(const char* s, Vec2 size) {
+    auto* o = scene.CreateObject("Label", canvasObject);
+    o->AddBehaviour<eng::UIRect>()->sizeDelta = size;
+    auto* t = o->AddBehaviour<eng::Text>();
+    t->text = s;
+    t->fontSize = 40;
+    return t;
+  }
+  // Distinct glyph centres' rows, lowest first (letters of one line share a baseline, not a centre).
+  int Letters(const std::vector<UiQuad>& quads) const {
+    return static_cast<int>(std::count_if(quads.begin(), quads.end(), [](const UiQuad& q) { return q.color[3] == 1; }));
+  }
+  eng::gles::Font font;
+  eng::gles::UiBatches text{&font};
+};
+
+TEST_F(GlesText, EveryLetterGetsAShadowAndSpacesTakeRoomButNoQuad) {
+  AddText("LEVLE 1", {400, 70});
+  text.Collect(scene, camera);
+  const auto& quads = text.quads();
+  EXPECT_EQ(Letters(quads), 6);
+  EXPECT_EQ(quads.size(), 12u);
+  float left = 1e9f, right = -1e9f;
+  for (const UiQuad& q : quads)
+    if (q.color[3] == 1) {
+      left = std::min(left, q.center[0] - q.half[0]);
+      right = std::max(right, q.center[0] + q.half[0]);
+    }
+  EXPECT_NEAR((left + right) / 2, 375, 4);  // centred across its rectangle
+}
+
+TEST_F(GlesText, LongTextWrapsAtSpacesInsideItsRectangle) {
+  AddText("DRAG TO STEER - TAP TO START", {250, 200});
+  text.Collect(scene, camera);
+  float lowest = 1e9f, highest = -1e9f, left = 1e9f, right = -1e9f;
+  for (const UiQuad& q : text.quads())
+    if (q.color[3] == 1) {
+      lowest = std::min(lowest, q.center[1]);
+      highest = std::max(highest, q.center[1]);
+      left = std::min(left, q.center[0] - q.half[0]);
+      right = std::max(right, q.center[0] + q.half[0]);
+    }
+  EXPECT_GT(highest - lowest, 60);  // more than one line
+  EXPECT_GE(left, 375 - 125 - 1);
+  EXPECT_LE(right, 375 + 125 + 1);
+}
+
+TEST_F(GlesText, TextWithNoCanvasFloatsWhereItsObjectIs) {
+  auto* popup = scene.CreateObject("Popup");
+  popup->SetPosition({0, 0, 8});
+  auto* t = popup->AddBehaviour<eng::Text>();
+  t->text = "+1";
+  t->fontSize = 64;
+  text.Collect(scene, camera);
+  ASSERT_EQ(Letters(text.quads()), 2);
+  float x = 0;
+  for (const UiQuad& q : text.quads())
+    if (q.color[3] == 1) x += q.center[0] / 2;
+  EXPECT_NEAR(x, 375, 15);
+
+  t->color.a = 0;  // faded out
+  text.Collect(scene, camera);
+  EXPECT_TRUE(text.quads().empty());
+}
+
+}  // namespace
+
+#endif
