@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "game/crowd/follow_target_ref.h"
 #include "platform/core/scene.h"
 
 class PeopleItem;
@@ -18,6 +19,9 @@ class FollowMovement : public eng::BehaviourOf<FollowMovement> {
   int32_t currChildCount = 0;
   std::vector<eng::ObjectRef> childList;
   eng::ObjectRef childTransformParent;
+  // How many crowd rows trail this formation, as the crowd roster last said:
+  // the newest row stands on point 0, so row r stands on point rowsBound-1-r.
+  int32_t rowsBound = 0;
 
   FollowMovement() = default;
   // A copy takes the authored tuning only; it makes its own points at its
@@ -37,6 +41,8 @@ class FollowMovement : public eng::BehaviourOf<FollowMovement> {
   void Describe(eng::FieldVisitor& v) override;
 
   eng::SceneObject* GetFollowPointByIndex(int index) const;
+  // The point row `row` stands on (see rowsBound); null for a row not bound.
+  eng::SceneObject* GetRowPoint(int row) const { return GetFollowPointByIndex(rowsBound - 1 - row); }
   void SpawnChild(int _count);
   void DestroyChild(int _count);
   void DestroyAllChild();
@@ -49,11 +55,15 @@ class FollowMoveItem : public eng::BehaviourOf<FollowMoveItem> {
   int32_t index = 0;
   eng::Ref<FollowMovement> _followMovement;
   float offsetX = 0;
-  eng::ObjectRef followTran;
+  FollowTargetRef followTran;
   eng::Ref<PeopleItem> _peopleItem;
 
   void Init(FollowMovement* followMovement, float offsetX);
+  // Binds the person to point `index` as it is now.
   void UpdateIndex(int index);
+  // Binds the person to whichever point crowd row `row` stands on, now and
+  // as the rows move (see FollowMovement::rowsBound).
+  void FollowRow(int row);
   void UpdateFollowMove();
   eng::Vec3 GetFollowTargetPos() const;
   void Describe(eng::FieldVisitor& v) override;
