@@ -10,8 +10,9 @@
 //   BM_CrowdFrameMoving/N BM_CrowdFrameAtRest/N  the whole frame: physics,
 //       routines, animations, after-frame steps
 //   BM_JoinIntoCrowd/N    a person of the rider's colour touched and taken
-//       into a crowd of N (the contact step, pop-up and coin included), and a
-//       person of the other colour costing that crowd its front person
+//       into a crowd of N (the contact step, pop-up and coin included:
+//       us_per_join), and a person of the other colour costing that crowd its
+//       front person (us_per_loss); batches of 100, the time of the joins only
 //
 // N followers are split over the red and the blue crowd, as a level splits
 // them. "Moving" is the rider riding at 8 m/s with the crowds strung out behind
@@ -174,18 +175,20 @@ void BM_PlainAtRest(benchmark::State& state) { Plain(state, 0); }
 
 // ---- The engine --------------------------------------------------------------------
 
-// The rider rig of the crowd tests with N recruits, laid out as a long ride
+// The rider rig of the crowd tests under a level object, as a level clone
+// holds the rider and its people, with N recruits laid out as a long ride
 // leaves them.
 struct EngineCrowds {
   eng::Engine engine;
-  CrowdRig rig{Init(engine)};
+  eng::SceneObject* level = MakeLevel(engine);
+  CrowdRig rig{engine.scene(), level};
   int followers;
 
-  static eng::Scene& Init(eng::Engine& e) {
+  static eng::SceneObject* MakeLevel(eng::Engine& e) {
     eng::Log::SetEcho(false);
     eng::Prefs::OpenInMemory();
     eng::Random::Seed(7);
-    return e.scene();
+    return e.scene().CreateObject("Level");
   }
 
   EngineCrowds(int n, float speed) : followers(n) {
@@ -252,7 +255,11 @@ void BM_CrowdFrameAtRest(benchmark::State& state) { Engine(state, 0, WholeFrame)
 
 // ---- Joins -------------------------------------------------------------------------
 
-constexpr int JOINS_PER_BATCH = 50;
+constexpr int JOINS_PER_BATCH = 100;
+constexpr int BATCHES = 30;
+// Long enough for a batch's pop-ups to rise, linger and go, so the next batch
+// meets the few a level has alive, not thousands.
+constexpr int FRAMES_BETWEEN_BATCHES = 60;
 
 void BM_JoinIntoCrowd(benchmark::State& state) {
   const int crowd = static_cast<int>(state.range(0));
@@ -282,10 +289,11 @@ void BM_JoinIntoCrowd(benchmark::State& state) {
     lossSeconds += Seconds(joined, lost);
     joins += JOINS_PER_BATCH;
     state.SetIterationTime(Seconds(start, joined));
+    for (int i = 0; i < FRAMES_BETWEEN_BATCHES; ++i) crowds.engine.Step(FRAME);
   }
   state.counters["us_per_join"] = joinSeconds * 1e6 / static_cast<double>(joins);
   state.counters["us_per_loss"] = lossSeconds * 1e6 / static_cast<double>(joins);
-  state.counters["crowd_after"] = static_cast<double>(rig.player->redListQueue.size());
+  state.counters["rows_after"] = static_cast<double>(rig.player->redListQueue.size());
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
@@ -301,7 +309,7 @@ BENCHMARK(BM_PlainAtRest)->Apply(Sizes);
 BENCHMARK(BM_FollowersAtRest)->Apply(Sizes);
 BENCHMARK(BM_CrowdFrameMoving)->Apply(Sizes);
 BENCHMARK(BM_CrowdFrameAtRest)->Apply(Sizes);
-BENCHMARK(BM_JoinIntoCrowd)->Arg(1000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JoinIntoCrowd)->Arg(1000)->Arg(5000)->Iterations(BATCHES)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -310,17 +318,17 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  std::printf("\nFollower pass against the plain loop (ns per follower per frame, median):\n");
-  std::printf("%-8s %7s %9s %9s %7s   %9s %9s %7s   %12s\n", "N", "", "moving", "plain", "ratio", "at rest", "plain",
-              "ratio", "whole frame");
+  std::printf("\nns per follower per frame (median of the runs)\n");
+  std::printf("%-7s | %8s %8s %6s | %8s %8s %6s | %12s %12s\n", "N", "moving", "plain", "ratio", "at rest", "plain",
+              "ratio", "frame moving", "frame rest");
   for (int n : SIZES) {
     const std::string s = "/" + std::to_string(n);
     const double em = reporter.Median("BM_FollowersMoving" + s), pm = reporter.Median("BM_PlainMoving" + s);
     const double er = reporter.Median("BM_FollowersAtRest" + s), pr = reporter.Median("BM_PlainAtRest" + s);
-    const double frame = reporter.Median("BM_CrowdFrameMoving" + s);
-    if (em < 0 && er < 0 && frame < 0) continue;
-    std::printf("%-8d %7s %9.1f %9.1f %6.2fx   %9.1f %9.1f %6.2fx   %9.1f ns\n", n, "", em, pm,
-                pm > 0 ? em / pm : 0.0, er, pr, pr > 0 ? er / pr : 0.0, frame);
+    const double fm = reporter.Median("BM_CrowdFrameMoving" + s), fr = reporter.Median("BM_CrowdFrameAtRest" + s);
+    if (em < 0 && er < 0 && fm < 0 && fr < 0) continue;
+    std::printf("%-7d | %8.1f %8.1f %5.2fx | %8.1f %8.1f %5.2fx | %12.1f %12.1f\n", n, em, pm, pm > 0 ? em / pm : 0.0,
+                er, pr, pr > 0 ? er / pr : 0.0, fm, fr);
   }
   return 0;
 }
