@@ -85,7 +85,7 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
             << line << "\n";
     });
   }
-  RegisterGameContent();
+  RegisterGameContent(*_engine);
   _content = std::make_unique<eng::ContentLoader>(_engine->scene());
   _content->Load(options.contentDir);
   CheckGameContent(*_content);
@@ -163,7 +163,7 @@ void HeadlessRunner::StepFrame(float dt, std::ostream& out) {
 
 std::vector<std::string> CheckContent(const std::string& dir) {
   eng::Engine engine;
-  RegisterGameContent();
+  RegisterGameContent(engine);
   eng::ContentLoader loader(engine.scene());
   loader.Load(dir);
   CheckGameContent(loader);

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/render/gles/font.h"
-#include "platform/render/render.h"
 #include "platform/core/scene.h"
+#include "platform/render/gles/font.h"
+#include "platform/render/render_world.h"
 #include "platform/ui/ui.h"
 
 namespace eng::gles {
@@ -42,7 +42,7 @@ class UiBatches {
   explicit UiBatches(const Font* font) : _font(font) {}
 
   // `camera` places the world canvases and texts; without one they are left out.
-  void Collect(const Scene& scene, const Camera* camera);
+  void Collect(const RenderWorld& world, const Camera* camera);
   const std::vector<UiQuad>& quads() const { return _quads; }
 
   // World size of a canvas unit on a world canvas (a boss's 200-unit bar is
@@ -65,7 +65,7 @@ class UiBatches {
     float order;
   };
 
-  void GatherCanvases(const Scene& scene, const Camera* camera);
+  void GatherCanvases(const RenderWorld& world, const Camera* camera);
   bool PlaceInWorld(const Canvas& canvas, const Camera& camera, Placement& place, float& depth) const;
   void AddTree(const SceneObject& o, const Placement& place, float textScale);
   void AddImage(const Image& image, const Placement& place, float unitScale);
