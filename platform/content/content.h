@@ -8,19 +8,19 @@
 //   scene.json           {"objects": [...]}: the running scene's root objects
 //
 // An object:
-//   { "name": "Rider", "tag": "Player", "layer": "Default", "active": true,
+//   { "name": "Cart", "tag": "Player", "layer": "Default", "active": true,
 //     "position": [0,0,0], "rotation": [0,0,0], "scale": [1,1,1],
-//     "components": [ { "type": "RotateSkids", "moveSpeed": 12, ... } ],
+//     "components": [ { "type": "BoxCollider", "size": [1, 2, 1], ... } ],
 //     "children": [ ... ] }
 // or an instance of a template, with its own placement and component patches:
-//   { "instance": "Person", "name": "P1", "position": [1,0,3],
-//     "components": [ { "type": "People", "curColorState": 0 } ] }
+//   { "instance": "Crate", "name": "C1", "position": [1,0,3],
+//     "components": [ { "type": "BoxCollider", "isTrigger": true } ] }
 //
 // Field values: numbers, booleans, strings, [x,y,z] vectors, [x,y,z] Euler
 // rotations in degrees, [r,g,b,a] colours, enums as numbers or member names
 // the registry knows, lists as arrays, records as objects. References:
-//   {"ref": "Rider/Rotate"}    an object of the same file by path from its root
-//   {"template": "Person"}     a template object by name
+//   {"ref": "Cart/Wheel"}      an object of the same file by path from its root
+//   {"template": "Crate"}      a template object by name
 //   "red"                      an asset by name (materials, pictures, clips)
 // A behaviour field takes an object reference and uses the first behaviour
 // of the field's type on that object.
@@ -81,7 +81,7 @@ class ContentLoader {
   const AssetCatalog& Assets() const { return _assets; }
   AssetCatalog& Assets() { return _assets; }
 
-  // Game-level checks after loading (e.g. "the level list is empty") add problems here.
+  // Whole-folder checks after loading (e.g. "the level list is empty") add problems here.
   void AddProblem(ContentProblem p) { _problems.push_back(std::move(p)); }
 
   struct Impl;  // the file walk (content.cpp)
