@@ -58,6 +58,35 @@ class RemapVisitor final : public NullFieldVisitor {
 };
 }  // namespace
 
+// ---- Behaviour types ---------------------------------------------------------------
+
+namespace {
+// Answers of Derives, two bits a pair: known, and the answer. Type numbers
+// are few (one per behaviour class), so a fixed table covers them all.
+constexpr uint32_t MAX_TYPES = 512;
+constexpr uint32_t WORDS = MAX_TYPES / 64;
+uint64_t g_known[MAX_TYPES][WORDS];
+uint64_t g_derives[MAX_TYPES][WORDS];
+uint16_t g_nextType = 1;  // 0: a behaviour that has not joined a scene yet
+}  // namespace
+
+uint16_t detail::NextTypeIndex() {
+  ENG_CHECK(g_nextType < MAX_TYPES, "more behaviour classes than the type table holds");
+  return g_nextType++;
+}
+
+bool detail::Derives(uint16_t concrete, uint16_t query, bool (*probe)(const Behaviour*), const Behaviour* b) {
+  if (concrete == 0 || concrete >= MAX_TYPES || query >= MAX_TYPES) return probe(b);
+  const uint64_t bit = uint64_t{1} << (query % 64);
+  uint64_t& known = g_known[concrete][query / 64];
+  uint64_t& answer = g_derives[concrete][query / 64];
+  if (!(known & bit)) {
+    known |= bit;
+    if (probe(b)) answer |= bit;
+  }
+  return (answer & bit) != 0;
+}
+
 // ---- Handles -------------------------------------------------------------------------
 
 ObjectRef::ObjectRef(const SceneObject* o) {
@@ -313,8 +342,12 @@ void Scene::RegisterBehaviour(Behaviour* b) {
   auto& slot = _behaviours[index];
   slot.gen = NextGen();
   slot.ptr = b;
-  slot.ticking = false;
+  slot.ticking = 0;
   b->_id = MakeId(index, slot.gen);
+  b->_type = b->ClassTypeIndex();
+  b->_phases = b->Phases();
+  // A class that skipped BehaviourOf<itself> would be cloned and dispatched as its base.
+  ENG_CHECK(b->ClassType() == typeid(*b), "a behaviour class must derive from BehaviourOf<itself>");
 }
 
 void Scene::MarkInScene(SceneObject* o, bool inScene) {
@@ -406,7 +439,7 @@ SceneObject* Scene::CloneAsTemplate(const SceneObject& source, SceneObject* pare
 
 void Scene::RefreshTicking(Behaviour* b) {
   auto& slot = _behaviours[b->_id.slot()];
-  slot.ticking = b->_started && b->_enableCalled && !b->_destroying;
+  slot.ticking = b->_started && b->_enableCalled && !b->_destroying ? b->_phases : 0;
 }
 
 void Scene::RefreshActive(SceneObject* o) {
@@ -512,7 +545,7 @@ void Scene::CallDestroyHooks(SceneObject* o) {
       b->_awoken = false;
       b->OnDestroy();
     }
-    _behaviours[b->_id.slot()].ticking = false;
+    _behaviours[b->_id.slot()].ticking = 0;
   }
   o->_activeInHierarchy = false;
   for (size_t i = 0; i < o->_children.size(); ++i) CallDestroyHooks(o->_children[i]);
@@ -521,7 +554,7 @@ void Scene::CallDestroyHooks(SceneObject* o) {
 void Scene::ReleaseBehaviour(Behaviour* b) {
   auto& slot = _behaviours[b->_id.slot()];
   slot.ptr = nullptr;
-  slot.ticking = false;
+  slot.ticking = 0;
   slot.gen = 0;
   _freeBehaviours.push_back(b->_id.slot());
 }
@@ -633,24 +666,24 @@ void Scene::RunStarts() {
 }
 
 template <class Fn>
-void Scene::Dispatch(Fn fn) {
+void Scene::Dispatch(uint8_t phase, Fn fn) {
   // The range is fixed at the start: behaviours added during the pass join
   // next frame; slots freed during the pass read as not ticking.
   const size_t n = _behaviours.size();
   for (size_t i = 1; i < n; ++i) {
     const BehaviourSlot& slot = _behaviours[i];
-    if (slot.ticking) fn(slot.ptr);
+    if (slot.ticking & phase) fn(slot.ptr);
   }
 }
 
 void Scene::RunFixedUpdate() {
-  Dispatch([](Behaviour* b) { b->FixedUpdate(); });
+  Dispatch(Behaviour::FIXED_UPDATE, [](Behaviour* b) { b->FixedUpdate(); });
 }
 void Scene::RunUpdate() {
-  Dispatch([](Behaviour* b) { b->Update(); });
+  Dispatch(Behaviour::UPDATE, [](Behaviour* b) { b->Update(); });
 }
 void Scene::RunLateUpdate() {
-  Dispatch([](Behaviour* b) { b->LateUpdate(); });
+  Dispatch(Behaviour::LATE_UPDATE, [](Behaviour* b) { b->LateUpdate(); });
 }
 
 }  // namespace eng
