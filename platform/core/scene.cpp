@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/core/check.h"
+
 namespace eng {
 
 namespace {
@@ -11,6 +13,24 @@ Scene* g_current = nullptr;
 // from an earlier scene (a test, a reload) can never match a new object.
 uint32_t g_nextGen = 1;
 uint32_t NextGen() { return g_nextGen++; }
+
+// Tags of the scenes alive now, so a handle can be told apart as stale or foreign.
+constexpr uint32_t TAG_COUNT = 1u << (32 - Id::TAG_SHIFT);
+bool g_liveTags[TAG_COUNT] = {};
+uint32_t g_lastTag = 0;
+uint64_t g_nextSerial = 1;
+
+uint32_t TakeTag() {
+  for (uint32_t tries = 0; tries < TAG_COUNT; ++tries) {
+    g_lastTag = g_lastTag + 1 < TAG_COUNT ? g_lastTag + 1 : 1;
+    if (!g_liveTags[g_lastTag]) {
+      g_liveTags[g_lastTag] = true;
+      return g_lastTag;
+    }
+  }
+  CheckFailed("more scenes alive at once than handles can tell apart", __FILE__, __LINE__);
+  return g_lastTag;
+}
 
 Id Lookup(const std::vector<std::pair<Id, Id>>& map, Id from) {
   for (auto& [a, b] : map)
@@ -37,6 +57,35 @@ class RemapVisitor final : public NullFieldVisitor {
   const std::vector<std::pair<Id, Id>>& _behaviours;
 };
 }  // namespace
+
+// ---- Behaviour types ---------------------------------------------------------------
+
+namespace {
+// Answers of Derives, two bits a pair: known, and the answer. Type numbers
+// are few (one per behaviour class), so a fixed table covers them all.
+constexpr uint32_t MAX_TYPES = 512;
+constexpr uint32_t WORDS = MAX_TYPES / 64;
+uint64_t g_known[MAX_TYPES][WORDS];
+uint64_t g_derives[MAX_TYPES][WORDS];
+uint16_t g_nextType = 1;  // 0: a behaviour that has not joined a scene yet
+}  // namespace
+
+uint16_t detail::NextTypeIndex() {
+  ENG_CHECK(g_nextType < MAX_TYPES, "more behaviour classes than the type table holds");
+  return g_nextType++;
+}
+
+bool detail::Derives(uint16_t concrete, uint16_t query, bool (*probe)(const Behaviour*), const Behaviour* b) {
+  if (concrete == 0 || concrete >= MAX_TYPES || query >= MAX_TYPES) return probe(b);
+  const uint64_t bit = uint64_t{1} << (query % 64);
+  uint64_t& known = g_known[concrete][query / 64];
+  uint64_t& answer = g_derives[concrete][query / 64];
+  if (!(known & bit)) {
+    known |= bit;
+    if (probe(b)) answer |= bit;
+  }
+  return (answer & bit) != 0;
+}
 
 // ---- Handles -------------------------------------------------------------------------
 
@@ -142,8 +191,9 @@ void SceneObject::LookAt(const Vec3& worldPoint, const Vec3& upDir) {
 
 void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
   if (newParent == _parent) return;
+  if (!ENG_CHECK(!newParent || newParent->_scene == _scene, "a parent from another scene")) return;
   for (SceneObject* p = newParent; p; p = p->_parent)
-    if (p == this) return;  // a cycle would hang every walk up the tree
+    if (!ENG_CHECK(p != this, "parenting an object under itself or its own child")) return;
   Vec3 wp = position();
   Quat wr = rotation();
   Vec3 ws = lossyScale();
@@ -227,7 +277,7 @@ Behaviour* SceneObject::AttachBehaviour(std::unique_ptr<Behaviour> b) {
 
 // ---- Scene: making objects ---------------------------------------------------------
 
-Scene::Scene() {
+Scene::Scene(Engine* owner) : _engine(owner), _serial(g_nextSerial++), _tag(TakeTag()) {
   _objects.emplace_back();     // index 0 is the null handle
   _behaviours.emplace_back();
   if (!g_current) g_current = this;
@@ -236,7 +286,12 @@ Scene::Scene() {
 Scene::~Scene() {
   // Tear down without hooks: the program is ending this scene wholesale.
   for (auto& slot : _objects) slot.obj.reset();
+  g_liveTags[_tag] = false;
   if (g_current == this) g_current = nullptr;
+}
+
+void Scene::ForeignHandle(Id id) const {
+  ENG_CHECK(!g_liveTags[id.sceneTag()], "a handle of another running scene was used in this one");
 }
 
 Scene* Scene::Current() { return g_current; }
@@ -263,7 +318,7 @@ SceneObject* Scene::NewObject(std::string name, SceneObject* parent, bool inScen
   slot.obj.reset(new SceneObject());
   SceneObject* o = slot.obj.get();
   o->_scene = this;
-  o->_id = {index, slot.gen};
+  o->_id = MakeId(index, slot.gen);
   o->_name = std::move(name);
   o->_inScene = parent ? parent->_inScene : inScene;
   o->_parent = parent;
@@ -287,8 +342,12 @@ void Scene::RegisterBehaviour(Behaviour* b) {
   auto& slot = _behaviours[index];
   slot.gen = NextGen();
   slot.ptr = b;
-  slot.ticking = false;
-  b->_id = {index, slot.gen};
+  slot.ticking = 0;
+  b->_id = MakeId(index, slot.gen);
+  b->_type = b->ClassTypeIndex();
+  b->_phases = b->Phases();
+  // A class that skipped BehaviourOf<itself> would be cloned and dispatched as its base.
+  ENG_CHECK(b->ClassType() == typeid(*b), "a behaviour class must derive from BehaviourOf<itself>");
 }
 
 void Scene::MarkInScene(SceneObject* o, bool inScene) {
@@ -379,8 +438,8 @@ SceneObject* Scene::CloneAsTemplate(const SceneObject& source, SceneObject* pare
 // ---- Scene: activity ---------------------------------------------------------------
 
 void Scene::RefreshTicking(Behaviour* b) {
-  auto& slot = _behaviours[b->_id.index];
-  slot.ticking = b->_started && b->_enableCalled && !b->_destroying;
+  auto& slot = _behaviours[b->_id.slot()];
+  slot.ticking = b->_started && b->_enableCalled && !b->_destroying ? b->_phases : 0;
 }
 
 void Scene::RefreshActive(SceneObject* o) {
@@ -486,27 +545,27 @@ void Scene::CallDestroyHooks(SceneObject* o) {
       b->_awoken = false;
       b->OnDestroy();
     }
-    _behaviours[b->_id.index].ticking = false;
+    _behaviours[b->_id.slot()].ticking = 0;
   }
   o->_activeInHierarchy = false;
   for (size_t i = 0; i < o->_children.size(); ++i) CallDestroyHooks(o->_children[i]);
 }
 
 void Scene::ReleaseBehaviour(Behaviour* b) {
-  auto& slot = _behaviours[b->_id.index];
+  auto& slot = _behaviours[b->_id.slot()];
   slot.ptr = nullptr;
-  slot.ticking = false;
+  slot.ticking = 0;
   slot.gen = 0;
-  _freeBehaviours.push_back(b->_id.index);
+  _freeBehaviours.push_back(b->_id.slot());
 }
 
 void Scene::Release(SceneObject* o) {
   for (auto* c : o->_children) Release(c);
   o->_children.clear();
   for (auto& b : o->_behaviours) ReleaseBehaviour(b.get());
-  auto& slot = _objects[o->_id.index];
+  auto& slot = _objects[o->_id.slot()];
   slot.gen = 0;
-  _freeObjects.push_back(o->_id.index);
+  _freeObjects.push_back(o->_id.slot());
   --_liveObjects;
   slot.obj.reset();
 }
@@ -564,14 +623,24 @@ void Scene::UnloadScene() {
 // ---- Scene: lookups and dispatch ---------------------------------------------------
 
 SceneObject* Scene::Resolve(Id id) const {
-  if (id.index == 0 || id.index >= _objects.size()) return nullptr;
-  auto& slot = _objects[id.index];
+  if (id.sceneTag() != _tag) {
+    if (!id.IsNull()) ForeignHandle(id);
+    return nullptr;
+  }
+  const uint32_t i = id.slot();
+  if (i >= _objects.size()) return nullptr;
+  auto& slot = _objects[i];
   return slot.gen == id.gen ? slot.obj.get() : nullptr;
 }
 
 Behaviour* Scene::ResolveBehaviour(Id id) const {
-  if (id.index == 0 || id.index >= _behaviours.size()) return nullptr;
-  auto& slot = _behaviours[id.index];
+  if (id.sceneTag() != _tag) {
+    if (!id.IsNull()) ForeignHandle(id);
+    return nullptr;
+  }
+  const uint32_t i = id.slot();
+  if (i >= _behaviours.size()) return nullptr;
+  auto& slot = _behaviours[i];
   return slot.gen == id.gen ? slot.ptr : nullptr;
 }
 
@@ -597,24 +666,24 @@ void Scene::RunStarts() {
 }
 
 template <class Fn>
-void Scene::Dispatch(Fn fn) {
+void Scene::Dispatch(uint8_t phase, Fn fn) {
   // The range is fixed at the start: behaviours added during the pass join
   // next frame; slots freed during the pass read as not ticking.
   const size_t n = _behaviours.size();
   for (size_t i = 1; i < n; ++i) {
     const BehaviourSlot& slot = _behaviours[i];
-    if (slot.ticking) fn(slot.ptr);
+    if (slot.ticking & phase) fn(slot.ptr);
   }
 }
 
 void Scene::RunFixedUpdate() {
-  Dispatch([](Behaviour* b) { b->FixedUpdate(); });
+  Dispatch(Behaviour::FIXED_UPDATE, [](Behaviour* b) { b->FixedUpdate(); });
 }
 void Scene::RunUpdate() {
-  Dispatch([](Behaviour* b) { b->Update(); });
+  Dispatch(Behaviour::UPDATE, [](Behaviour* b) { b->Update(); });
 }
 void Scene::RunLateUpdate() {
-  Dispatch([](Behaviour* b) { b->LateUpdate(); });
+  Dispatch(Behaviour::LATE_UPDATE, [](Behaviour* b) { b->LateUpdate(); });
 }
 
 }  // namespace eng

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -32,13 +33,45 @@ class SceneObject;
 class Behaviour;
 class Collider;
 
-// Index from 1 (0 is null) plus a generation that is never reused.
+class Engine;
+
+// A slot index from 1 (0 is null) with the owning scene's tag in its top
+// bits, plus a generation that is never reused. The tag lets a scene tell a
+// stale handle (reads as empty) from one of another live scene (a misuse).
 struct Id {
+  static constexpr int TAG_SHIFT = 24;
+  static constexpr uint32_t SLOT_MASK = (1u << TAG_SHIFT) - 1;
   uint32_t index = 0;
   uint32_t gen = 0;
   bool IsNull() const { return index == 0; }
+  uint32_t slot() const { return index & SLOT_MASK; }
+  uint32_t sceneTag() const { return index >> TAG_SHIFT; }
   bool operator==(const Id&) const = default;
 };
+
+// ---- Behaviour types ----------------------------------------------------------------
+// Every behaviour class gets a small number the first time it is asked for,
+// and each behaviour remembers its own class's number. "Is this behaviour a
+// T?" is then a compare, or a look into a table that remembers each answer
+// the language's own cast gave once; no lookup by type walks a class tree
+// more than once per pair of classes.
+
+namespace detail {
+uint16_t NextTypeIndex();
+// Whether class `concrete` is (or derives from) class `query`; `probe` is the
+// cast that answers it the first time, for one behaviour of that class.
+bool Derives(uint16_t concrete, uint16_t query, bool (*probe)(const Behaviour*), const Behaviour* b);
+}  // namespace detail
+
+template <class T>
+uint16_t TypeIndexOf() {
+  static const uint16_t index = detail::NextTypeIndex();
+  return index;
+}
+
+// Whether `b` is a T (its own class or one derived from it).
+template <class T>
+bool IsA(const Behaviour* b);
 
 // ---- Handles -------------------------------------------------------------------
 
@@ -76,7 +109,7 @@ class Ref : public BehaviourRefBase {
   T& operator*() const { return *Get(); }
   explicit operator bool() const { return Get() != nullptr; }
   bool operator==(const Ref& o) const { return GetBase() == o.GetBase(); }  // see ObjectRef
-  static bool Accepts(const Behaviour* b) { return dynamic_cast<const T*>(b) != nullptr; }
+  static bool Accepts(const Behaviour* b) { return b && IsA<T>(b); }
 };
 
 // ---- Behaviour -------------------------------------------------------------------
@@ -114,11 +147,22 @@ class Behaviour {
   // A copy with the same field values (BehaviourOf implements it).
   virtual std::unique_ptr<Behaviour> CloneBehaviour() const = 0;
 
+  // The frame steps a class overrides (BehaviourOf works it out), so the
+  // frame loop calls nothing a behaviour does not have.
+  enum Phase : uint8_t { FIXED_UPDATE = 1, UPDATE = 2, LATE_UPDATE = 4 };
+  virtual uint8_t Phases() const = 0;
+  // This behaviour's own class, for IsA (set when it joins a scene).
+  uint16_t typeIndex() const { return _type; }
+  virtual uint16_t ClassTypeIndex() const = 0;
+  virtual const std::type_info& ClassType() const = 0;
+
  private:
   friend class Scene;
   friend class SceneObject;
   SceneObject* _object = nullptr;
   Id _id;
+  uint16_t _type = 0;
+  uint8_t _phases = 0;
   bool _enabled = true;
   bool _awoken = false;
   bool _enableCalled = false;  // OnEnable ran and OnDisable has not yet
@@ -127,8 +171,10 @@ class Behaviour {
   bool _destroying = false;
 };
 
-// Derive behaviours from BehaviourOf<Self> (or BehaviourOf<Self, Base>) to get
-// cloning by copy constructor.
+// Derive every behaviour class from BehaviourOf<Self> (or BehaviourOf<Self,
+// Base>): it gives cloning by copy constructor, the class's type index, and
+// the list of frame steps the class overrides. A class deriving from
+// another behaviour class without it is a misuse the scene reports.
 template <class Derived, class Base = Behaviour>
 class BehaviourOf : public Base {
  public:
@@ -136,6 +182,17 @@ class BehaviourOf : public Base {
   std::unique_ptr<Behaviour> CloneBehaviour() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
   }
+  uint8_t Phases() const override {
+    // A step the class does not declare anywhere below Behaviour is still Behaviour's own.
+    using Plain = void (Behaviour::*)();
+    uint8_t p = 0;
+    if constexpr (!std::is_same_v<decltype(&Derived::FixedUpdate), Plain>) p |= Behaviour::FIXED_UPDATE;
+    if constexpr (!std::is_same_v<decltype(&Derived::Update), Plain>) p |= Behaviour::UPDATE;
+    if constexpr (!std::is_same_v<decltype(&Derived::LateUpdate), Plain>) p |= Behaviour::LATE_UPDATE;
+    return p;
+  }
+  uint16_t ClassTypeIndex() const override { return TypeIndexOf<Derived>(); }
+  const std::type_info& ClassType() const override { return typeid(Derived); }
 };
 
 // ---- Scene object ------------------------------------------------------------------
@@ -223,7 +280,7 @@ class SceneObject {
   template <class T>
   T* GetBehaviour() const {
     for (auto& b : _behaviours)
-      if (auto* t = dynamic_cast<T*>(b.get())) return t;
+      if (IsA<T>(b.get())) return static_cast<T*>(b.get());
     return nullptr;
   }
   // On this object or below it, depth first; inactive objects only if asked.
@@ -239,7 +296,7 @@ class SceneObject {
   void GetBehavioursInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !_activeInHierarchy && _inScene) return;
     for (auto& b : _behaviours)
-      if (auto* t = dynamic_cast<T*>(b.get())) out.push_back(t);
+      if (IsA<T>(b.get())) out.push_back(static_cast<T*>(b.get()));
     for (auto* c : _children) c->GetBehavioursInChildren<T>(out, includeInactive);
   }
   // On this object or any parent.
@@ -279,10 +336,15 @@ class SceneObject {
 
 class Scene {
  public:
-  Scene();
+  // Every scene belongs to an engine (see Engine); it makes its own.
+  explicit Scene(Engine* owner);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
+
+  Engine& engine() const { return *_engine; }
+  // Unique among every scene the process ever made (caches key on it).
+  uint64_t serial() const { return _serial; }
 
   // The scene that handles resolve against (set by the Engine that owns it).
   static Scene* Current();
@@ -326,7 +388,7 @@ class Scene {
     for (size_t i = 1; i < _behaviours.size(); ++i) {
       Behaviour* b = _behaviours[i].ptr;
       if (!b || !b->_object->_activeInHierarchy) continue;
-      if (auto* t = dynamic_cast<T*>(b)) return t;
+      if (IsA<T>(b)) return static_cast<T*>(b);
     }
     return nullptr;
   }
@@ -336,7 +398,7 @@ class Scene {
     for (size_t i = 1; i < _behaviours.size(); ++i) {
       Behaviour* b = _behaviours[i].ptr;
       if (!b || !b->_object->_activeInHierarchy) continue;
-      if (auto* t = dynamic_cast<T*>(b)) fn(t);
+      if (IsA<T>(b)) fn(static_cast<T*>(b));
     }
   }
   // Root objects of the running scene, in creation order.
@@ -359,7 +421,9 @@ class Scene {
   struct BehaviourSlot {
     Behaviour* ptr = nullptr;
     uint32_t gen = 0;
-    bool ticking = false;  // started, active and enabled: gets Update and friends
+    // The frame steps it gets now: those its class has, while it is
+    // started, active and enabled; 0 otherwise.
+    uint8_t ticking = 0;
   };
 
   SceneObject* NewObject(std::string name, SceneObject* parent, bool inScene);
@@ -379,8 +443,15 @@ class Scene {
   void Release(SceneObject* o);
   void ReleaseBehaviour(Behaviour* b);
   template <class Fn>
-  void Dispatch(Fn fn);
+  void Dispatch(uint8_t phase, Fn fn);
 
+  // A handle whose tag is not ours: empty if its scene has ended, a misuse if it lives.
+  void ForeignHandle(Id id) const;
+  Id MakeId(uint32_t slot, uint32_t gen) const { return {slot | (_tag << Id::TAG_SHIFT), gen}; }
+
+  Engine* _engine;
+  uint64_t _serial;
+  uint32_t _tag;
   std::vector<ObjectSlot> _objects;
   std::vector<uint32_t> _freeObjects;
   std::vector<BehaviourSlot> _behaviours;
@@ -399,11 +470,49 @@ class Scene {
   size_t _liveObjects = 0;
 };
 
+// A handle kept in a process-wide static (a game singleton's instance): it
+// remembers the scene it was taken in and reads as empty in any other, so a
+// second engine never resolves the first one's objects.
+template <class T>
+class StaticRef {
+ public:
+  StaticRef() = default;
+  StaticRef(const T* b);  // NOLINT: implicit by design
+  T* Get() const;
+  T* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+
+ private:
+  Ref<T> _ref;
+  uint64_t _scene = 0;
+};
+
 // ---- Template definitions ---------------------------------------------------------
+
+template <class T>
+bool IsA(const Behaviour* b) {
+  if constexpr (std::is_same_v<T, Behaviour>) {
+    return true;
+  } else {
+    const uint16_t query = TypeIndexOf<T>();
+    if (b->typeIndex() == query) return true;
+    return detail::Derives(b->typeIndex(), query, [](const Behaviour* x) { return dynamic_cast<const T*>(x) != nullptr; },
+                           b);
+  }
+}
 
 template <class T>
 Ref<T>::Ref(const T* b) {
   if (b) id = static_cast<const Behaviour*>(b)->id();
+}
+
+template <class T>
+StaticRef<T>::StaticRef(const T* b) : _ref(b), _scene(b ? static_cast<const Behaviour*>(b)->object().scene().serial() : 0) {}
+
+template <class T>
+T* StaticRef<T>::Get() const {
+  const Scene* current = Scene::Current();
+  return current && current->serial() == _scene ? _ref.Get() : nullptr;
 }
 
 // Shorthand for the running scene.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/input/input.h"
+#include "platform/render/render_world.h"
 
 namespace eng {
 
@@ -57,8 +58,9 @@ void CollectHits(const SceneObject& o, const Vec2& point, std::vector<Graphic*>&
   const UIRect* rect = o.GetBehaviour<UIRect>();
   if (rect && rect->Contains(point)) {
     for (auto& b : o.behaviours()) {
-      auto* g = dynamic_cast<Graphic*>(b.get());
-      if (g && g->raycastTarget && g->isActiveAndEnabled()) hits.push_back(g);
+      if (!IsA<Graphic>(b.get())) continue;
+      auto* g = static_cast<Graphic*>(b.get());
+      if (g->raycastTarget && g->isActiveAndEnabled()) hits.push_back(g);
     }
   }
   for (int i = 0; i < o.childCount(); ++i) {
@@ -172,5 +174,12 @@ void Canvas::Describe(FieldVisitor& v) {
   v("matchWidthOrHeight", matchWidthOrHeight);
   v("sortingOrder", sortingOrder);
 }
+
+// ---- Joining the render world -----------------------------------------------------------
+
+void Text::OnEnable() { RenderWorld::Of(object().scene()).Add(this); }
+void Text::OnDisable() { RenderWorld::Of(object().scene()).Remove(this); }
+void Canvas::OnEnable() { RenderWorld::Of(object().scene()).Add(this); }
+void Canvas::OnDisable() { RenderWorld::Of(object().scene()).Remove(this); }
 
 }  // namespace eng

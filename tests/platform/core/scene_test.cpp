@@ -1,6 +1,8 @@
 // Scene objects: deferred destruction, handles, cloning and placement.
 #include <gtest/gtest.h>
 
+#include "tests/check_capture.h"
+
 #include <functional>
 #include <vector>
 
@@ -341,8 +343,76 @@ TEST_F(SceneTest, ChildrenFollowTheirParentAndReparentingKeepsWorldPlacement) {
 
   child->SetParent(parent, false);
   ExpectNear(child->localPosition(), {4, -5, 0}, "local values stay when asked");
-  child->SetParent(child);  // a cycle is refused
+  {
+    CheckCapture misuse;
+    child->SetParent(child);  // a cycle is refused as a misuse
+    parent->SetParent(child);
+    EXPECT_EQ(misuse.Count(), 2);
+  }
   EXPECT_EQ(child->parent(), parent);
+  EXPECT_EQ(parent->parent(), nullptr);
+}
+
+// ---- Behaviour types ----------------------------------------------------------
+
+// A small family: a base that steps every frame, a class that adds nothing,
+// one that overrides again, and an unrelated class.
+class Walker : public eng::BehaviourOf<Walker> {
+ public:
+  int* steps = nullptr;
+  void Update() override { ++*steps; }
+};
+class QuietWalker : public eng::BehaviourOf<QuietWalker, Walker> {};
+class Runner : public eng::BehaviourOf<Runner, Walker> {
+ public:
+  void Update() override { *steps += 10; }
+};
+class Idle : public eng::BehaviourOf<Idle> {};
+// Skips BehaviourOf<itself>: it would be cloned and stepped as a Walker.
+class Shortcut : public Walker {
+ public:
+  void Update() override {}
+};
+
+TEST(BehaviourTypes, LookupsByTypeFindTheClassAndItsDescendantsOnly) {
+  eng::Engine engine;
+  SceneObject* o = engine.scene().CreateObject("o");
+  auto* idle = o->AddBehaviour<Idle>();
+  auto* quiet = o->AddBehaviour<QuietWalker>();
+  auto* runner = o->AddBehaviour<Runner>();
+  EXPECT_EQ(o->GetBehaviour<Walker>(), quiet) << "the first behaviour that is a Walker";
+  EXPECT_EQ(o->GetBehaviour<Runner>(), runner);
+  EXPECT_EQ(o->GetBehaviour<Idle>(), idle);
+  EXPECT_EQ(o->GetBehaviour<eng::Behaviour>(), idle);
+  std::vector<Walker*> walkers;
+  o->GetBehavioursInChildren<Walker>(walkers);
+  EXPECT_EQ(walkers, (std::vector<Walker*>{quiet, runner}));
+  EXPECT_TRUE(Ref<Walker>::Accepts(runner));
+  EXPECT_FALSE(Ref<Runner>::Accepts(quiet));
+  EXPECT_FALSE(Ref<Walker>::Accepts(idle));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(o->GetBehaviour<Runner>(), runner) << "a remembered answer stays right";
+  Idle loose;  // not in any scene yet
+  EXPECT_TRUE(eng::IsA<Idle>(&loose));
+  EXPECT_FALSE(eng::IsA<Walker>(&loose));
+}
+
+TEST(BehaviourTypes, EachFrameStepReachesTheClassesThatHaveItThroughAnyBase) {
+  eng::Engine engine;
+  int quietSteps = 0, runnerSteps = 0;
+  SceneObject* o = engine.scene().CreateObject("o");
+  o->AddBehaviour<QuietWalker>()->steps = &quietSteps;
+  o->AddBehaviour<Runner>()->steps = &runnerSteps;
+  o->AddBehaviour<Idle>();
+  engine.RunFrames(3);
+  EXPECT_EQ(quietSteps, 3) << "an inherited Update is still called";
+  EXPECT_EQ(runnerSteps, 30);
+}
+
+TEST(BehaviourTypes, AClassThatSkipsBehaviourOfItselfIsAMisuse) {
+  eng::Engine engine;
+  CheckCapture misuse;
+  engine.scene().CreateObject("o")->AddBehaviour<Shortcut>();
+  EXPECT_EQ(misuse.Count(), 1);
 }
 
 }  // namespace
