@@ -48,7 +48,7 @@ void BM_ContentLoad(benchmark::State& state) {
   for (auto _ : state) {
     eng::Engine engine;
     const auto start = Clock::now();
-    RegisterGameContent();
+    RegisterGameContent(engine);
     eng::ContentLoader loader(engine.scene());
     loader.Load(TWOTONE_CONTENT_DIR);
     state.SetIterationTime(Since(start));
