@@ -136,30 +136,35 @@ void SceneObject::SetActive(bool on) {
   _scene->RefreshActive(this);
 }
 
-Vec3 SceneObject::lossyScale() const {
-  Vec3 s = _localScale;
-  for (SceneObject* p = _parent; p; p = p->_parent) s *= p->_localScale;
-  return s;
+void SceneObject::MarkMovedTree() {
+  _worldDirty = true;
+  for (SceneObject* c : _children)
+    if (!c->_worldDirty) c->MarkMovedTree();
 }
 
-Vec3 SceneObject::position() const {
-  if (!_parent) return _localPosition;
-  return _parent->TransformPoint(_localPosition);
+void SceneObject::UpdateWorld() const {
+  if (!_parent) {
+    _worldPosition = _localPosition;
+    _worldRotation = _localRotation;
+    _worldScale = _localScale;
+  } else {
+    const SceneObject& p = _parent->World();
+    _worldPosition = p._worldPosition + p._worldRotation * (p._worldScale * _localPosition);
+    _worldRotation = p._worldRotation * _localRotation;
+    _worldScale = p._worldScale * _localScale;
+  }
+  _worldDirty = false;
 }
 
 void SceneObject::SetPosition(const Vec3& p) {
   _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
-}
-
-Quat SceneObject::rotation() const {
-  Quat q = _localRotation;
-  for (SceneObject* p = _parent; p; p = p->_parent) q = p->_localRotation * q;
-  return q;
+  MarkMoved();
 }
 
 void SceneObject::SetRotation(const Quat& q) {
   Quat n = glm::normalize(q);
   _localRotation = _parent ? glm::normalize(glm::inverse(_parent->rotation()) * n) : n;
+  MarkMoved();
 }
 
 Vec3 SceneObject::TransformPoint(const Vec3& local) const {
@@ -179,7 +184,7 @@ void SceneObject::SetForward(const Vec3& dir) {
 
 void SceneObject::Rotate(const Vec3& axis, float degrees, Space space) {
   Quat r = AngleAxisDeg(degrees, axis);
-  if (space == Space::Self) _localRotation = glm::normalize(_localRotation * r);
+  if (space == Space::Self) SetLocalRotation(_localRotation * r);
   else SetRotation(r * rotation());
 }
 
@@ -207,8 +212,9 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);
     Vec3 ps = newParent ? newParent->lossyScale() : kOne;
-    _localScale = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
+    SetLocalScale({ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z});
   }
+  MarkMoved();
   bool inScene = newParent ? newParent->_inScene : _inScene;
   if (inScene != _inScene) _scene->MarkInScene(this, inScene);
   // A queued destruction takes what is under the object when the frame ends:
@@ -413,6 +419,7 @@ SceneObject* Scene::Clone(const SceneObject& source, SceneObject* parent) {
     // The source may sit under a parent: its local values are not its place.
     root->_localPosition = source.position();
     root->_localRotation = source.rotation();
+    root->MarkMoved();
   }
   MarkInScene(root, parent ? parent->_inScene : true);
   RefreshActive(root);

@@ -228,22 +228,37 @@ class SceneObject {
   bool IsDestroying() const { return _destroying; }
 
   // ---- Transform (world unless named local)
-  Vec3 position() const;
+  // World values are kept per object and worked out again only after a
+  // change above or at the object (a write marks the object and everything
+  // below it), so a read costs the same at any depth.
+  Vec3 position() const { return World()._worldPosition; }
   void SetPosition(const Vec3& p);
-  Quat rotation() const;
+  Quat rotation() const { return World()._worldRotation; }
   void SetRotation(const Quat& q);
   Vec3 eulerAngles() const { return ToEulerDeg(rotation()); }
   void SetEulerAngles(const Vec3& deg) { SetRotation(EulerDeg(deg)); }
   const Vec3& localPosition() const { return _localPosition; }
-  void SetLocalPosition(const Vec3& p) { _localPosition = p; }
+  void SetLocalPosition(const Vec3& p) {
+    _localPosition = p;
+    MarkMoved();
+  }
   const Quat& localRotation() const { return _localRotation; }
-  void SetLocalRotation(const Quat& q) { _localRotation = glm::normalize(q); }
+  void SetLocalRotation(const Quat& q) {
+    _localRotation = glm::normalize(q);
+    MarkMoved();
+  }
   Vec3 localEulerAngles() const { return ToEulerDeg(_localRotation); }
-  void SetLocalEulerAngles(const Vec3& deg) { _localRotation = EulerDeg(deg); }
+  void SetLocalEulerAngles(const Vec3& deg) {
+    _localRotation = EulerDeg(deg);
+    MarkMoved();
+  }
   const Vec3& localScale() const { return _localScale; }
-  void SetLocalScale(const Vec3& s) { _localScale = s; }
+  void SetLocalScale(const Vec3& s) {
+    _localScale = s;
+    MarkMoved();
+  }
   // Product of the local scales up the chain (exact for unrotated or uniform scales).
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const { return World()._worldScale; }
 
   Vec3 forward() const { return rotation() * kForward; }
   Vec3 right() const { return rotation() * kRight; }
@@ -313,6 +328,19 @@ class SceneObject {
   friend class Behaviour;
   SceneObject() = default;
 
+  // Marks this object's world values, and all below it, as out of date.
+  // Below a marked object everything is marked already, so the walk stops there.
+  void MarkMoved() {
+    if (!_worldDirty) MarkMovedTree();
+  }
+  void MarkMovedTree();
+  // This object with its world values up to date.
+  const SceneObject& World() const {
+    if (_worldDirty) UpdateWorld();
+    return *this;
+  }
+  void UpdateWorld() const;
+
   Scene* _scene = nullptr;
   Id _id;
   std::string _name;
@@ -327,6 +355,11 @@ class SceneObject {
   Vec3 _localPosition{0, 0, 0};
   Quat _localRotation{1, 0, 0, 0};
   Vec3 _localScale{1, 1, 1};
+  // World placement as of the last read; out of date while _worldDirty.
+  mutable Vec3 _worldPosition{0, 0, 0};
+  mutable Quat _worldRotation{1, 0, 0, 0};
+  mutable Vec3 _worldScale{1, 1, 1};
+  mutable bool _worldDirty = true;
   SceneObject* _parent = nullptr;
   std::vector<SceneObject*> _children;
   std::vector<std::unique_ptr<Behaviour>> _behaviours;
