@@ -1,10 +1,12 @@
 // A follow formation: a chain of points trailing the formation's own object
-// like a tail. Each row of a crowd is bound to one point.
+// like a tail. Each row of a crowd is bound to one point; FollowTargetRef is
+// how a follower names the point it walks after.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
-#include "game/crowd/follow_target_ref.h"
 #include "platform/core/scene.h"
 
 class PeopleItem;
@@ -40,13 +42,55 @@ class FollowMovement : public eng::BehaviourOf<FollowMovement> {
   void OnDestroy() override;
   void Describe(eng::FieldVisitor& v) override;
 
-  eng::SceneObject* GetFollowPointByIndex(int index) const;
+  // An index past the wanted count gives the last wanted point.
+  eng::SceneObject* GetFollowPointByIndex(int index) const {
+    if (index >= count) index = count - 1;
+    if (index < 0 || index >= static_cast<int>(childList.size())) return nullptr;
+    return childList[static_cast<size_t>(index)].Get();
+  }
   // The point row `row` stands on (see rowsBound); null for a row not bound.
   eng::SceneObject* GetRowPoint(int row) const { return GetFollowPointByIndex(rowsBound - 1 - row); }
   void SpawnChild(int _count);
   void DestroyChild(int _count);
   void DestroyAllChild();
   void AddPoint();
+};
+
+// What a follower walks after. Mostly one object: a boss, or a point given by
+// hand. A person in a crowd row follows "the point my row stands on" instead,
+// which moves one point back each time a new front row opens and one forward
+// when the front row goes. Looking that point up on every read, rather than
+// re-targeting every person at each change, is what keeps a join into a big
+// crowd from touching the rest of it.
+class FollowTargetRef {
+ public:
+  FollowTargetRef() = default;
+  FollowTargetRef(std::nullptr_t) {}
+  FollowTargetRef(const eng::SceneObject* o) : _object(o) {}  // NOLINT: implicit by design, like ObjectRef
+  // The point that row `row` of the formation's crowd stands on (rows count
+  // from the rearmost, 0, as the roster appends them).
+  static FollowTargetRef OfRow(FollowMovement* formation, int32_t row) {
+    FollowTargetRef p;
+    p._formation = formation;
+    p._row = row;
+    return p;
+  }
+
+  eng::SceneObject* Get() const {
+    if (_formation.id.IsNull()) return _object.Get();
+    const FollowMovement* formation = _formation.Get();
+    return formation ? formation->GetRowPoint(_row) : nullptr;
+  }
+  eng::SceneObject* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  // Keeps the point it stands for now, whatever the rows do afterwards (a
+  // crowd handed over to the battle, a person taken out of its row).
+  void Pin() { *this = FollowTargetRef(Get()); }
+
+ private:
+  eng::ObjectRef _object;
+  eng::Ref<FollowMovement> _formation;  // set for a row's point
+  int32_t _row = 0;
 };
 
 // Binds one person to one point of a formation.

@@ -6,7 +6,7 @@
 #include <deque>
 #include <functional>
 
-#include "game/crowd/follow_target_ref.h"
+#include "game/crowd/follow_movement.h"
 #include "game/crowd/people.h"
 #include "platform/anim/animator.h"
 #include "platform/physics/physics.h"
