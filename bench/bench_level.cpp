@@ -166,6 +166,7 @@ void BM_FiftyRounds(benchmark::State& state) {
         state.counters[r + "frame_us"] = round.Total() * 1e6 / static_cast<double>(round.frames.size());
         state.counters[r + "worst_us"] = round.Worst() * 1e6;
         state.counters[r + "rss_MB"] = MemoryMb("VmRSS");
+        state.counters[r + "peak_MB"] = MemoryMb("VmHWM");
         state.counters[r + "objects"] = static_cast<double>(scene.LiveObjectCount());
         state.counters[r + "renderers"] = EnabledRenderers(scene);
       }
