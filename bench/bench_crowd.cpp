@@ -22,8 +22,10 @@
 // plain loop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "bench/side_by_side.h"
@@ -224,6 +226,13 @@ struct EngineCrowds {
     return static_cast<double>(moved) / followers;
   }
 
+  // From the rearmost follower to the rider, along the road.
+  double Length() {
+    double rear = rig.rider->position().z;
+    ForEachFollower([&](PeopleItem* p) { rear = std::min(rear, static_cast<double>(p->object().position().z)); });
+    return rig.rider->position().z - rear;
+  }
+
   template <class Fn>
   void ForEachFollower(Fn fn) {
     for (Player::Rows* rows : {&rig.player->redListQueue, &rig.player->blueListQueue})
@@ -241,6 +250,7 @@ void Engine(benchmark::State& state, float speed, Pass pass) {
   for (auto _ : state) pass(crowds.engine);
   const double seconds = Seconds(start, Clock::now());
   state.counters["ns_per_follower"] = seconds * 1e9 / static_cast<double>(state.iterations()) / followers;
+  state.counters["crowd_length_m"] = crowds.Length();
 }
 
 // The follower pass is the behaviours' frame step and nothing else; the clock
@@ -318,6 +328,17 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
+  // A case filtered out of the run shows as "-".
+  auto cell = [](double v) {
+    char text[32] = "-";
+    if (v >= 0) std::snprintf(text, sizeof text, "%.1f", v);
+    return std::string(text);
+  };
+  auto ratio = [](double a, double b) {
+    char text[32] = "-";
+    if (a >= 0 && b > 0) std::snprintf(text, sizeof text, "%.2fx", a / b);
+    return std::string(text);
+  };
   std::printf("\nns per follower per frame (median of the runs)\n");
   std::printf("%-7s | %8s %8s %6s | %8s %8s %6s | %12s %12s\n", "N", "moving", "plain", "ratio", "at rest", "plain",
               "ratio", "frame moving", "frame rest");
@@ -327,8 +348,9 @@ int main(int argc, char** argv) {
     const double er = reporter.Median("BM_FollowersAtRest" + s), pr = reporter.Median("BM_PlainAtRest" + s);
     const double fm = reporter.Median("BM_CrowdFrameMoving" + s), fr = reporter.Median("BM_CrowdFrameAtRest" + s);
     if (em < 0 && er < 0 && fm < 0 && fr < 0) continue;
-    std::printf("%-7d | %8.1f %8.1f %5.2fx | %8.1f %8.1f %5.2fx | %12.1f %12.1f\n", n, em, pm, pm > 0 ? em / pm : 0.0,
-                er, pr, pr > 0 ? er / pr : 0.0, fm, fr);
+    std::printf("%-7d | %8s %8s %6s | %8s %8s %6s | %12s %12s\n", n, cell(em).c_str(), cell(pm).c_str(),
+                ratio(em, pm).c_str(), cell(er).c_str(), cell(pr).c_str(), ratio(er, pr).c_str(), cell(fm).c_str(),
+                cell(fr).c_str());
   }
   return 0;
 }
