@@ -13,6 +13,8 @@
 //       into a crowd of N (the contact step, pop-up and coin included:
 //       us_per_join), and a person of the other colour costing that crowd its
 //       front person (us_per_loss); batches of 100, the time of the joins only
+//   BM_RosterAddRemove/N  the roster's row bookkeeping alone for the same
+//       (us_per_add, us_per_remove)
 //
 // N followers are split over the red and the blue crowd, as a level splits
 // them. "Moving" is the rider riding at 8 m/s with the crowds strung out behind
@@ -306,6 +308,40 @@ void BM_JoinIntoCrowd(benchmark::State& state) {
   state.counters["rows_after"] = static_cast<double>(rig.player->redListQueue.size());
 }
 
+// The roster's own share of a join and a loss: the row bookkeeping
+// (AddRedPeople, RemoveRedPeople) without the contact's sound, vibration,
+// pop-up and coin.
+void BM_RosterAddRemove(benchmark::State& state) {
+  const int crowd = static_cast<int>(state.range(0));
+  EngineCrowds crowds(0, 0);
+  CrowdRig& rig = crowds.rig;
+  rig.Recruit(ColorState::Red, crowd);
+  std::vector<PeopleItem*> joining;
+  double addSeconds = 0, removeSeconds = 0;
+  int64_t joins = 0;
+  for (auto _ : state) {
+    joining.clear();
+    for (int i = 0; i < JOINS_PER_BATCH; ++i) {
+      PeopleItem* p = rig.MakePerson(ColorState::Red, {0, 0, 3});
+      p->PickUp();
+      joining.push_back(p);
+    }
+    crowds.engine.Step(FRAME);
+    const auto start = Clock::now();
+    for (PeopleItem* p : joining) rig.player->AddRedPeople(p);
+    const auto added = Clock::now();
+    for (int i = 0; i < JOINS_PER_BATCH; ++i) rig.player->RemoveRedPeople();
+    const auto removed = Clock::now();
+    addSeconds += Seconds(start, added);
+    removeSeconds += Seconds(added, removed);
+    joins += JOINS_PER_BATCH;
+    state.SetIterationTime(Seconds(start, added));
+    crowds.engine.Step(FRAME);  // the lost people's slots go at the end of the frame
+  }
+  state.counters["us_per_add"] = addSeconds * 1e6 / static_cast<double>(joins);
+  state.counters["us_per_remove"] = removeSeconds * 1e6 / static_cast<double>(joins);
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int n : SIZES) b->Arg(n);
   b->UseRealTime()->Unit(benchmark::kMicrosecond);
@@ -320,6 +356,7 @@ BENCHMARK(BM_FollowersAtRest)->Apply(Sizes);
 BENCHMARK(BM_CrowdFrameMoving)->Apply(Sizes);
 BENCHMARK(BM_CrowdFrameAtRest)->Apply(Sizes);
 BENCHMARK(BM_JoinIntoCrowd)->Arg(1000)->Arg(5000)->Iterations(BATCHES)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RosterAddRemove)->Arg(1000)->Arg(5000)->Iterations(BATCHES)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
