@@ -134,23 +134,25 @@ void SceneObject::SetActive(bool on) {
 }
 
 void SceneObject::MarkMovedTree() {
-  _worldDirty = true;
+  _stale = STALE_ALL;
   for (SceneObject* c : _children)
-    if (!c->_worldDirty) c->MarkMovedTree();
+    if (c->_stale != STALE_ALL) c->MarkMovedTree();
 }
 
-void SceneObject::UpdateWorld() const {
-  if (!_parent) {
-    _worldPosition = _localPosition;
-    _worldRotation = _localRotation;
-    _worldScale = _localScale;
-  } else {
-    const SceneObject& p = _parent->World();
-    _worldPosition = p._worldPosition + p._worldRotation * (p._worldScale * _localPosition);
-    _worldRotation = p._worldRotation * _localRotation;
-    _worldScale = p._worldScale * _localScale;
-  }
-  _worldDirty = false;
+void SceneObject::UpdateWorldPosition() const {
+  const SceneObject& p = *_parent;
+  _worldPosition = p.position() + p.rotation() * (p.lossyScale() * _localPosition);
+  _stale &= static_cast<uint8_t>(~STALE_POSITION);
+}
+
+void SceneObject::UpdateWorldRotation() const {
+  _worldRotation = _parent->rotation() * _localRotation;
+  _stale &= static_cast<uint8_t>(~STALE_ROTATION);
+}
+
+void SceneObject::UpdateWorldScale() const {
+  _worldScale = _parent->lossyScale() * _localScale;
+  _stale &= static_cast<uint8_t>(~STALE_SCALE);
 }
 
 void SceneObject::SetPosition(const Vec3& p) {
