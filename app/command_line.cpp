@@ -121,24 +121,35 @@ class Checker {
 
 void AddOptions(CLI::App& app, CommandLine& cl, Texts& t) {
   app.set_version_flag("--version", std::string("twotone ") + TwotoneVersion());
-  auto* headless = app.add_flag("--headless", cl.headless, "Play without a window");
-  app.add_option("--size", t.size, "Window size in pixels, WIDTHxHEIGHT (default 450x800)")->excludes(headless);
+  app.add_flag("--headless", cl.headless, "Play without a window");
+  app.add_option("--size", t.size, "Window size in pixels (default 450x800)")->type_name("WxH");
   app.add_flag("--stats", cl.stats, "Print frame-time figures when the run ends");
   app.add_flag("--sound", cl.sound, "Play sound even when headless (on by default with a window)");
-  app.add_option("--content", t.content, "Content folder");
-  app.add_option("--check-content", t.checkContent, "Check a content folder, print every problem, and exit");
-  app.add_option("--seed", t.seed, "Random seed (headless default 1; a window draws a fresh one)");
-  app.add_option("--frame-time", t.frameTime, "Seconds per headless frame, 0.001 to 0.5 (default 1/60)");
-  app.add_option("--frames", t.frames, "Stop after this many frames");
+  app.add_option("--content", t.content, "Content folder")->type_name("DIR");
+  app.add_option("--check-content", t.checkContent, "Check a content folder, print every problem, and exit")
+      ->type_name("DIR");
+  app.add_option("--seed", t.seed, "Random seed (headless default 1; a window draws a fresh one)")->type_name("N");
+  app.add_option("--frame-time", t.frameTime, "Seconds per headless frame, 0.001 to 0.5 (default 1/60)")
+      ->type_name("SECONDS");
+  app.add_option("--frames", t.frames, "Stop after this many frames")->type_name("N");
   app.add_option("--rounds", t.rounds,
-                 "Stop at the guide page after this many decided rounds (headless --bot without --frames: 1)");
-  app.add_option("--input", t.input, "Scripted input file (timed pointer and key events)");
+                 "Stop at the guide page after this many decided rounds (headless --bot without --frames: 1)")
+      ->type_name("N");
+  app.add_option("--input", t.input, "Scripted input file (timed pointer and key events)")->type_name("FILE");
   app.add_flag("--bot", cl.run.bot, "Let the autoplayer play");
-  app.add_option("--prefs", t.prefs, "Save file (default: the per-user save)");
-  app.add_option("--log", t.log, "Write every engine log line, with frame and game time, to this file");
-  auto* quiet = app.add_flag("--quiet", cl.quiet, "Print only round lines and warnings");
-  app.add_flag("--verbose", cl.verbose, "Echo the engine's own log lines to standard error")->excludes(quiet);
-  app.add_option("--screenshot", t.screenshot, "Write a PNG of the last frame (offscreen when headless)");
+  app.add_option("--prefs", t.prefs, "Save file (default: the per-user save)")->type_name("FILE");
+  app.add_option("--log", t.log, "Write every engine log line, with frame and game time, to this file")
+      ->type_name("FILE");
+  app.add_flag("--quiet", cl.quiet, "Print only round lines and warnings");
+  app.add_flag("--verbose", cl.verbose, "Echo the engine's own log lines to standard error");
+  app.add_option("--screenshot", t.screenshot, "Write a PNG of the last frame (offscreen when headless)")
+      ->type_name("FILE");
+}
+
+// Options that contradict each other.
+void CheckCombinations(Checker& check, const CommandLine& cl) {
+  if (cl.headless && check.Given("--size")) check.Problem("--size", "sets the window's size; --headless has no window");
+  if (cl.quiet && cl.verbose) check.Problem("--verbose", "asks for more lines and --quiet for fewer: pick one");
 }
 
 // Headless with nobody to press: refused unless --frames bounds the run.
@@ -163,6 +174,12 @@ bool ParseCommandLine(int argc, const char* const argv[], CommandLine& cl, int& 
                       std::ostream& err) {
   CLI::App app{"Twotone: steer the rider, grow the crowd, beat the bosses."};
   app.name("twotone");
+  app.footer(
+      "A run stops at --frames, after --rounds (at the next guide page), when a script has ended and the game\n"
+      "has waited 10 s for a tap, or when the window closes. Headless, with no --frames, a run in which no round\n"
+      "is decided for 30 minutes of game time stops as stuck.\n"
+      "Exit status: 0 the run did what was asked; 1 a setup problem, or a run that stopped short (stuck, or a\n"
+      "script that ended before its rounds); 2 a bad command line.");
   Texts t;
   AddOptions(app, cl, t);
   try {
@@ -185,6 +202,7 @@ bool ParseCommandLine(int argc, const char* const argv[], CommandLine& cl, int& 
   check.Path("--prefs", t.prefs, o.prefsFile);
   check.Path("--log", t.log, o.logFile);
   check.Path("--screenshot", t.screenshot, o.screenshotFile);
+  CheckCombinations(check, cl);
   if (!check.problems().empty()) {
     for (auto& p : check.problems()) err << "twotone: " << p << "\n";
     err << "Run with --help for more information.\n";
