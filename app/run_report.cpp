@@ -50,8 +50,8 @@ std::string StopLine(const HeadlessRunner& runner) {
         << " s";
       break;
     case StopReason::Stuck:
-      s << "stopped after " << Rounds(decided) << ": no round was decided in the last " << o.stuckAfterSeconds / 60
-        << " minutes of game time (frame " << runner.FramesRun() << "), the game looks stuck";
+      s << "stopped after " << Rounds(decided) << " at frame " << runner.FramesRun() << ": no round was decided in "
+        << o.stuckAfterSeconds / 60 << " minutes (frames times the frame time), the game looks stuck";
       break;
   }
   return s.str();
