@@ -20,14 +20,17 @@ std::string WhoPlays(const RunOptions& o) {
   return "you play";
 }
 
-std::string Rounds(int64_t n) { return std::to_string(n) + (n == 1 ? " round" : " rounds"); }
+std::string Count(int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+std::string Rounds(int64_t n) { return Count(n, "round", "rounds"); }
 
 }  // namespace
 
 std::string RunHeader(const RunOptions& o, const std::string& where) {
   std::ostringstream s;
-  s << "twotone " << TwotoneVersion() << ", " << where << ": " << WhoPlays(o) << " level " << ShownLevel()
-    << ", seed " << o.seed << "\n"
+  s << "twotone " << TwotoneVersion() << ", " << where << ": " << WhoPlays(o) << " level " << ShownLevel() << ", seed "
+    << o.seed << "\n"
     << "save: " << eng::Prefs::Path();
   return s.str();
 }
@@ -37,17 +40,19 @@ std::string StopLine(const HeadlessRunner& runner) {
   int64_t decided = static_cast<int64_t>(runner.Rounds().size());
   std::ostringstream s;
   switch (runner.Stopped()) {
-    case StopReason::None: return "";
-    case StopReason::Frames: s << "stopped after " << runner.FramesRun() << " frames (--frames)"; break;
+    case StopReason::None:
+      return "";
+    case StopReason::Frames:
+      s << "stopped after " << Count(runner.FramesRun(), "frame", "frames") << " (--frames)";
+      break;
     case StopReason::Rounds:
       s << "stopped after " << Rounds(decided) << ", at the guide page of level " << ShownLevel()
         << ": the next run on this save plays it";
       break;
     case StopReason::ScriptEnded:
-      s << "stopped after " << (o.rounds > decided ? std::to_string(decided) + " of " + Rounds(o.rounds)
-                                                     : Rounds(decided))
-        << ": the script has ended and nothing has pressed for " << HeadlessRunner::IDLE_SECONDS_AFTER_SCRIPT
-        << " s";
+      s << "stopped after "
+        << (o.rounds > decided ? std::to_string(decided) + " of " + Rounds(o.rounds) : Rounds(decided))
+        << ": the script has ended and nothing has pressed for " << HeadlessRunner::IDLE_SECONDS_AFTER_SCRIPT << " s";
       break;
     case StopReason::Stuck:
       s << "stopped after " << Rounds(decided) << " at frame " << runner.FramesRun() << ": no round was decided in "

@@ -44,7 +44,8 @@ TEST(Runner, ABotPlayedWinGoesOnToTheNextLevelsGuidePageAndStopsThere) {
   EXPECT_EQ(eng::Prefs::GetInt("CUR_LEVEL", -1), 2);
   EXPECT_EQ(UIManager::Instance()->levelTxt->text, "LEVLE 3");
   EXPECT_EQ(LevelTemplateName(), "Level3");
-  EXPECT_EQ(StopLine(runner), "stopped after 2 rounds, at the guide page of level 3: the next run on this save plays it");
+  EXPECT_EQ(StopLine(runner),
+            "stopped after 2 rounds, at the guide page of level 3: the next run on this save plays it");
 }
 
 TEST(Runner, ALossRetriesTheSameLevel) {
@@ -225,7 +226,7 @@ TEST(Runner, ARunWhoseScriptHasEndedStopsOnceTheGameOnlyWaitsForATap) {
   ContentCopy content;
   HeadlessRunner runner;
   Play(runner, ScriptRun(content, GUIDE_TAP));
-  ASSERT_EQ(runner.Rounds().size(), 1u);  // the rider rides the round on its own
+  ASSERT_EQ(runner.Rounds().size(), 1u);   // the rider rides the round on its own
   EXPECT_LT(runner.FramesRun(), 60 * 60);  // not the half-hour guard
   EXPECT_EQ(runner.Stopped(), StopReason::ScriptEnded);
   EXPECT_FALSE(runner.StoppedShort());
