@@ -40,6 +40,7 @@ int PlayHeadless(const CommandLine& cl) {
     for (auto& p : problems) std::cerr << p << "\n";
     return 1;
   }
+  capture.Attach(runner.engine());
   if (!cl.quiet) std::cout << RunHeader(o, "headless") << std::endl;
   FrameStats work;
   while (!runner.Finished()) {
@@ -49,7 +50,7 @@ int PlayHeadless(const CommandLine& cl) {
   }
   int code = ReportStop(runner, cl.quiet, std::cout, std::cerr);
   if (cl.stats) std::cout << work.Line("headless work per frame") << std::endl;
-  if (!o.screenshotFile.empty() && !capture.Save(o.screenshotFile, why)) {
+  if (!o.screenshotFile.empty() && !capture.Save(runner.engine(), o.screenshotFile, why)) {
     std::cerr << "twotone: " << why << "\n";
     return 1;
   }

@@ -13,7 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/physics/physics.h"
-#include "platform/render/render.h"
+#include "platform/render/render_world.h"
 #include "platform/core/time.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +23,7 @@ namespace {
 // Writes nothing; remembers where it was asked to write.
 class RecordingCapture : public eng::ScreenCapture {
  public:
-  bool CaptureToFile(const std::string& path) override {
+  bool CaptureToFile(const eng::RenderWorld&, const std::string& path) override {
     paths.push_back(path);
     return true;
   }
@@ -44,7 +44,6 @@ class DeveloperKeysTest : public ::testing::Test {
     engine.scene().CreateObject("Keys")->AddBehaviour<jietu::Jietu>();
   }
   ~DeveloperKeysTest() override {
-    eng::ScreenCapture::current = nullptr;
     eng::Application::Reset();
     std::error_code ec;
     fs::remove_all(root, ec);
@@ -67,11 +66,11 @@ class DeveloperKeysTest : public ::testing::Test {
 };
 
 TEST_F(DeveloperKeysTest, TheMiddleButtonSavesAScreenshotNamedAfterTheScreenInItsOwnFolder) {
-  RecordingCapture capture;
-  eng::ScreenCapture::current = &capture;
+  auto capture = std::make_shared<RecordingCapture>();
+  eng::RenderWorld::Of(engine.scene()).SetScreenCapture(capture);
   MiddleClick();
-  ASSERT_EQ(capture.paths.size(), 1u);
-  fs::path shot(capture.paths[0]);
+  ASSERT_EQ(capture->paths.size(), 1u);
+  fs::path shot(capture->paths[0]);
   fs::path folder = root / (eng::Application::productName() + "_Screenshot") / "1080x1920";
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_EQ(shot.parent_path().lexically_normal(), folder.lexically_normal());
@@ -83,26 +82,26 @@ TEST_F(DeveloperKeysTest, TheMiddleButtonSavesAScreenshotNamedAfterTheScreenInIt
 }
 
 TEST_F(DeveloperKeysTest, ScreenshotsTakenInTheSameSecondGetDifferentNames) {
-  RecordingCapture capture;
-  eng::ScreenCapture::current = &capture;
+  auto capture = std::make_shared<RecordingCapture>();
+  eng::RenderWorld::Of(engine.scene()).SetScreenCapture(capture);
   jietu::Jietu* keys = engine.scene().FindObjectOfType<jietu::Jietu>();
   for (int i = 0; i < 5; ++i) keys->TakeScreenshot();
-  std::set<std::string> names(capture.paths.begin(), capture.paths.end());
+  std::set<std::string> names(capture->paths.begin(), capture->paths.end());
   EXPECT_EQ(names.size(), 5u);
 }
 
 // Names come from the system's randomness: two launches with the same seed
 // must not overwrite each other's shots, and a shot must not change the game.
 TEST_F(DeveloperKeysTest, AScreenshotLeavesTheGamesRandomNumbersAsTheyWere) {
-  RecordingCapture capture;
-  eng::ScreenCapture::current = &capture;
+  auto capture = std::make_shared<RecordingCapture>();
+  eng::RenderWorld::Of(engine.scene()).SetScreenCapture(capture);
   jietu::Jietu* keys = engine.scene().FindObjectOfType<jietu::Jietu>();
   std::vector<std::string> names;
   std::vector<int> draws;
   for (int run = 0; run < 2; ++run) {
     eng::Random::Seed(7);
     keys->TakeScreenshot();
-    names.push_back(capture.paths.back());
+    names.push_back(capture->paths.back());
     draws.push_back(eng::Random::Range(0, 1 << 30));
   }
   eng::Random::Seed(7);
