@@ -20,7 +20,7 @@ struct RunOptions {
   uint64_t seed = 1;
   float frameTime = 1.f / 60.f;
   int64_t frames = -1;  // stop after this many frames (-1: no limit)
-  int rounds = -1;      // stop once this many rounds are decided and their page is up
+  int rounds = -1;      // stop once this many rounds are decided and the next guide page is up
   std::string inputFile;
   bool bot = false;
   std::string prefsFile;  // empty: the per-user default
@@ -32,8 +32,9 @@ struct RunOptions {
   std::string screenshotFile;  // a PNG of the last frame, when set
 };
 
-// Why a run stopped. Rounds, frames and a finished script are the ends a
-// run asks for; the rest are failures the command line reports.
+// Why a run stopped. Frames, rounds and a finished script are the ends a run
+// asks for; stuck, or a script that ends before its rounds, is stopping short
+// (HeadlessRunner::StoppedShort), which the command line reports as a failure.
 enum class StopReason {
   None,         // still running
   Frames,       // --frames reached
