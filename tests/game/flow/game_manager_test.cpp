@@ -83,6 +83,8 @@ struct OutcomeCase {
   bool win;
 };
 
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.what; }
+
 class OutcomeTest : public GameManagerTest, public ::testing::WithParamInterface<OutcomeCase> {
  protected:
   bool PageShown() {
@@ -116,7 +118,7 @@ TEST_P(OutcomeTest, IsHandledOnceWithItsPageAndSoundTwoSecondsLater) {
   EXPECT_EQ(log.Count(c.sound), 1);
 }
 
-TEST_P(OutcomeTest, ThePauseCountsGameTimeSoSlowMotionStretchesItAndAFrozenClockHoldsIt) {
+TEST_P(OutcomeTest, ThePauseRunsOnGameTimeSlowedOrFrozen) {
   const OutcomeCase& c = GetParam();
   Start();
   eng::Time::SetTimeScale(0.2f);
