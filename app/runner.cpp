@@ -47,7 +47,11 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   _options = options;
   eng::Random::Seed(options.seed);
   GameState::GameNone();
-  eng::Prefs::Open(options.prefsFile.empty() ? eng::Prefs::DefaultPath() : options.prefsFile);
+  std::string prefsProblem;
+  if (!eng::Prefs::Open(options.prefsFile.empty() ? eng::Prefs::DefaultPath() : options.prefsFile, &prefsProblem)) {
+    problems.push_back(prefsProblem);
+    return false;
+  }
 
   _engine = std::make_unique<eng::Engine>();
   _engine->SetFixedFrameTime(options.frameTime);
@@ -66,6 +70,7 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
         [this] { return _options.rounds < 0 || static_cast<int>(_rounds.size()) < _options.rounds; });
   _engine->AddModule<AudioFrame>();
   eng::Physics::Get();
+  _engine->AddModule<eng::PrefsModule>();  // last: it saves what the frame changed
   // No phone here: vibration requests reach a stand-in phone that only logs
   // what it would do. It answers as a current Android would, so the calls it
   // logs are the ones a phone of today gets.
