@@ -116,4 +116,28 @@ TEST(Runner, ARunWhoseScriptHasEndedStopsOnceTheGameOnlyWaitsForATap) {
   EXPECT_LT(runner.FramesRun(), 60 * 60);  // not the half-hour guard
 }
 
+TEST(Runner, ASaveFileThatIsNotOneStopsTheSetupNamingIt) {
+  ContentCopy content;
+  RunOptions o = BotRun(content, 1);
+  o.prefsFile = content.path("templates");  // a folder
+  HeadlessRunner runner;
+  std::vector<std::string> problems;
+  EXPECT_FALSE(runner.Setup(o, problems));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], "Prefs: " + o.prefsFile + " is a folder, not a save file");
+}
+
+TEST(Runner, EveryFrameSavesWhatItChangedAtItsEnd) {
+  ContentCopy content;
+  HeadlessRunner runner;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(runner.Setup(BotRun(content, 1), problems));
+  std::ostringstream out;
+  runner.StepFrame(1.f / 60, out);
+  eng::Prefs::SetInt("COIN", 77);
+  runner.StepFrame(1.f / 60, out);
+  EXPECT_FALSE(eng::Prefs::HasUnsavedChanges());
+  EXPECT_NE(content.ReadText("prefs.json").find("\"COIN\": 77"), std::string::npos);
+}
+
 }  // namespace
