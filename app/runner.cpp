@@ -120,7 +120,7 @@ void HeadlessRunner::RecordRound(bool won) {
   _roundOpen = false;
   WatchCrowds();
   RoundResult r;
-  r.level = Data::GetCurLevel() + 1;
+  r.level = Data::ShownLevel();
   r.won = won;
   r.blueAtFinish = _maxBlue;
   r.redAtFinish = _maxRed;

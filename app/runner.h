@@ -27,7 +27,7 @@ struct RunOptions {
 };
 
 struct RoundResult {
-  int level = 0;  // as the HUD shows it (saved index + 1)
+  int64_t level = 0;  // as the HUD shows it (saved index + 1)
   bool won = false;
   int blueAtFinish = 0;
   int redAtFinish = 0;

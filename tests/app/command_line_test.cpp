@@ -2,9 +2,11 @@
 // reports per round, and how the content plays level after level.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 
 #include "app/runner.h"
+#include "game/flow/data.h"
 #include "game/battle/people_manager.h"
 #include "game/crowd/player.h"
 #include "game/flow/game_manager.h"
@@ -147,6 +149,41 @@ TEST(CommandLine, TheBotPlaysEveryLevelOfTwoLaps) {
     ASSERT_EQ(root->childCount(), 1);
     EXPECT_EQ(root->GetChild(0)->name(), "Level" + std::to_string(saved % 5 + 1));
     EXPECT_GT(runner.Rounds()[0].blueAtFinish + runner.Rounds()[0].redAtFinish, 0) << "saved " << saved;
+  }
+}
+
+// A save whose level index is negative or the largest there is still plays
+// a level and numbers it without overflowing, and a win leads on to level 1.
+TEST(CommandLine, ANegativeOrTheLargestSavedLevelPlaysALevelAndLeadsOn) {
+  struct Case {
+    int32_t saved;
+    const char* level;
+    const char* line;
+  };
+  const Case cases[] = {
+      {-1, "Level5", "LEVLE 0 Pass "},
+      {INT32_MAX, "Level3", "LEVLE 2147483648 Pass "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    ContentCopy content;
+    content.WriteText("prefs.json", "{\"CUR_LEVEL\": " + std::to_string(c.saved) + "}");
+    RunOptions o = OptionsFor(content);
+    o.bot = true;
+    o.rounds = 1;
+    HeadlessRunner runner;
+    std::string out = Play(runner, o);
+    EXPECT_EQ(out.rfind(c.line, 0), 0u) << out;
+    EXPECT_EQ(LevelManager::Instance()->readLevel->GetChild(0)->name(), c.level);
+
+    UIManager::Instance()->OnClickNextBtn();  // the win page's button
+    std::ostringstream later;
+    runner.StepFrame(o.frameTime, later);
+    EXPECT_EQ(Data::GetCurLevel(), 0);
+    EXPECT_EQ(UIManager::Instance()->levelTxt->text, "LEVLE 1");
+    eng::SceneObject* root = LevelManager::Instance()->readLevel.Get();
+    ASSERT_EQ(root->childCount(), 1);
+    EXPECT_EQ(root->GetChild(0)->name(), "Level1");
   }
 }
 
