@@ -41,7 +41,16 @@ TweenStore& Store() {
   return s;
 }
 
+// 0 is the empty handle's id: no animation gets it, not even once the
+// counter has gone all the way round.
+uint32_t NewTweenId() {
+  uint32_t& next = Store().nextId;
+  if (next == 0) next = 1;
+  return next++;
+}
+
 Tween* FindTween(uint32_t id) {
+  if (id == 0) return nullptr;
   for (auto& t : Store().tweens)
     if (t.id == id && !t.done) return &t;
   return nullptr;
@@ -67,7 +76,7 @@ bool TweenHandle::IsActive() const { return FindTween(_id) != nullptr; }
 
 TweenHandle Tweens::To(ObjectRef target, float duration, std::function<void(float)> apply) {
   Tween t;
-  t.id = Store().nextId++;
+  t.id = NewTweenId();
   t.target = target;
   t.duration = std::max(0.f, duration);
   t.apply = std::move(apply);
