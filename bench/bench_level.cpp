@@ -1,13 +1,13 @@
 // A whole level played headless by the autoplayer at 1/60 s frames: how many
 // simulated frames a second of real time buys, and the process's peak memory.
-// BM_WorstFrameWithSaves plays the same level saving to a real file and
-// reports its slowest frame: every coin and level change reaches the disk,
-// and a frame must not wait for the disk more than once.
+// BM_WorstFrameWithSaves plays level 1 and its win into level 2 saving to a
+// real file, and reports the slowest frame that saved beside the slowest
+// that did not, and how many saves a frame made at most (one: the changes of
+// a frame are written together at its end).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +16,7 @@
 
 #include "app/runner.h"
 #include "platform/core/log.h"
+#include "platform/host/prefs.h"
 
 namespace {
 
@@ -65,8 +66,8 @@ void BM_WorstFrameWithSaves(benchmark::State& state) {
   const fs::path dir = fs::temp_directory_path() / "twotone-bench-saves";
   fs::create_directories(dir);
   const std::string prefs = (dir / "prefs.json").string();
-  double worstMs = 0, totalMs = 0;
-  int64_t frames = 0;
+  double worstSaving = 0, worstOther = 0;
+  int64_t writes = 0, mostInAFrame = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::ofstream(prefs) << "{\"CUR_LEVEL\": " << state.range(0) << "}\n";
@@ -84,16 +85,22 @@ void BM_WorstFrameWithSaves(benchmark::State& state) {
     std::ostringstream out;
     state.ResumeTiming();
     while (!runner.Finished()) {
+      const int64_t writesBefore = eng::Prefs::WriteCount();
       auto start = std::chrono::steady_clock::now();
       runner.StepFrame(o.frameTime, out);
       double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      worstMs = std::max(worstMs, ms);
-      totalMs += ms;
-      ++frames;
+      const int64_t written = eng::Prefs::WriteCount() - writesBefore;
+      (written > 0 ? worstSaving : worstOther) = std::max(written > 0 ? worstSaving : worstOther, ms);
+      mostInAFrame = std::max(mostInAFrame, written);
+      writes += written;
     }
   }
-  state.counters["worst_frame_ms"] = worstMs;
-  state.counters["mean_frame_ms"] = frames ? totalMs / static_cast<double>(frames) : 0;
+  // The slowest frame that saved against the slowest that did not: what
+  // saving adds to a frame on this disk.
+  state.counters["worst_saving_frame_ms"] = worstSaving;
+  state.counters["worst_other_frame_ms"] = worstOther;
+  state.counters["saves_per_run"] = static_cast<double>(writes) / static_cast<double>(state.iterations());
+  state.counters["most_saves_in_a_frame"] = static_cast<double>(mostInAFrame);
   fs::remove_all(dir);
 }
 BENCHMARK(BM_WorstFrameWithSaves)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
