@@ -173,7 +173,7 @@ struct DamagedCase {
 TEST_F(PrefsTest, ASaveThatDoesNotParseIsKeptAsideAndDefaultsAreUsed) {
   const DamagedCase cases[] = {
       {"cut off", R"({"COIN": 5, "CUR_)"},
-      {"garbage after the brace", std::string("{\x01\x02\xff not json", 15)},
+      {"garbage after the brace", std::string("{\x01\x02\xff not json")},
       {"two objects", R"({"COIN": 5}{"COIN": 6})"},
   };
   size_t asideBefore = 0;

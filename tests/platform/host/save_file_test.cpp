@@ -103,8 +103,9 @@ TEST_F(SaveFileTest, APathThatIsNotASaveIsASetupProblemAndLeftAlone) {
 
     EXPECT_FALSE(Prefs::Open(given, &problem)) << c.name;
     EXPECT_EQ(problem.rfind("Prefs: " + given + " ", 0), 0u) << c.name << ": " << problem;
-    if (!(c.rootReadsIt && geteuid() == 0))
+    if (!(c.rootReadsIt && geteuid() == 0)) {
       EXPECT_NE(problem.find(c.says), std::string::npos) << c.name << ": " << problem;
+    }
     EXPECT_TRUE(log.Lines().empty()) << c.name << ": the caller reports it";
     EXPECT_EQ(Prefs::Path(), "") << c.name << ": values are kept in memory only";
     Prefs::SetInt("COIN", 5);
