@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/host/device.h"
 #include "platform/host/save_file.h"
 
 namespace eng {
@@ -118,14 +119,7 @@ void Repair(const std::string& path, const std::string& text, const ParsedSave& 
 
 }  // namespace
 
-std::string Prefs::DefaultPath() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  std::string base;
-  if (xdg && *xdg) base = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.local/share";
-  else base = ".";
-  return base + "/twotone/prefs.json";
-}
+std::string Prefs::DefaultPath() { return Application::persistentDataPath() + "/prefs.json"; }
 
 const std::string& Prefs::Path() { return S().path; }
 

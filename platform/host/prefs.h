@@ -39,8 +39,8 @@ class Prefs {
   static bool Open(const std::string& path, std::string* problem = nullptr);
   // Keeps values in memory only (the default until Open is called).
   static void OpenInMemory();
-  // The per-user default location: $XDG_DATA_HOME/twotone/prefs.json, or
-  // ~/.local/share/twotone/prefs.json.
+  // The per-user default location: prefs.json in the game's own data folder
+  // (Application::persistentDataPath()).
   static std::string DefaultPath();
   // The save in use; empty when values are kept in memory only.
   static const std::string& Path();
