@@ -112,7 +112,7 @@ void Repair(const std::string& path, const std::string& text, const ParsedSave& 
     Log::Warning("Prefs: " + path + " " + what + "; they are dropped, the rest is kept, and the file as it was is in " +
                  aside);
   else
-    Log::Warning("Prefs: " + path + " " + what + ", moved to " + aside + "; using defaults");
+    Log::Warning("Prefs: " + path + " " + what + ", the file as it was is in " + aside + "; using defaults");
   S().dirty = true;
   Prefs::Flush();
 }
