@@ -8,7 +8,6 @@
 namespace eng {
 
 namespace {
-Scene* g_current = nullptr;
 // Generations come from one counter shared by every scene, so a handle kept
 // from an earlier scene (a test, a reload) can never match a new object.
 uint32_t g_nextGen = 1;
@@ -93,9 +92,7 @@ ObjectRef::ObjectRef(const SceneObject* o) {
   if (o) id = o->id();
 }
 
-SceneObject* ObjectRef::Get() const { return g_current ? g_current->Resolve(id) : nullptr; }
 
-Behaviour* BehaviourRefBase::GetBase() const { return g_current ? g_current->ResolveBehaviour(id) : nullptr; }
 
 // ---- Behaviour ---------------------------------------------------------------------
 
@@ -286,22 +283,20 @@ Behaviour* SceneObject::AttachBehaviour(std::unique_ptr<Behaviour> b) {
 Scene::Scene(Engine* owner) : _engine(owner), _serial(g_nextSerial++), _tag(TakeTag()) {
   _objects.emplace_back();     // index 0 is the null handle
   _behaviours.emplace_back();
-  if (!g_current) g_current = this;
+  if (!s_current) s_current = this;
 }
 
 Scene::~Scene() {
   // Tear down without hooks: the program is ending this scene wholesale.
   for (auto& slot : _objects) slot.obj.reset();
   g_liveTags[_tag] = false;
-  if (g_current == this) g_current = nullptr;
+  if (s_current == this) s_current = nullptr;
 }
 
 void Scene::ForeignHandle(Id id) const {
   ENG_CHECK(!g_liveTags[id.sceneTag()], "a handle of another running scene was used in this one");
 }
 
-Scene* Scene::Current() { return g_current; }
-void Scene::SetCurrent(Scene* s) { g_current = s; }
 
 namespace {
 // A free slot index (reused first), growing the table when none is free.
@@ -628,28 +623,6 @@ void Scene::UnloadScene() {
 }
 
 // ---- Scene: lookups and dispatch ---------------------------------------------------
-
-SceneObject* Scene::Resolve(Id id) const {
-  if (id.sceneTag() != _tag) {
-    if (!id.IsNull()) ForeignHandle(id);
-    return nullptr;
-  }
-  const uint32_t i = id.slot();
-  if (i >= _objects.size()) return nullptr;
-  auto& slot = _objects[i];
-  return slot.gen == id.gen ? slot.obj.get() : nullptr;
-}
-
-Behaviour* Scene::ResolveBehaviour(Id id) const {
-  if (id.sceneTag() != _tag) {
-    if (!id.IsNull()) ForeignHandle(id);
-    return nullptr;
-  }
-  const uint32_t i = id.slot();
-  if (i >= _behaviours.size()) return nullptr;
-  auto& slot = _behaviours[i];
-  return slot.gen == id.gen ? slot.ptr : nullptr;
-}
 
 std::vector<SceneObject*> Scene::Roots() const {
   std::vector<SceneObject*> out;

@@ -380,8 +380,8 @@ class Scene {
   uint64_t serial() const { return _serial; }
 
   // The scene that handles resolve against (set by the Engine that owns it).
-  static Scene* Current();
-  static void SetCurrent(Scene* s);
+  static Scene* Current() { return s_current; }
+  static void SetCurrent(Scene* s) { s_current = s; }
 
   // ---- Making objects
   // An empty, active, named object in the running scene.
@@ -480,6 +480,8 @@ class Scene {
 
   // A handle whose tag is not ours: empty if its scene has ended, a misuse if it lives.
   void ForeignHandle(Id id) const;
+
+  static inline Scene* s_current = nullptr;
   Id MakeId(uint32_t slot, uint32_t gen) const { return {slot | (_tag << Id::TAG_SHIFT), gen}; }
 
   Engine* _engine;
@@ -521,6 +523,39 @@ class StaticRef {
 };
 
 // ---- Template definitions ---------------------------------------------------------
+
+// Handles resolve in a few instructions: the tag, the slot's range, the generation.
+inline SceneObject* Scene::Resolve(Id id) const {
+  if (id.sceneTag() != _tag) {
+    if (!id.IsNull()) ForeignHandle(id);
+    return nullptr;
+  }
+  const uint32_t i = id.slot();
+  if (i >= _objects.size()) return nullptr;
+  const ObjectSlot& slot = _objects[i];
+  return slot.gen == id.gen ? slot.obj.get() : nullptr;
+}
+
+inline Behaviour* Scene::ResolveBehaviour(Id id) const {
+  if (id.sceneTag() != _tag) {
+    if (!id.IsNull()) ForeignHandle(id);
+    return nullptr;
+  }
+  const uint32_t i = id.slot();
+  if (i >= _behaviours.size()) return nullptr;
+  const BehaviourSlot& slot = _behaviours[i];
+  return slot.gen == id.gen ? slot.ptr : nullptr;
+}
+
+inline SceneObject* ObjectRef::Get() const {
+  const Scene* s = Scene::Current();
+  return s ? s->Resolve(id) : nullptr;
+}
+
+inline Behaviour* BehaviourRefBase::GetBase() const {
+  const Scene* s = Scene::Current();
+  return s ? s->ResolveBehaviour(id) : nullptr;
+}
 
 template <class T>
 bool IsA(const Behaviour* b) {
