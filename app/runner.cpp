@@ -37,7 +37,11 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   eng::Application::SetProductName(PRODUCT_NAME);
   eng::Random::Seed(options.seed);
   GameState::GameNone();
-  eng::Prefs::Open(options.prefsFile.empty() ? eng::Prefs::DefaultPath() : options.prefsFile);
+  std::string prefsProblem;
+  if (!eng::Prefs::Open(options.prefsFile.empty() ? eng::Prefs::DefaultPath() : options.prefsFile, &prefsProblem)) {
+    problems.push_back(prefsProblem);
+    return false;
+  }
 
   _engine = std::make_unique<eng::Engine>();
   _engine->SetFixedFrameTime(options.frameTime);
@@ -54,6 +58,7 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   if (options.bot) _engine->AddModule<Bot>();
   _engine->AddModule<AudioFrame>();
   eng::Physics::Get();
+  _engine->AddModule<eng::PrefsModule>();  // last: it saves what the frame changed
   // No phone here: vibration requests reach a stand-in phone that only logs
   // what it would do. It answers as a current Android would, so the calls it
   // logs are the ones a phone of today gets.
@@ -96,7 +101,7 @@ void HeadlessRunner::RecordRound(bool won) {
   _roundOpen = false;
   WatchCrowds();
   RoundResult r;
-  r.level = Data::GetCurLevel() + 1;
+  r.level = Data::ShownLevel();
   r.won = won;
   r.blueAtFinish = _maxBlue;
   r.redAtFinish = _maxRed;

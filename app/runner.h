@@ -44,7 +44,7 @@ enum class StopReason {
 };
 
 struct RoundResult {
-  int level = 0;  // as the HUD shows it (saved index + 1)
+  int64_t level = 0;  // as the HUD shows it (saved index + 1)
   bool won = false;
   int blueAtFinish = 0;
   int redAtFinish = 0;

@@ -140,7 +140,7 @@ void UIManager::CloseAll() {
 // ---- Labels ----------------------------------------------------------------------------
 
 void UIManager::UpdateLevelText() {
-  if (levelTxt) levelTxt->text = "LEVLE " + std::to_string(int64_t{Data::GetCurLevel()} + 1);
+  if (levelTxt) levelTxt->text = "LEVLE " + std::to_string(Data::ShownLevel());
 }
 
 void UIManager::UpdateCoin() {

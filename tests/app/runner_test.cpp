@@ -10,6 +10,7 @@
 #include "app/run_report.h"
 #include "game/battle/people_manager.h"
 #include "game/crowd/player.h"
+#include "game/flow/data.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/game_state.h"
 #include "game/flow/level_manager.h"
@@ -309,6 +310,59 @@ TEST(Runner, AFinishedRunnersRoundListenerGoesWithItsGame) {
   HeadlessRunner second;
   Play(second, o);
   EXPECT_EQ(GameManager::Instance()->roundDecided.Count(), 1u);
+}
+
+TEST(Runner, ASaveFileThatIsNotOneStopsTheSetupNamingIt) {
+  ContentCopy content;
+  RunOptions o = BotRun(content, 1);
+  o.prefsFile = content.path("templates");  // a folder
+  HeadlessRunner runner;
+  std::vector<std::string> problems;
+  EXPECT_FALSE(runner.Setup(o, problems));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], "Prefs: " + o.prefsFile + " is a folder, not a save file");
+}
+
+TEST(Runner, EveryFrameSavesWhatItChangedAtItsEnd) {
+  ContentCopy content;
+  HeadlessRunner runner;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(runner.Setup(BotRun(content, 1), problems));
+  std::ostringstream out;
+  runner.StepFrame(1.f / 60, out);
+  eng::Prefs::SetInt("COIN", 77);
+  runner.StepFrame(1.f / 60, out);
+  EXPECT_FALSE(eng::Prefs::HasUnsavedChanges());
+  EXPECT_NE(content.ReadText("prefs.json").find("\"COIN\": 77"), std::string::npos);
+}
+
+// A save whose level index is negative or the largest there is still plays
+// a level and numbers it without overflowing, and a win leads on to level 1.
+TEST(CommandLine, ANegativeOrTheLargestSavedLevelPlaysALevelAndLeadsOn) {
+  struct Case {
+    int32_t saved;
+    const char* line;  // a won round: a level was there to play
+  };
+  const Case cases[] = {
+      {-1, "LEVLE 0 Pass "},
+      {INT32_MAX, "LEVLE 2147483648 Pass "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    ContentCopy content;
+    content.WriteText("prefs.json", "{\"CUR_LEVEL\": " + std::to_string(c.saved) + "}");
+    RunOptions o = OptionsFor(content);
+    o.bot = true;
+    o.rounds = 1;
+    HeadlessRunner runner;
+    std::string out = Play(runner, o);  // the autoplayer presses the win page's button too
+    EXPECT_NE(out.find(c.line), std::string::npos) << out;
+    EXPECT_EQ(Data::GetCurLevel(), 0);
+    EXPECT_EQ(UIManager::Instance()->levelTxt->text, "LEVLE 1");
+    eng::SceneObject* root = LevelManager::Instance()->readLevel.Get();
+    ASSERT_EQ(root->childCount(), 1);
+    EXPECT_EQ(root->GetChild(0)->name(), "Level1");
+  }
 }
 
 }  // namespace

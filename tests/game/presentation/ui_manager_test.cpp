@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "game/flow/data.h"
 #include "game/flow/game_state.h"
 #include "game/flow/level_manager.h"
@@ -52,7 +54,7 @@ TEST_F(UIManagerTest, TheFirstFrameClosesThePagesShowsTheGuideAndTheUnwrappedLev
     int savedLevel;
     const char* label;
   };
-  for (const Case& c : {Case{0, "LEVLE 1"}, Case{7, "LEVLE 8"}}) {
+  for (const Case& c : {Case{0, "LEVLE 1"}, Case{7, "LEVLE 8"}, Case{INT32_MAX, "LEVLE 2147483648"}}) {
     eng::Engine local;
     eng::Prefs::SetInt(Data::CUR_LEVEL, c.savedLevel);
     TestHud t = BuildHud(local.scene());
