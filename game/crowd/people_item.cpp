@@ -5,6 +5,7 @@
 #include "game/battle/boss.h"
 #include "game/battle/people_manager.h"
 #include "game/presentation/effect_item.h"
+#include "game/presentation/level_effect.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -174,8 +175,8 @@ void PeopleItem::SpawnDieEffect() {
   eng::SceneObject* effectTemplate = PeopleManager::Instance()->dieEffect.Get();
   if (!effectTemplate) return;
   eng::SceneObject& self = object();
-  eng::SceneObject* effect =
-      eng::CurrentScene().Clone(*effectTemplate, self.position() + DIE_EFFECT_LIFT, eng::kIdentity);
+  // It plays in the level and goes once played (or with the level).
+  eng::SceneObject* effect = PlayLevelEffect(*effectTemplate, self.position() + DIE_EFFECT_LIFT, eng::kIdentity);
   if (EffectItem* item = effect->GetBehaviour<EffectItem>()) {
     if (eng::MaterialPtr body = GetCurMaterial()) item->SetStartColor(body->color);
   }
