@@ -34,6 +34,7 @@
 #include "game/rider/skids.h"
 #include "game/rider/state_animator.h"
 #include "game/rider/torus.h"
+#include "game/rider_start_check.h"
 #include "game/track/game_bg_manager.h"
 #include "game/track/people_set.h"
 #include "game/track/people_troop.h"
@@ -182,5 +183,5 @@ void RegisterGameContent() {
 
 void CheckGameContent(eng::ContentLoader& loader) {
   // The scene must carry the managers the round cannot run without.
-  (void)loader;
+  CheckRiderStartIsClear(loader);
 }
