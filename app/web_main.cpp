@@ -110,7 +110,7 @@ bool StartRenderer(WebGame& g, std::string& error) {
 
 void Draw(WebGame& g) {
   eng::gles::glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  g.renderer->Render(g.view.pixelWidth, g.view.pixelHeight);
+  g.renderer->Render(eng::RenderWorld::Of(g.runner.engine().scene()), g.view.pixelWidth, g.view.pixelHeight);
 }
 #else
 bool StartRenderer(WebGame&, std::string&) { return true; }
