@@ -1,10 +1,11 @@
 // A long game: the autoplayer plays 200 rounds in one process at 1/60 s
 // frames. What one round leaves behind (effects, objects, memory) would make
 // later rounds slower and the process bigger; the counters show the mean
-// real time of a frame and the resident memory at rounds 1, 100 and 200.
+// time of a frame (the thread's CPU time, steadier than the clock on a busy
+// machine) and the resident memory at rounds 1, 100 and 200.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,12 @@ namespace {
 
 constexpr int ROUNDS = 200;
 constexpr int REPORTED[] = {1, 100, 200};
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // A field of /proc/self/status in kB (Linux), 0 where unknown.
 long StatusKb(const char* field) {
@@ -52,9 +59,9 @@ void BM_TwoHundredRounds(benchmark::State& state) {
     int64_t roundFrames = 0;
     size_t decided = 0;
     while (!runner.Finished()) {
-      const auto begin = std::chrono::steady_clock::now();
+      const double begin = ThreadCpuSeconds();
       runner.StepFrame(o.frameTime, out);
-      roundSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+      roundSeconds += ThreadCpuSeconds() - begin;
       ++roundFrames;
       if (runner.Rounds().size() == decided) continue;
       decided = runner.Rounds().size();
