@@ -106,14 +106,18 @@ void LevelManager::RestLevel() {
   Load(Data::GetCurLevel());
 }
 
-void LevelManager::Clear() {
-  // A clone cleared earlier in this frame is still a child until the frame
-  // ends; the level being played is the first one not on its way out.
+eng::SceneObject* LevelManager::PlayingLevel() const {
   eng::SceneObject* root = readLevel.Get();
   for (int c = 0; root && c < root->childCount(); ++c) {
     eng::SceneObject* child = root->GetChild(c);
-    if (child->IsDestroying()) continue;
-    eng::CurrentScene().Destroy(child);
+    if (!child->IsDestroying()) return child;
+  }
+  return nullptr;
+}
+
+void LevelManager::Clear() {
+  if (eng::SceneObject* level = PlayingLevel()) {
+    eng::CurrentScene().Destroy(level);
     return;
   }
   eng::Log::Warning("LevelManager: no level to clear");
