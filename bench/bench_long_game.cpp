@@ -47,7 +47,6 @@ void BM_TwoHundredRounds(benchmark::State& state) {
     o.prefsFile = prefs;
     o.bot = true;
     o.rounds = ROUNDS;
-    o.maxFrames = int64_t{60} * 60 * 60 * 24;  // far past 200 rounds: the rounds end the run
     std::vector<std::string> problems;
     if (!runner.Setup(o, problems)) {
       state.SkipWithError("content did not load");
