@@ -91,7 +91,8 @@ void Bot::Steer() {
     return;
   }
   eng::Vec3 pos = rider->object().position();
-  float lane = ChooseLane(pos.x, pos.z, rider->GetCurState() == ColorState::Blue);
+  bool blue = rider->GetCurState() == ColorState::Blue;
+  float lane = ChooseLane(pos.x, pos.z, _playsToLose ? !blue : blue);
   float speed = std::clamp(kSteerGain * (lane - pos.x), -kMaxSideSpeed, kMaxSideSpeed);
   float w = static_cast<float>(eng::Screen::width());
   float pixelsPerFrame = speed / (rider->mouseSpeed * (750.f / w));

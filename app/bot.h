@@ -15,6 +15,9 @@ class Bot : public eng::EngineModule {
   // Asked before pressing a win or lose page's button; false leaves the page
   // up (a run that stops there).
   void SetMayPressPage(std::function<bool()> fn) { _mayPressPage = std::move(fn); }
+  // Steers into the other colour instead, so the round is lost (for tests
+  // of the lose page).
+  void SetPlaysToLose(bool on) { _playsToLose = on; }
   void BeginFrame() override;
 
  private:
@@ -28,6 +31,7 @@ class Bot : public eng::EngineModule {
   eng::Vec2 _pointer{0, 0};
   int _cooldown = 0;  // frames to wait before the next tap
   std::function<bool()> _mayPressPage;
+  bool _playsToLose = false;
   mutable std::vector<std::pair<eng::Vec3, bool>> _ahead;  // reused: people ahead and whether they match
 };
 

@@ -61,9 +61,11 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
       return false;
     }
   }
-  if (options.bot)
-    _engine->AddModule<Bot>()->SetMayPressPage(
-        [this] { return _options.rounds < 0 || static_cast<int>(_rounds.size()) < _options.rounds; });
+  if (options.bot) {
+    Bot* bot = _engine->AddModule<Bot>();
+    bot->SetMayPressPage([this] { return _options.rounds < 0 || static_cast<int>(_rounds.size()) < _options.rounds; });
+    bot->SetPlaysToLose(options.botLoses);
+  }
   _engine->AddModule<AudioFrame>();
   eng::Physics::Get();
   // No phone here: vibration requests reach a stand-in phone that only logs

@@ -20,6 +20,7 @@ struct RunOptions {
   int rounds = -1;      // stop once this many rounds are decided and their page is up
   std::string inputFile;
   bool bot = false;
+  bool botLoses = false;  // the autoplayer steers into the other colour
   std::string prefsFile;  // empty: the per-user default
   std::string logFile;
   int64_t maxFrames = 60 * 60 * 30;  // a guard for runs that never end (30 min of game)

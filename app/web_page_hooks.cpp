@@ -47,6 +47,12 @@ nlohmann::json BoxOf(eng::SceneObject* o) {
 
 eng::SceneObject* ObjectOf(eng::Behaviour* b) { return b ? &b->object() : nullptr; }
 
+// What a label shows; null when it is missing or hidden.
+nlohmann::json TextOf(eng::Text* t) {
+  if (!t || !t->object().activeInHierarchy()) return nullptr;
+  return t->text;
+}
+
 // Where the rider is across the road (world units; null before a level is up).
 nlohmann::json RiderX() {
   Player* player = PeopleManager::Instance()->player.Get();
@@ -73,6 +79,9 @@ EMSCRIPTEN_KEEPALIVE const char* twotone_web_state() {
                  {"sound", eng::Prefs::GetInt(AudioManager::SOUND_ON, 1)},
                  {"riderX", RiderX()},
                  {"frames", eng::Time::frameCount()},
+                 {"hud", {{"level", TextOf(UIManager::Instance()->levelTxt.Get())},
+                          {"coins", TextOf(UIManager::Instance()->coinTxt.Get())}}},
+                 {"pixelRatio", g_view ? g_view->pixelWidth / g_view->cssWidth : 0.0},
                  {"screen", {eng::Screen::width(), eng::Screen::height()}}});
 }
 
@@ -82,7 +91,9 @@ EMSCRIPTEN_KEEPALIVE const char* twotone_web_controls() {
   return Answer({{"vibration", BoxOf(ObjectOf(ui->VIB_Btn.Get()))},
                  {"guide", BoxOf(ui->guideUI.Get())},
                  {"next", BoxOf(ObjectOf(ui->_nextBtn.Get()))},
-                 {"retry", BoxOf(ObjectOf(ui->_contineBtn.Get()))}});
+                 {"retry", BoxOf(ObjectOf(ui->_contineBtn.Get()))},
+                 {"level", BoxOf(ObjectOf(ui->levelTxt.Get()))},
+                 {"coins", BoxOf(ObjectOf(ui->coinTxt.Get()))}});
 }
 
 }  // extern "C"

@@ -30,26 +30,41 @@ Store& S() {
 }
 
 // Moves an unreadable file out of the way so the next write cannot destroy
-// what a person might still want to recover by hand.
+// what a person might still want to recover by hand. False when it could
+// not be kept aside: then it stays where it is, and nothing may write there.
+std::string AsideName(const std::string& path, int n) {
+  std::string aside = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  return n == 0 ? aside : aside + "-" + std::to_string(n);
+}
+
 #ifdef __EMSCRIPTEN__
 // In the browser the "file" is the localStorage item named by the path,
-// holding the same JSON text.
-void SetAside(const std::string& path, const std::string& why) {
-  std::string text, taken;
-  WebStorage::Get(path, text);
-  std::string aside = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-  for (int n = 1; WebStorage::Get(aside, taken); ++n) aside = path + ".corrupt-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(n);
-  WebStorage::Set(aside, text);
+// holding the same JSON text. The copy is made and checked inside the page
+// (the item may be megabytes, or hold NUL characters), and the original goes
+// only once its copy is stored.
+bool SetAside(const std::string& path, const std::string& why) {
+  std::string aside = AsideName(path, 0);
+  for (int n = 1; WebStorage::Has(aside); ++n) aside = AsideName(path, n);
+  if (!WebStorage::Copy(path, aside)) {
+    Log::Warning("Prefs: " + path + " is unreadable (" + why + ") and the browser has no room for a copy; it is left as it is, and progress is kept in memory only until it can be moved aside");
+    return false;
+  }
   WebStorage::Remove(path);
   Log::Warning("Prefs: " + path + " is unreadable (" + why + "), moved to " + aside + "; using defaults");
+  return true;
 }
 #else
-void SetAside(const std::string& path, const std::string& why) {
-  std::string aside = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-  for (int n = 1; fs::exists(aside); ++n) aside = path + ".corrupt-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(n);
+bool SetAside(const std::string& path, const std::string& why) {
+  std::string aside = AsideName(path, 0);
+  for (int n = 1; fs::exists(aside); ++n) aside = AsideName(path, n);
   std::error_code ec;
   fs::rename(path, aside, ec);
+  if (ec) {
+    Log::Warning("Prefs: " + path + " is unreadable (" + why + ") and cannot be moved aside (" + ec.message() + "); it is left as it is, and progress is kept in memory only");
+    return false;
+  }
   Log::Warning("Prefs: " + path + " is unreadable (" + why + "), moved to " + aside + "; using defaults");
+  return true;
 }
 #endif
 
@@ -92,7 +107,11 @@ void Prefs::OpenInMemory() {
 }
 
 void Prefs::Load() {
-  const std::string& path = S().path;
+  const std::string path = S().path;
+  // An unreadable store that could not be moved aside is never written over.
+  auto setAside = [&](const std::string& why) {
+    if (!SetAside(path, why)) S().path.clear();
+  };
   std::string text;
 #ifdef __EMSCRIPTEN__
   if (!WebStorage::Get(path, text)) return;
@@ -100,7 +119,7 @@ void Prefs::Load() {
   std::error_code ec;
   if (!fs::exists(path, ec)) return;
   std::ifstream in(path, std::ios::binary);
-  if (!in) { SetAside(path, "cannot be opened"); return; }
+  if (!in) { setAside("cannot be opened"); return; }
   std::stringstream ss;
   ss << in.rdbuf();
   in.close();
@@ -108,7 +127,7 @@ void Prefs::Load() {
 #endif
   std::map<std::string, int32_t, std::less<>> values;
   std::string why;
-  if (!ParseInto(text, values, why)) { SetAside(path, why); return; }
+  if (!ParseInto(text, values, why)) { setAside(why); return; }
   S().values = std::move(values);
 }
 
