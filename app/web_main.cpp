@@ -6,7 +6,10 @@
 // The page's address may ask for: `seed=N` (the same road every launch;
 // otherwise each launch draws a fresh one), `bot=1` (the autoplayer plays and
 // leaves the win or lose page up for the person), `bot=lose` (it steers into
-// the other colour), `ratio=R` (a fixed drawing-buffer pixel ratio).
+// the other colour), `ratio=R` (a fixed drawing-buffer pixel ratio),
+// `fixedstep=1` (every frame steps 1/60 s of game time whatever time passed:
+// with a seed, the same round every time, for tests), `speedup=N` (N game
+// frames for each frame drawn, 1 to 8: a test's round in less time).
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -117,6 +120,8 @@ struct WebGame {
   RenderScale scale{1};
   PageView view;
   double lastFrameMs = 0;
+  bool fixedStep = false;
+  int stepsPerFrame = 1;
   bool announced = false;
 };
 
@@ -177,7 +182,7 @@ float FrameTime(WebGame& g) {
   double intervalMs = g.lastFrameMs > 0 ? now - g.lastFrameMs : 0;
   g.lastFrameMs = now;
   g.scale.AddFrame(intervalMs);
-  float dt = intervalMs > 0 ? static_cast<float>(intervalMs / 1000.0) : 1.f / 60.f;
+  float dt = intervalMs > 0 && !g.fixedStep ? static_cast<float>(intervalMs / 1000.0) : 1.f / 60.f;
   return std::clamp(dt, MIN_FRAME_TIME, MAX_FRAME_TIME);
 }
 
@@ -190,7 +195,7 @@ void Frame(void* arg) {
   try {
     float dt = FrameTime(g);
     FollowLayout(g);
-    g.runner.StepFrame(dt, std::cout);  // decided rounds print to the console
+    for (int i = 0; i < g.stepsPerFrame; ++i) g.runner.StepFrame(dt, std::cout);  // decided rounds print to the console
     Draw(g);
   } catch (const std::exception& e) {
     emscripten_cancel_main_loop();
@@ -239,6 +244,9 @@ int main() {
   auto* game = new WebGame();
   double deviceRatio = emscripten_get_device_pixel_ratio();
   game->scale = RenderScale(deviceRatio, ParseRatio(Query("ratio")));
+  game->fixedStep = Query("fixedstep") == "1";
+  std::string speedup = Query("speedup");
+  if (speedup.size() == 1 && speedup[0] >= '1' && speedup[0] <= '8') game->stepsPerFrame = speedup[0] - '0';
   WebPageHooks::Install(&game->view);
   // Past two device pixels to a CSS pixel the edges are fine without it, and
   // multisampling three times as many pixels a side costs more than it shows.

@@ -5,12 +5,15 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "game/battle/attack_point.h"
 #include "game/battle/people_manager.h"
 #include "game/crowd/player.h"
 #include "game/flow/data.h"
 #include "game/flow/game_state.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/ui_manager.h"
+#include "game/rider/rotate_skids.h"
+#include "platform/render/render.h"
 #include "platform/input/input.h"
 #include "platform/host/prefs.h"
 #include "platform/core/time.h"
@@ -60,6 +63,24 @@ nlohmann::json RiderX() {
   return player->object().position().x;
 }
 
+// Where the rider stands on the page (CSS pixels) and in which colour; null before a level is up.
+nlohmann::json RiderOnPage() {
+  Player* player = PeopleManager::Instance()->player.Get();
+  eng::Camera* camera = eng::Camera::main();
+  if (!player || !camera || !g_view) return nullptr;
+  eng::Vec3 p = camera->WorldToScreenPoint(player->object().position());
+  PageView::Box b = g_view->ToPage({p.x, p.y}, {p.x, p.y});
+  auto* skids = player->object().GetBehaviour<RotateSkids>();
+  const char* colour = !skids ? nullptr : skids->GetCurState() == ColorState::Blue ? "Blue" : "Red";
+  return {{"x", b.left}, {"y", b.top}, {"colour", colour ? nlohmann::json(colour) : nlohmann::json(nullptr)}};
+}
+
+// The rider has reached the bosses and the fights are on.
+bool Fighting() {
+  AttackPoint* point = PeopleManager::Instance()->attackPoint.Get();
+  return point && point->isAttack && GameState::IsStateStart();
+}
+
 const char* Answer(const nlohmann::json& j) {
   g_answer = j.dump();
   return g_answer.c_str();
@@ -78,6 +99,8 @@ EMSCRIPTEN_KEEPALIVE const char* twotone_web_state() {
                  {"vibration", eng::Prefs::GetInt(Data::VIB, 1)},
                  {"sound", eng::Prefs::GetInt(AudioManager::SOUND_ON, 1)},
                  {"riderX", RiderX()},
+                 {"rider", RiderOnPage()},
+                 {"fighting", Fighting()},
                  {"frames", eng::Time::frameCount()},
                  {"hud", {{"level", TextOf(UIManager::Instance()->levelTxt.Get())},
                           {"coins", TextOf(UIManager::Instance()->coinTxt.Get())}}},
