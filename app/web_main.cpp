@@ -188,7 +188,7 @@ float FrameTime(WebGame& g) {
 
 void Frame(void* arg) {
   WebGame& g = *static_cast<WebGame*>(arg);
-  if (twotone_page_paused()) {
+  if (g.announced && twotone_page_paused()) {  // the first frame still runs: the game is up behind the hint
     g.lastFrameMs = 0;  // the pause is no time the game should see
     return;
   }
@@ -248,6 +248,20 @@ int main() {
   std::string speedup = Query("speedup");
   if (speedup.size() == 1 && speedup[0] >= '1' && speedup[0] <= '8') game->stepsPerFrame = speedup[0] - '0';
   WebPageHooks::Install(&game->view);
+  game->audio = InstallAudio(true);
+
+  // The scene first, the WebGL context after: the page has started the
+  // browser's GPU side already (the slowest step of the start), and it gets
+  // on with that while the content loads.
+  RunOptions options = OptionsFromAddress();
+  std::vector<std::string> problems;
+  if (!game->runner.Setup(options, problems)) {
+    WebPageHooks::AnnounceFailure(Joined(problems).c_str());
+    return 1;
+  }
+  // The runner readies a stand-in phone for desktops; the page has the browser's.
+  InstallWebPhone();
+
   // Past two device pixels to a CSS pixel the edges are fine without it, and
   // multisampling three times as many pixels a side costs more than it shows.
   game->gl = std::make_unique<WebGlContext>(CANVAS, deviceRatio < MULTISAMPLE_BELOW_RATIO);
@@ -265,16 +279,6 @@ int main() {
     WebPageHooks::AnnounceFailure(error.c_str());
     return 1;
   }
-  game->audio = InstallAudio(true);
-
-  RunOptions options = OptionsFromAddress();
-  std::vector<std::string> problems;
-  if (!game->runner.Setup(options, problems)) {
-    WebPageHooks::AnnounceFailure(Joined(problems).c_str());
-    return 1;
-  }
-  // The runner readies a stand-in phone for desktops; the page has the browser's.
-  InstallWebPhone();
   FollowLayout(*game);
   emscripten_set_main_loop_arg(Frame, game, 0, 0);
   return 0;

@@ -143,6 +143,24 @@ window.twotonePage = {
   };
   showProgress(0);
 
+  // The first WebGL context of a page starts the browser's GPU side, the
+  // slowest step of all (half a second with software WebGL), and blocks the
+  // page meanwhile. A worker's offscreen context starts it instead, beside
+  // the download; the game's own context then comes at once.
+  if (typeof Worker !== "undefined" && typeof OffscreenCanvas !== "undefined" && typeof Blob !== "undefined") {
+    try {
+      var warm = "try { new OffscreenCanvas(1, 1).getContext('webgl2'); } catch (e) {} postMessage(0);";
+      var url = URL.createObjectURL(new Blob([warm], { type: "text/javascript" }));
+      var worker = new Worker(url);
+      worker.onmessage = worker.onerror = function () {
+        worker.terminate();
+        URL.revokeObjectURL(url);
+      };
+    } catch (e) {
+      // no head start: the game's context starts the GPU side itself
+    }
+  }
+
   var script = document.createElement("script");
   script.src = "twotone.js";
   script.async = true;

@@ -400,13 +400,12 @@ async function otherLayouts(site) {
       check(`${l.name}: an upright column in the middle`, box > 50, `canvas at x ${box.toFixed(0)}`);
       if (l.name === "desktop window") await page.screenshot({ path: join(SHOTS, "desktop.png") });
       const tap = (p) => (l.touch ? page.touchscreen.tap(p.x, p.y) : page.mouse.click(p.x, p.y));
+      await tap(centre((await controls(page)).guide));
+      check(`${l.name}: a tap on the guide page starts the round`, await until(page, () => window.twotone.state().state === "Start", 3000));
       const vib = centre((await controls(page)).vibration);
       await tap(vib);
       check(`${l.name}: a tap on the vibration button's reported centre hits it`,
             await until(page, () => window.twotone.state().vibration === 0, 3000), `at ${vib.x.toFixed(0)},${vib.y.toFixed(0)}`);
-      await page.waitForTimeout(300);
-      await tap(centre((await controls(page)).guide));
-      check(`${l.name}: a tap on the guide page starts the round`, await until(page, () => window.twotone.state().state === "Start", 3000));
       check(`${l.name}: no console errors`, b.errors.length === 0, b.errors.join("; "));
     } finally {
       await b.close();
