@@ -15,8 +15,8 @@ class RenderScale {
   static constexpr double STEP = 0.75;
   // Frames slower than this on average (about 54 a second) count as late.
   static constexpr double LATE_MS = 18.5;
-  static constexpr int WINDOW = 45;     // frames averaged before a decision
-  static constexpr int SETTLE = 20;     // frames ignored after a change or a hitch
+  static constexpr int WINDOW = 30;     // frames averaged before a decision
+  static constexpr int SETTLE = 10;     // frames ignored after a change or a hitch
   static constexpr double HITCH_MS = 250;  // a hidden tab or a stall, not drawing cost
 
   // `fixedRatio` > 0 pins the ratio (a page that asks for one).

@@ -229,7 +229,9 @@ async function wholeRounds(site, speed) {
     speed.ratio = (await state(page)).pixelRatio;
     await h.picture(page, join(SHOTS, "ride.png"));
     if (await until(page, () => window.twotone.state().fighting, ROUND_TIMEOUT)) {
+      await page.waitForTimeout(1000);  // the camera has arrived; the drawing scale has had time to follow
       speed.fight = await h.framesPerSecond(page, 2500);
+      speed.fightRatio = (await state(page)).pixelRatio;
       await h.picture(page, join(SHOTS, "fight.png"));
     }
     check("the round reaches the win page", await until(page, () => window.twotone.controls().next !== null, ROUND_TIMEOUT));
@@ -370,7 +372,7 @@ async function otherLayouts(site) {
     const { page } = sideways;
     await page.goto(site.url);
     check("on its side: the game starts", (await h.waitReady(page)) === "");
-    await page.screenshot({ path: join(SHOTS, "landscape.png") });
+    await page.screenshot({ path: join(SHOTS, "landscape.png"), scale: "css" });
     const hint = await page.evaluate(() => !document.getElementById("turn").hidden && window.twotonePage.paused);
     check("on its side: it asks for the phone upright and holds the game", hint);
     const held = (await state(page)).frames;
@@ -452,7 +454,7 @@ async function homeScreenApp(site) {
       check("the HUD stays inside the safe area", top >= 47 && vib.top >= 47, `canvas at ${top}, button at ${vib.top.toFixed(0)}`);
       await page.emulateMedia({ media: "screen" });
       await cdp.send("Emulation.setEmulatedMedia", { features: [{ name: "display-mode", value: "standalone" }] }).catch(() => {});
-      await page.screenshot({ path: join(SHOTS, "installed.png") });
+      await page.screenshot({ path: join(SHOTS, "installed.png"), scale: "css" });
       await cdp.send("Emulation.setSafeAreaInsetsOverride", {}).catch(() => {});
     } else {
       report("this Chromium cannot emulate a safe area; not checked");
