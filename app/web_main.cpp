@@ -279,6 +279,14 @@ int main() {
     WebPageHooks::AnnounceFailure(error.c_str());
     return 1;
   }
+#ifdef TWOTONE_HAS_GLES
+  WebPageHooks::SetDrawCalls(
+      [](void* g) {
+        auto& game = *static_cast<WebGame*>(g);
+        return game.renderer ? game.renderer->lastDrawCalls() : 0;
+      },
+      game);
+#endif
   FollowLayout(*game);
   emscripten_set_main_loop_arg(Frame, game, 0, 0);
   return 0;

@@ -24,6 +24,8 @@ namespace {
 const PageView* g_view = nullptr;
 bool g_ready = false;  // the scene is up: the managers may be looked up
 std::string g_answer;  // the last answer, kept while the page reads it
+int (*g_drawCalls)(void*) = nullptr;
+void* g_drawCallsArg = nullptr;
 
 const char* StateName(StatrList s) {
   switch (s) {
@@ -101,6 +103,7 @@ EMSCRIPTEN_KEEPALIVE const char* twotone_web_state() {
                  {"riderX", RiderX()},
                  {"rider", RiderOnPage()},
                  {"fighting", Fighting()},
+                 {"drawCalls", g_drawCalls ? g_drawCalls(g_drawCallsArg) : 0},
                  {"frames", eng::Time::frameCount()},
                  {"hud", {{"level", TextOf(UIManager::Instance()->levelTxt.Get())},
                           {"coins", TextOf(UIManager::Instance()->coinTxt.Get())}}},
@@ -146,6 +149,11 @@ EM_JS(void, twotone_announce_failure, (const char* text), {
 void WebPageHooks::Install(const PageView* view) {
   g_view = view;
   twotone_install_hooks();
+}
+
+void WebPageHooks::SetDrawCalls(int (*fn)(void*), void* arg) {
+  g_drawCalls = fn;
+  g_drawCallsArg = arg;
 }
 
 void WebPageHooks::AnnounceReady() {

@@ -15,6 +15,8 @@ class WebPageHooks {
   // Publishes window.twotone; `view` is read on every call and must live on.
   static void Install(const PageView* view);
   static void AnnounceReady();
+  // What the last frame drew (draw calls), for state(); 0 until set.
+  static void SetDrawCalls(int (*fn)(void*), void* arg);
   // Tells the page the game could not start ("twotone: failed: ..." and window.twotone.error).
   static void AnnounceFailure(const char* text);
 };

@@ -55,6 +55,7 @@ export async function measureSpeed(site, dir, speed) {
   if (speed.ride !== undefined) {
     h.report(`frames per second at ${h.PHONE.width}x${h.PHONE.height}x${h.PHONE.deviceScaleFactor}, software WebGL: `
              + `ride ${speed.ride.toFixed(1)}, fight ${speed.fight !== undefined ? speed.fight.toFixed(1) : "not reached"} `
-             + `(target 60; drawing at ${speed.ratio} and ${speed.fightRatio ?? "-"} pixels per CSS pixel)`);
+             + `(target 60; drawing at ${speed.ratio} and ${speed.fightRatio ?? "-"} pixels per CSS pixel, `
+             + `${speed.rideDrawCalls} and ${speed.fightDrawCalls ?? "-"} draw calls)`);
   }
 }

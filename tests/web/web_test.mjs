@@ -227,11 +227,13 @@ async function wholeRounds(site, speed) {
     await page.waitForTimeout(3000);
     speed.ride = await h.framesPerSecond(page, 3000);
     speed.ratio = (await state(page)).pixelRatio;
+    speed.rideDrawCalls = (await state(page)).drawCalls;
     await h.picture(page, join(SHOTS, "ride.png"));
     if (await until(page, () => window.twotone.state().fighting, ROUND_TIMEOUT)) {
       await page.waitForTimeout(1000);  // the camera has arrived; the drawing scale has had time to follow
       speed.fight = await h.framesPerSecond(page, 2500);
       speed.fightRatio = (await state(page)).pixelRatio;
+      speed.fightDrawCalls = (await state(page)).drawCalls;
       await h.picture(page, join(SHOTS, "fight.png"));
     }
     check("the round reaches the win page", await until(page, () => window.twotone.controls().next !== null, ROUND_TIMEOUT));
