@@ -146,7 +146,7 @@ int Play(GLFWwindow* window, const RunOptions& options) {
     runner.StepFrame(dt, std::cout);
     glfwGetFramebufferSize(window, &width, &height);
     eng::gles::glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    renderer.Render(width, height);
+    renderer.Render(eng::RenderWorld::Of(runner.engine().scene()), width, height);
     if (runner.Finished() && !o.screenshotFile.empty() &&
         !renderer.SaveBoundFramebuffer(width, height, o.screenshotFile)) {
       std::cerr << "twotone: cannot write " << o.screenshotFile << "\n";

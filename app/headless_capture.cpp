@@ -4,6 +4,7 @@
 
 #ifdef TWOTONE_HAS_GLES
 #include "platform/render/gles/offscreen_renderer.h"
+#include "platform/render/render_world.h"
 
 struct HeadlessCapture::Offscreen {
   eng::gles::OffscreenRenderer renderer;
@@ -26,13 +27,22 @@ bool HeadlessCapture::Open(std::string& why) {
   return false;
 }
 
-bool HeadlessCapture::Save(const std::string& path, std::string& why) {
+void HeadlessCapture::Attach(eng::Engine& engine) {
+#ifdef TWOTONE_HAS_GLES
+  if (_offscreen) _offscreen->renderer.renderer().Attach(eng::RenderWorld::Of(engine.scene()));
+#else
+  (void)engine;
+#endif
+}
+
+bool HeadlessCapture::Save(eng::Engine& engine, const std::string& path, std::string& why) {
 #ifdef TWOTONE_HAS_GLES
   if (!_offscreen) {
     why = "no offscreen renderer";
     return false;
   }
-  if (!_offscreen->renderer.RenderFrame(eng::Screen::width(), eng::Screen::height())) {
+  if (!_offscreen->renderer.RenderFrame(eng::RenderWorld::Of(engine.scene()), eng::Screen::width(),
+                                        eng::Screen::height())) {
     why = "cannot draw offscreen";
     return false;
   }

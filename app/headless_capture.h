@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/engine.h"
+
 class HeadlessCapture {
  public:
   HeadlessCapture();
@@ -13,8 +15,10 @@ class HeadlessCapture {
 
   // False, with the reason, when this machine or build cannot render offscreen.
   bool Open(std::string& why);
-  // Draws the current frame at the screen's size and writes it as a PNG.
-  bool Save(const std::string& path, std::string& why);
+  // Offers the engine's game (its screenshot key) this capture; after Open.
+  void Attach(eng::Engine& engine);
+  // Draws the engine's current frame at the screen's size and writes it as a PNG.
+  bool Save(eng::Engine& engine, const std::string& path, std::string& why);
 
  private:
   struct Offscreen;

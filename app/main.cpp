@@ -68,8 +68,9 @@ int main(int argc, char** argv) {
     for (auto& p : problems) std::cerr << p << "\n";
     return 1;
   }
+  capture.Attach(runner.engine());
   runner.Run(std::cout);
-  if (!o.screenshotFile.empty() && !capture.Save(o.screenshotFile, why)) {
+  if (!o.screenshotFile.empty() && !capture.Save(runner.engine(), o.screenshotFile, why)) {
     std::cerr << "twotone: " << why << "\n";
     return 1;
   }

@@ -39,12 +39,12 @@ HeadlessRunner::HeadlessRunner() = default;
 
 HeadlessRunner::~HeadlessRunner() {
   if (_logSink) eng::Log::RemoveSink(_logSink);
-  // The listener holds this runner; a game played after it must not call into it.
-  if (_listening) GameManager::roundDecided.RemoveAllListeners();
 }
 
 bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& problems) {
   _options = options;
+  // The game's name: its save folder and its screenshots' folder are named after it.
+  eng::Application::SetProductName(PRODUCT_NAME);
   eng::Random::Seed(options.seed);
   GameState::GameNone();
   eng::Prefs::Open(options.prefsFile.empty() ? eng::Prefs::DefaultPath() : options.prefsFile);
@@ -87,16 +87,15 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
             << line << "\n";
     });
   }
-  RegisterGameContent();
+  RegisterGameContent(*_engine);
   _content = std::make_unique<eng::ContentLoader>(_engine->scene());
   _content->Load(options.contentDir);
   CheckGameContent(*_content);
   for (auto& p : _content->Problems()) problems.push_back(p.Text());
   if (!problems.empty()) return false;
-  GameManager::roundDecided.RemoveAllListeners();
-  GameManager::roundDecided.AddListener([this](bool won) { RecordRound(won); });
-  _listening = true;
   _content->AddSceneObjects();
+  // The listener goes with this runner's game manager, so nothing after it can call into it.
+  GameManager::Instance()->roundDecided.AddListener([this](bool won) { RecordRound(won); });
   return true;
 }
 
@@ -165,7 +164,7 @@ void HeadlessRunner::StepFrame(float dt, std::ostream& out) {
 
 std::vector<std::string> CheckContent(const std::string& dir) {
   eng::Engine engine;
-  RegisterGameContent();
+  RegisterGameContent(engine);
   eng::ContentLoader loader(engine.scene());
   loader.Load(dir);
   CheckGameContent(loader);

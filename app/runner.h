@@ -12,6 +12,9 @@
 #include "platform/content/content.h"
 #include "platform/core/engine.h"
 
+// The game's name as players see it (window title, save and screenshot folders).
+inline constexpr const char* PRODUCT_NAME = "Twotone";
+
 struct RunOptions {
   std::string contentDir;
   uint64_t seed = 1;
@@ -76,7 +79,6 @@ class HeadlessRunner {
   int _maxBlue = 0, _maxRed = 0;
   bool _roundOpen = false;  // both fights lost give two reactions but one round
   int _logSink = 0;
-  bool _listening = false;  // our round listener is on GameManager::roundDecided
   std::unique_ptr<std::ostream> _log;
 };
 

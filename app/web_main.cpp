@@ -161,7 +161,7 @@ bool RecreateGlResources(WebGame& g, std::string& error) {
 void Draw(WebGame& g) {
   if (!g.renderer || !g.gl->usable()) return;
   eng::gles::glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  g.renderer->Render(g.view.pixelWidth, g.view.pixelHeight);
+  g.renderer->Render(eng::RenderWorld::Of(g.runner.engine().scene()), g.view.pixelWidth, g.view.pixelHeight);
 }
 #else
 bool StartRenderer(WebGame&, std::string&) { return true; }

@@ -15,6 +15,7 @@
 
 #ifdef TWOTONE_HAS_GLES
 #include "platform/render/gles/offscreen_renderer.h"
+#include "platform/render/render_world.h"
 
 namespace {
 
@@ -42,14 +43,15 @@ void BM_RenderLevel1(benchmark::State& state) {
     return;
   }
   runner.engine().GetModule<eng::InputModule>()->SetScreenSize(width, height);
+  eng::RenderWorld& world = eng::RenderWorld::Of(runner.engine().scene());
   std::ostringstream out;
   for (int i = 0; i < kWarmFrames; ++i) runner.StepFrame(o.frameTime, out);
-  offscreen.RenderFrame(width, height);
+  offscreen.RenderFrame(world, width, height);
 
   for (auto _ : state) {
     runner.StepFrame(o.frameTime, out);
     auto start = std::chrono::steady_clock::now();
-    offscreen.RenderFrame(width, height);
+    offscreen.RenderFrame(world, width, height);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   state.counters["instances"] = offscreen.renderer().lastInstances();

@@ -15,6 +15,7 @@
 #include "game/flow/level_manager.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/effect_item.h"
+#include "game/presentation/game_meshes.h"
 #include "game/presentation/material_source.h"
 #include "game/presentation/sound_btn_ui.h"
 #include "game/presentation/sound_players.h"
@@ -41,32 +42,9 @@
 #include "game/track/queue_pos.h"
 #include "game/track/road.h"
 #include "game/track/road_manager.h"
-#include "platform/anim/animator.h"
-#include "platform/audio/audio.h"
-#include "platform/physics/physics.h"
-#include "platform/render/render.h"
-#include "platform/ui/ui.h"
+#include "platform/render/render_world.h"
 
 namespace {
-
-void RegisterEngineTypes(eng::BehaviourRegistry& r) {
-  r.Register<eng::BoxCollider>("BoxCollider");
-  r.Register<eng::SphereCollider>("SphereCollider");
-  r.Register<eng::CapsuleCollider>("CapsuleCollider");
-  r.Register<eng::Rigidbody>("Rigidbody");
-  r.Register<eng::MeshRenderer>("MeshRenderer");
-  r.Register<eng::SkinnedMeshRenderer>("SkinnedMeshRenderer");
-  r.Register<eng::TrailRenderer>("TrailRenderer");
-  r.Register<eng::ParticleSystem>("ParticleSystem");
-  r.Register<eng::Camera>("Camera");
-  r.Register<eng::Animator>("Animator");
-  r.Register<eng::AudioSource>("AudioSource");
-  r.Register<eng::Canvas>("Canvas");
-  r.Register<eng::UIRect>("UIRect");
-  r.Register<eng::Image>("Image");
-  r.Register<eng::Text>("Text");
-  r.Register<eng::Button>("Button");
-}
 
 void RegisterGameTypes(eng::BehaviourRegistry& r) {
   r.Register<GameManager>("GameManager");
@@ -170,17 +148,24 @@ void RegisterChecks(eng::BehaviourRegistry& r) {
 
 }  // namespace
 
-void RegisterGameContent() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  auto& r = eng::BehaviourRegistry::Get();
-  RegisterEngineTypes(r);
+// The layers the game's content and code name: the road's surfaces, which
+// the rider's ground probe looks for, and the characters.
+void DefineGameLayers(eng::LayerTable& layers) {
+  layers.Define(8, "Ground");
+  layers.Define(9, "Player");
+  layers.Define(10, "Enemy");
+  layers.Define(11, "People");
+}
+
+void RegisterGameContent(eng::Engine& engine) {
+  DefineGameLayers(engine.layers());
+  AddGameMeshes(eng::RenderWorld::Of(engine.scene()).meshes());
+  auto& r = engine.Module<eng::BehaviourRegistry>();
   RegisterGameTypes(r);
   RegisterChecks(r);
 }
 
 void CheckGameContent(eng::ContentLoader& loader) {
-  // The scene must carry the managers the round cannot run without.
+  // No whole-folder rules yet: each component's own checks run at load.
   (void)loader;
 }

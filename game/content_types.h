@@ -4,7 +4,8 @@
 
 #include "platform/content/content.h"
 
-// Registers engine and game types (safe to call more than once).
-void RegisterGameContent();
+// Tells an engine the game's layers and behaviour types (once per engine,
+// before its content is loaded; the engine knows its own types already).
+void RegisterGameContent(eng::Engine& engine);
 // Whole-folder rules that no single component can check (e.g. the level list is empty).
 void CheckGameContent(eng::ContentLoader& loader);

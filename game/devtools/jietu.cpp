@@ -8,7 +8,7 @@
 #include "platform/input/input.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
-#include "platform/render/render.h"
+#include "platform/render/render_world.h"
 #include "platform/core/time.h"
 
 namespace jietu {
@@ -66,8 +66,8 @@ std::string Jietu::ScreenshotFileName(const std::string& sizeText) {
 }
 
 void Jietu::TakeScreenshot() {
-  eng::ScreenCapture* capture = eng::ScreenCapture::current;
-  if (!capture) {
+  eng::RenderWorld& world = eng::RenderWorld::Of(object().scene());
+  if (!world.HasScreenCapture()) {
     eng::Log::Warning("Jietu: no screen capture on this platform, no screenshot taken");
     return;
   }
@@ -80,7 +80,7 @@ void Jietu::TakeScreenshot() {
     return;
   }
   std::string fileName = ScreenshotFileName(sizeText);
-  if (!capture->CaptureToFile(folder + "/" + fileName)) {
+  if (!world.CaptureToFile(folder + "/" + fileName)) {
     eng::Log::Warning("Jietu: could not write " + folder + "/" + fileName);
     return;
   }

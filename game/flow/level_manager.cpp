@@ -7,6 +7,7 @@
 #include "game/flow/game_state.h"
 #include "game/presentation/ui_manager.h"
 #include "platform/core/log.h"
+#include "platform/render/render_world.h"
 
 namespace {
 
@@ -43,8 +44,9 @@ void SkyManager::UpdateSky(int index) {
 }
 
 void SkyManager::SetSky(const SkyAndFog& skyAndFog) {
-  eng::RenderSettings::skybox = skyAndFog.skyMaterial;
-  eng::RenderSettings::fogColor = skyAndFog.fogColor;
+  eng::RenderSettings& look = eng::RenderWorld::Of(object().scene()).settings;
+  look.skybox = skyAndFog.skyMaterial;
+  look.fogColor = skyAndFog.fogColor;
 }
 
 // ---- LevelManager ----------------------------------------------------------------------

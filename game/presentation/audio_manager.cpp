@@ -3,7 +3,7 @@
 #include "game/presentation/sound_players.h"
 #include "platform/host/prefs.h"
 
-eng::Ref<AudioManager> AudioManager::Instance;
+eng::StaticRef<AudioManager> AudioManager::Instance;
 eng::EventList<bool> AudioManager::OnSwitch;
 bool AudioManager::_soundon = false;
 
@@ -18,7 +18,7 @@ void SetPlayerVolume(const eng::Ref<Player>& player, float volume) {
 }  // namespace
 
 void AudioManager::Awake() {
-  Instance = eng::Ref<AudioManager>(this);
+  Instance = this;
   SetSoundOn(eng::Prefs::GetInt(SOUND_ON, 1) == 1);
 }
 

@@ -15,7 +15,7 @@ class AudioManager : public eng::BehaviourOf<AudioManager> {
  public:
   static constexpr const char* SOUND_ON = "SoundOn";
 
-  static eng::Ref<AudioManager> Instance;
+  static eng::StaticRef<AudioManager> Instance;
   static eng::EventList<bool> OnSwitch;
   static bool _soundon;
   eng::Ref<SFXManager> sfxManager;

@@ -21,7 +21,7 @@ void SoundBtnUI::Start() {
   firstload = false;
   // The listener stays bound for the whole program, longer than this button's
   // scene: it holds the button by handle and goes quiet once the button is gone.
-  eng::Ref<SoundBtnUI> self(this);
+  eng::StaticRef<SoundBtnUI> self(this);
   AudioManager::BindEvent([self](bool isSoundOn) {
     if (SoundBtnUI* b = self.Get()) b->UpdateInfo(isSoundOn);
   });

@@ -18,7 +18,7 @@ class SoundManagerBase : public eng::BehaviourOf<T> {
 
   // The first player of this class that was created (empty once it is gone).
   static T* Instance() { return _instance.Get(); }
-  static void SetInstance(T* player) { _instance = eng::Ref<T>(player); }
+  static void SetInstance(T* player) { _instance = player; }
 
   // The source, found now if the facade asks before this player woke up.
   eng::AudioSource* Source() {
@@ -33,7 +33,7 @@ class SoundManagerBase : public eng::BehaviourOf<T> {
   }
 
  private:
-  static inline eng::Ref<T> _instance;
+  static inline eng::StaticRef<T> _instance;
 };
 
 class BGMManager : public SoundManagerBase<BGMManager> {

@@ -18,7 +18,7 @@ void VibratorBtnUI::Start() {
   if (!firstload) return;
   firstload = false;
   // The switch's listeners outlive scenes; a button that has gone is skipped.
-  eng::Ref<VibratorBtnUI> self(this);
+  eng::StaticRef<VibratorBtnUI> self(this);
   VibratorManager::BindEvent([self](bool on) {
     if (VibratorBtnUI* ui = self.Get()) ui->UpdateInfo(on);
   });

@@ -19,31 +19,6 @@ using nlohmann::json;
 
 // ---- Registry and catalogue ---------------------------------------------------------
 
-BehaviourRegistry& BehaviourRegistry::Get() {
-  static BehaviourRegistry r;
-  return r;
-}
-
-std::unique_ptr<Behaviour> BehaviourRegistry::Make(const std::string& name) const {
-  auto it = _factories.find(name);
-  return it == _factories.end() ? nullptr : it->second();
-}
-
-std::string BehaviourRegistry::NameOf(const Behaviour& b) const {
-  auto it = _names.find(std::type_index(typeid(b)));
-  return it == _names.end() ? std::string() : it->second;
-}
-
-const std::vector<BehaviourRegistry::Check>* BehaviourRegistry::ChecksOf(const Behaviour& b) const {
-  auto it = _checks.find(std::type_index(typeid(b)));
-  return it == _checks.end() ? nullptr : &it->second;
-}
-
-const std::vector<std::pair<std::string, int32_t>>* BehaviourRegistry::EnumMembers(const std::type_info& t) const {
-  auto it = _enums.find(std::type_index(t));
-  return it == _enums.end() ? nullptr : &it->second;
-}
-
 std::shared_ptr<Asset> AssetCatalog::Find(const std::string& name) const {
   auto it = _assets.find(name);
   return it == _assets.end() ? nullptr : it->second;
@@ -199,7 +174,7 @@ class JsonReader final : public FieldVisitor {
       if (!ReadInt32(*j, v)) Wrong(n, "a whole number");
       return;
     }
-    const auto* members = BehaviourRegistry::Get().EnumMembers(type);
+    const auto* members = BehaviourRegistry::Of(_impl.scene).EnumMembers(type);
     if (j->is_string() && members) {
       for (auto& [name, value] : *members)
         if (name == j->get<std::string>()) {
@@ -354,7 +329,7 @@ void ContentLoader::Impl::ApplyPlacement(SceneObject* o, const json& j, const st
 void ContentLoader::Impl::BuildComponents(SceneObject* o, const json& list, const std::string& file,
                                           const std::string& pointer, ObjectRef fileRoot, bool patch) {
   if (!list.is_array()) return Problem(file, pointer, "a list of components");
-  auto& registry = BehaviourRegistry::Get();
+  auto& registry = BehaviourRegistry::Of(scene);
   // Each patch takes the next behaviour of its type, so two entries of one
   // type never rewrite the same fields (a list read twice would strand the
   // references the first read left pending).
@@ -508,7 +483,7 @@ void ContentLoader::Impl::RunChecks() {
   for (auto& [ref, file, pointer] : written) {
     Behaviour* b = ref.GetBase();
     if (!b) continue;
-    const auto* checks = BehaviourRegistry::Get().ChecksOf(*b);
+    const auto* checks = BehaviourRegistry::Of(scene).ChecksOf(*b);
     if (!checks) continue;
     for (auto& check : *checks) {
       std::string field;

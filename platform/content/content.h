@@ -8,19 +8,19 @@
 //   scene.json           {"objects": [...]}: the running scene's root objects
 //
 // An object:
-//   { "name": "Rider", "tag": "Player", "layer": "Default", "active": true,
+//   { "name": "Cart", "tag": "Player", "layer": "Default", "active": true,
 //     "position": [0,0,0], "rotation": [0,0,0], "scale": [1,1,1],
-//     "components": [ { "type": "RotateSkids", "moveSpeed": 12, ... } ],
+//     "components": [ { "type": "BoxCollider", "size": [1, 2, 1], ... } ],
 //     "children": [ ... ] }
 // or an instance of a template, with its own placement and component patches:
-//   { "instance": "Person", "name": "P1", "position": [1,0,3],
-//     "components": [ { "type": "People", "curColorState": 0 } ] }
+//   { "instance": "Crate", "name": "C1", "position": [1,0,3],
+//     "components": [ { "type": "BoxCollider", "isTrigger": true } ] }
 //
 // Field values: numbers, booleans, strings, [x,y,z] vectors, [x,y,z] Euler
 // rotations in degrees, [r,g,b,a] colours, enums as numbers or member names
 // the registry knows, lists as arrays, records as objects. References:
-//   {"ref": "Rider/Rotate"}    an object of the same file by path from its root
-//   {"template": "Person"}     a template object by name
+//   {"ref": "Cart/Wheel"}      an object of the same file by path from its root
+//   {"template": "Crate"}      a template object by name
 //   "red"                      an asset by name (materials, pictures, clips)
 // A behaviour field takes an object reference and uses the first behaviour
 // of the field's type on that object.
@@ -29,57 +29,16 @@
 // and nothing of a broken folder is put into the scene.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <typeindex>
 #include <vector>
 
+#include "platform/content/registry.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene.h"
 
 namespace eng {
-
-// Maps type names in content to behaviour factories, with range rules.
-class BehaviourRegistry {
- public:
-  using Factory = std::function<std::unique_ptr<Behaviour>()>;
-  // A check of a finished behaviour; returns "" or what was expected, and
-  // the field it concerns through `field`.
-  using Check = std::function<std::string(const Behaviour&, std::string& field)>;
-
-  static BehaviourRegistry& Get();
-
-  template <class T>
-  void Register(const std::string& name) {
-    _factories[name] = [] { return std::make_unique<T>(); };
-    _names[std::type_index(typeid(T))] = name;
-  }
-  // Adds a range rule to a registered type.
-  template <class T>
-  void AddCheck(std::function<std::string(const T&, std::string& field)> check) {
-    _checks[std::type_index(typeid(T))].push_back(
-        [check](const Behaviour& b, std::string& f) { return check(static_cast<const T&>(b), f); });
-  }
-  // Names of enum members, for content that writes "Red" instead of 0.
-  template <class E>
-  void RegisterEnum(std::vector<std::pair<std::string, int32_t>> members) {
-    _enums[std::type_index(typeid(E))] = std::move(members);
-  }
-
-  std::unique_ptr<Behaviour> Make(const std::string& name) const;
-  bool Knows(const std::string& name) const { return _factories.count(name) != 0; }
-  std::string NameOf(const Behaviour& b) const;
-  const std::vector<Check>* ChecksOf(const Behaviour& b) const;
-  const std::vector<std::pair<std::string, int32_t>>* EnumMembers(const std::type_info& t) const;
-
- private:
-  std::map<std::string, Factory> _factories;
-  std::map<std::type_index, std::string> _names;
-  std::map<std::type_index, std::vector<Check>> _checks;
-  std::map<std::type_index, std::vector<std::pair<std::string, int32_t>>> _enums;
-};
 
 // Named shared assets.
 class AssetCatalog {
@@ -122,7 +81,7 @@ class ContentLoader {
   const AssetCatalog& Assets() const { return _assets; }
   AssetCatalog& Assets() { return _assets; }
 
-  // Game-level checks after loading (e.g. "the level list is empty") add problems here.
+  // Whole-folder checks after loading (e.g. "the level list is empty") add problems here.
   void AddProblem(ContentProblem p) { _problems.push_back(std::move(p)); }
 
   struct Impl;  // the file walk (content.cpp)

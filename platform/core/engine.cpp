@@ -1,40 +1,72 @@
 #include "platform/core/engine.h"
 
-#include <cassert>
+#include <algorithm>
+#include <cmath>
 
-#include "platform/core/tween.h"
+#include "platform/core/check.h"
 
 namespace eng {
 
 namespace {
+// Engines alive, oldest first; the current one is any of them.
+std::vector<Engine*>& LiveEngines() {
+  static std::vector<Engine*> engines;
+  return engines;
+}
 Engine* g_engine = nullptr;
+
 // Largest game-time step one frame may feed the physics: a long stall
 // (a breakpoint, a slow disk) must not trigger hundreds of catch-up steps.
-constexpr double kMaxFixedBacklog = 0.3333;
+constexpr double MAX_FIXED_BACKLOG = 0.3333;
 }  // namespace
 
-Engine::Engine() {
-  _previous = g_engine;
-  g_engine = this;
-  Scene::SetCurrent(&_scene);
-  Tweens::KillAll();
+size_t detail::NextModuleSlot() {
+  static size_t next = 0;
+  return next++;
+}
+
+Engine::Engine() : _scene(this) {
+  LiveEngines().push_back(this);
+  MakeCurrent();
 }
 
 Engine::~Engine() {
-  Tweens::KillAll();
   _modules.clear();
-  g_engine = _previous;
-  Scene::SetCurrent(_previous ? &_previous->_scene : nullptr);
+  _bySlot.clear();
+  auto& live = LiveEngines();
+  live.erase(std::find(live.begin(), live.end(), this));
+  if (g_engine == this) {
+    g_engine = live.empty() ? nullptr : live.back();
+    Scene::SetCurrent(g_engine ? &g_engine->_scene : nullptr);
+  }
+}
+
+void Engine::MakeCurrent() {
+  g_engine = this;
+  Scene::SetCurrent(&_scene);
 }
 
 Engine& Engine::Current() {
-  assert(g_engine && "no Engine is running");
+  if (!g_engine) {
+    CheckFailed("no Engine is running", __FILE__, __LINE__);
+    std::abort();  // there is nothing safe to hand back
+  }
   return *g_engine;
 }
 
 bool Engine::HasCurrent() { return g_engine != nullptr; }
 
+void Engine::StepModules(void (EngineModule::*hook)()) {
+  // Index loop: a hook may add a module (a first Physics::Get(), say).
+  for (size_t i = 0; i < _modules.size(); ++i) (_modules[i].get()->*hook)();
+}
+
 void Engine::Step(float unscaledDt) {
+  if (!ENG_CHECK(std::isfinite(unscaledDt) && unscaledDt >= 0, "a frame lasts a finite, non-negative time"))
+    unscaledDt = 0;
+  Engine* outer = g_engine;
+  MakeCurrent();
+
   Clock& c = _clock;
   c.frameCount += 1;
   c.unscaledDeltaTime = unscaledDt;
@@ -42,11 +74,10 @@ void Engine::Step(float unscaledDt) {
   c.unscaledTime += unscaledDt;
   c.time += c.deltaTime;
 
-  // Index loops: a hook may add a module (a first Physics::Get(), say).
-  for (size_t i = 0; i < _modules.size(); ++i) _modules[i]->BeginFrame();
+  StepModules(&EngineModule::BeginFrame);
   _scene.RunStarts();
 
-  c.fixedAccumulator = std::min(c.fixedAccumulator + c.deltaTime, kMaxFixedBacklog);
+  c.fixedAccumulator = std::min(c.fixedAccumulator + c.deltaTime, MAX_FIXED_BACKLOG);
   // A fixed step of zero would never drain the accumulator.
   while (c.fixedDeltaTime > 0 && c.fixedAccumulator + 1e-7 >= c.fixedDeltaTime) {
     c.fixedAccumulator -= c.fixedDeltaTime;
@@ -58,10 +89,13 @@ void Engine::Step(float unscaledDt) {
 
   _scene.RunUpdate();
   _scheduler.Tick(c.frameCount, c.time, c.unscaledTime);
-  Tweens::Tick(c.deltaTime, c.unscaledDeltaTime);
+  _tweens.Tick(c.deltaTime, c.unscaledDeltaTime);
+  StepModules(&EngineModule::AfterUpdate);
   _scene.RunLateUpdate();
   _scene.FlushDestroyed();
-  for (size_t i = 0; i < _modules.size(); ++i) _modules[i]->EndFrame();
+  StepModules(&EngineModule::EndFrame);
+
+  if (outer && outer != this) outer->MakeCurrent();
 }
 
 void Engine::RunFrames(int n) {
@@ -87,7 +121,10 @@ float Time::unscaledTime() { return static_cast<float>(Engine::Current().clock()
 double Time::timePrecise() { return Engine::Current().clock().time; }
 double Time::unscaledTimePrecise() { return Engine::Current().clock().unscaledTime; }
 float Time::timeScale() { return Engine::Current().clock().timeScale; }
-void Time::SetTimeScale(float scale) { Engine::Current().clock().timeScale = scale < 0 ? 0 : scale; }
+void Time::SetTimeScale(float scale) {
+  if (!ENG_CHECK(!std::isnan(scale), "the time scale is a number")) return;
+  Engine::Current().clock().timeScale = scale < 0 ? 0 : scale;
+}
 float Time::fixedDeltaTime() { return Engine::Current().clock().fixedDeltaTime; }
 int64_t Time::frameCount() { return Engine::Current().clock().frameCount; }
 int Time::targetFrameRate() { return Engine::Current().clock().targetFrameRate; }

@@ -1,6 +1,9 @@
-// The frame loop. One Engine owns the running scene, the clock, the
-// scheduler and the engine modules (physics, input, ...), and makes itself
-// the current one while it lives.
+// The frame loop. One Engine owns a running scene with everything that
+// belongs to it: the clock, the routines and delayed calls, the value
+// animations, the layer names and the engine modules (physics, input, the
+// render world, ...). Engines share nothing, so two can run side by side;
+// the one being stepped (or, between frames, the one made last) is the
+// current one that static shorthands such as Time and Tweens read.
 //
 // One frame, in order:
 //   1. clock advances (scaled and unscaled delta)
@@ -11,17 +14,22 @@
 //   5. Update
 //   6. staged routines and delayed calls
 //   7. value animations
-//   8. LateUpdate
-//   9. destruction queue flushed
-//  10. modules' EndFrame (per-frame input flags cleared)
+//   8. modules' AfterUpdate (animation sampling: sees this frame's
+//      parameters and tweened transforms, before LateUpdate reads poses)
+//   9. LateUpdate
+//  10. destruction queue flushed
+//  11. modules' EndFrame (per-frame input flags cleared, saves written)
 #pragma once
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
+#include "platform/core/layers.h"
 #include "platform/core/scene.h"
 #include "platform/core/scheduler.h"
 #include "platform/core/time.h"
+#include "platform/core/tween.h"
 
 namespace eng {
 
@@ -31,8 +39,16 @@ class EngineModule {
   virtual ~EngineModule() = default;
   virtual void BeginFrame() {}
   virtual void FixedStep(float dt) { (void)dt; }
+  virtual void AfterUpdate() {}
   virtual void EndFrame() {}
 };
+
+namespace detail {
+size_t NextModuleSlot();
+// One small number per module type, so finding a module is an array read.
+template <class M>
+inline const size_t MODULE_SLOT = NextModuleSlot();
+}  // namespace detail
 
 class Engine {
  public:
@@ -43,27 +59,41 @@ class Engine {
 
   static Engine& Current();
   static bool HasCurrent();
+  // Makes this engine the current one (Step does it for the frame it runs).
+  void MakeCurrent();
 
   Scene& scene() { return _scene; }
   Clock& clock() { return _clock; }
   Scheduler& scheduler() { return _scheduler; }
+  TweenStore& tweens() { return _tweens; }
+  LayerTable& layers() { return _layers; }
 
-  // Modules run in the order added; the engine owns them.
+  // Modules run in the order added; the engine owns them. One of each type.
   template <class M, class... Args>
   M* AddModule(Args&&... args) {
     auto m = std::make_unique<M>(std::forward<Args>(args)...);
     M* raw = m.get();
+    const size_t slot = detail::MODULE_SLOT<M>;
+    if (_bySlot.size() <= slot) _bySlot.resize(slot + 1, nullptr);
+    _bySlot[slot] = raw;
     _modules.push_back(std::move(m));
     return raw;
   }
   template <class M>
   M* GetModule() const {
-    for (auto& m : _modules)
-      if (auto* t = dynamic_cast<M*>(m.get())) return t;
-    return nullptr;
+    const size_t slot = detail::MODULE_SLOT<M>;
+    return slot < _bySlot.size() ? static_cast<M*>(_bySlot[slot]) : nullptr;
+  }
+  // The module of type M, made on first use (given this engine, when M
+  // takes one in its constructor).
+  template <class M>
+  M& Module() {
+    if (M* m = GetModule<M>()) return *m;
+    if constexpr (std::is_constructible_v<M, Engine&>) return *AddModule<M>(*this);
+    else return *AddModule<M>();
   }
 
-  // Runs one frame that took `unscaledDt` seconds of real time.
+  // Runs one frame that took `unscaledDt` seconds of real time (finite, >= 0).
   void Step(float unscaledDt);
   // Fixed frame time for headless runs (seconds; 0 turns it off).
   void SetFixedFrameTime(float dt) { _fixedFrameTime = dt; }
@@ -74,10 +104,15 @@ class Engine {
   void RunForGameSeconds(double seconds, int maxFrames = 1000000);
 
  private:
+  void StepModules(void (EngineModule::*hook)());
+
   Scene _scene;
   Clock _clock;
   Scheduler _scheduler;
+  TweenStore _tweens;
+  LayerTable _layers;
   std::vector<std::unique_ptr<EngineModule>> _modules;
+  std::vector<EngineModule*> _bySlot;
   float _fixedFrameTime = 0;
   Engine* _previous = nullptr;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/core/check.h"
+
 namespace eng {
 
 namespace {
@@ -11,6 +13,24 @@ Scene* g_current = nullptr;
 // from an earlier scene (a test, a reload) can never match a new object.
 uint32_t g_nextGen = 1;
 uint32_t NextGen() { return g_nextGen++; }
+
+// Tags of the scenes alive now, so a handle can be told apart as stale or foreign.
+constexpr uint32_t TAG_COUNT = 1u << (32 - Id::TAG_SHIFT);
+bool g_liveTags[TAG_COUNT] = {};
+uint32_t g_lastTag = 0;
+uint64_t g_nextSerial = 1;
+
+uint32_t TakeTag() {
+  for (uint32_t tries = 0; tries < TAG_COUNT; ++tries) {
+    g_lastTag = g_lastTag + 1 < TAG_COUNT ? g_lastTag + 1 : 1;
+    if (!g_liveTags[g_lastTag]) {
+      g_liveTags[g_lastTag] = true;
+      return g_lastTag;
+    }
+  }
+  CheckFailed("more scenes alive at once than handles can tell apart", __FILE__, __LINE__);
+  return g_lastTag;
+}
 
 Id Lookup(const std::vector<std::pair<Id, Id>>& map, Id from) {
   for (auto& [a, b] : map)
@@ -142,8 +162,9 @@ void SceneObject::LookAt(const Vec3& worldPoint, const Vec3& upDir) {
 
 void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
   if (newParent == _parent) return;
+  if (!ENG_CHECK(!newParent || newParent->_scene == _scene, "a parent from another scene")) return;
   for (SceneObject* p = newParent; p; p = p->_parent)
-    if (p == this) return;  // a cycle would hang every walk up the tree
+    if (!ENG_CHECK(p != this, "parenting an object under itself or its own child")) return;
   Vec3 wp = position();
   Quat wr = rotation();
   Vec3 ws = lossyScale();
@@ -227,7 +248,7 @@ Behaviour* SceneObject::AttachBehaviour(std::unique_ptr<Behaviour> b) {
 
 // ---- Scene: making objects ---------------------------------------------------------
 
-Scene::Scene() {
+Scene::Scene(Engine* owner) : _engine(owner), _serial(g_nextSerial++), _tag(TakeTag()) {
   _objects.emplace_back();     // index 0 is the null handle
   _behaviours.emplace_back();
   if (!g_current) g_current = this;
@@ -236,7 +257,12 @@ Scene::Scene() {
 Scene::~Scene() {
   // Tear down without hooks: the program is ending this scene wholesale.
   for (auto& slot : _objects) slot.obj.reset();
+  g_liveTags[_tag] = false;
   if (g_current == this) g_current = nullptr;
+}
+
+void Scene::ForeignHandle(Id id) const {
+  ENG_CHECK(!g_liveTags[id.sceneTag()], "a handle of another running scene was used in this one");
 }
 
 Scene* Scene::Current() { return g_current; }
@@ -263,7 +289,7 @@ SceneObject* Scene::NewObject(std::string name, SceneObject* parent, bool inScen
   slot.obj.reset(new SceneObject());
   SceneObject* o = slot.obj.get();
   o->_scene = this;
-  o->_id = {index, slot.gen};
+  o->_id = MakeId(index, slot.gen);
   o->_name = std::move(name);
   o->_inScene = parent ? parent->_inScene : inScene;
   o->_parent = parent;
@@ -288,7 +314,7 @@ void Scene::RegisterBehaviour(Behaviour* b) {
   slot.gen = NextGen();
   slot.ptr = b;
   slot.ticking = false;
-  b->_id = {index, slot.gen};
+  b->_id = MakeId(index, slot.gen);
 }
 
 void Scene::MarkInScene(SceneObject* o, bool inScene) {
@@ -379,7 +405,7 @@ SceneObject* Scene::CloneAsTemplate(const SceneObject& source, SceneObject* pare
 // ---- Scene: activity ---------------------------------------------------------------
 
 void Scene::RefreshTicking(Behaviour* b) {
-  auto& slot = _behaviours[b->_id.index];
+  auto& slot = _behaviours[b->_id.slot()];
   slot.ticking = b->_started && b->_enableCalled && !b->_destroying;
 }
 
@@ -486,27 +512,27 @@ void Scene::CallDestroyHooks(SceneObject* o) {
       b->_awoken = false;
       b->OnDestroy();
     }
-    _behaviours[b->_id.index].ticking = false;
+    _behaviours[b->_id.slot()].ticking = false;
   }
   o->_activeInHierarchy = false;
   for (size_t i = 0; i < o->_children.size(); ++i) CallDestroyHooks(o->_children[i]);
 }
 
 void Scene::ReleaseBehaviour(Behaviour* b) {
-  auto& slot = _behaviours[b->_id.index];
+  auto& slot = _behaviours[b->_id.slot()];
   slot.ptr = nullptr;
   slot.ticking = false;
   slot.gen = 0;
-  _freeBehaviours.push_back(b->_id.index);
+  _freeBehaviours.push_back(b->_id.slot());
 }
 
 void Scene::Release(SceneObject* o) {
   for (auto* c : o->_children) Release(c);
   o->_children.clear();
   for (auto& b : o->_behaviours) ReleaseBehaviour(b.get());
-  auto& slot = _objects[o->_id.index];
+  auto& slot = _objects[o->_id.slot()];
   slot.gen = 0;
-  _freeObjects.push_back(o->_id.index);
+  _freeObjects.push_back(o->_id.slot());
   --_liveObjects;
   slot.obj.reset();
 }
@@ -564,14 +590,24 @@ void Scene::UnloadScene() {
 // ---- Scene: lookups and dispatch ---------------------------------------------------
 
 SceneObject* Scene::Resolve(Id id) const {
-  if (id.index == 0 || id.index >= _objects.size()) return nullptr;
-  auto& slot = _objects[id.index];
+  if (id.sceneTag() != _tag) {
+    if (!id.IsNull()) ForeignHandle(id);
+    return nullptr;
+  }
+  const uint32_t i = id.slot();
+  if (i >= _objects.size()) return nullptr;
+  auto& slot = _objects[i];
   return slot.gen == id.gen ? slot.obj.get() : nullptr;
 }
 
 Behaviour* Scene::ResolveBehaviour(Id id) const {
-  if (id.index == 0 || id.index >= _behaviours.size()) return nullptr;
-  auto& slot = _behaviours[id.index];
+  if (id.sceneTag() != _tag) {
+    if (!id.IsNull()) ForeignHandle(id);
+    return nullptr;
+  }
+  const uint32_t i = id.slot();
+  if (i >= _behaviours.size()) return nullptr;
+  auto& slot = _behaviours[i];
   return slot.gen == id.gen ? slot.ptr : nullptr;
 }
 

@@ -32,11 +32,19 @@ class SceneObject;
 class Behaviour;
 class Collider;
 
-// Index from 1 (0 is null) plus a generation that is never reused.
+class Engine;
+
+// A slot index from 1 (0 is null) with the owning scene's tag in its top
+// bits, plus a generation that is never reused. The tag lets a scene tell a
+// stale handle (reads as empty) from one of another live scene (a misuse).
 struct Id {
+  static constexpr int TAG_SHIFT = 24;
+  static constexpr uint32_t SLOT_MASK = (1u << TAG_SHIFT) - 1;
   uint32_t index = 0;
   uint32_t gen = 0;
   bool IsNull() const { return index == 0; }
+  uint32_t slot() const { return index & SLOT_MASK; }
+  uint32_t sceneTag() const { return index >> TAG_SHIFT; }
   bool operator==(const Id&) const = default;
 };
 
@@ -279,10 +287,15 @@ class SceneObject {
 
 class Scene {
  public:
-  Scene();
+  // Every scene belongs to an engine (see Engine); it makes its own.
+  explicit Scene(Engine* owner);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
+
+  Engine& engine() const { return *_engine; }
+  // Unique among every scene the process ever made (caches key on it).
+  uint64_t serial() const { return _serial; }
 
   // The scene that handles resolve against (set by the Engine that owns it).
   static Scene* Current();
@@ -381,6 +394,13 @@ class Scene {
   template <class Fn>
   void Dispatch(Fn fn);
 
+  // A handle whose tag is not ours: empty if its scene has ended, a misuse if it lives.
+  void ForeignHandle(Id id) const;
+  Id MakeId(uint32_t slot, uint32_t gen) const { return {slot | (_tag << Id::TAG_SHIFT), gen}; }
+
+  Engine* _engine;
+  uint64_t _serial;
+  uint32_t _tag;
   std::vector<ObjectSlot> _objects;
   std::vector<uint32_t> _freeObjects;
   std::vector<BehaviourSlot> _behaviours;
@@ -399,11 +419,37 @@ class Scene {
   size_t _liveObjects = 0;
 };
 
+// A handle kept in a process-wide static (a game singleton's instance): it
+// remembers the scene it was taken in and reads as empty in any other, so a
+// second engine never resolves the first one's objects.
+template <class T>
+class StaticRef {
+ public:
+  StaticRef() = default;
+  StaticRef(const T* b);  // NOLINT: implicit by design
+  T* Get() const;
+  T* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+
+ private:
+  Ref<T> _ref;
+  uint64_t _scene = 0;
+};
+
 // ---- Template definitions ---------------------------------------------------------
 
 template <class T>
 Ref<T>::Ref(const T* b) {
   if (b) id = static_cast<const Behaviour*>(b)->id();
+}
+
+template <class T>
+StaticRef<T>::StaticRef(const T* b) : _ref(b), _scene(b ? static_cast<const Behaviour*>(b)->object().scene().serial() : 0) {}
+
+template <class T>
+T* StaticRef<T>::Get() const {
+  const Scene* current = Scene::Current();
+  return current && current->serial() == _scene ? _ref.Get() : nullptr;
 }
 
 // Shorthand for the running scene.

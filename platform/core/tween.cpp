@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/engine.h"
 #include "platform/core/random.h"
 
 namespace eng {
@@ -19,8 +20,7 @@ float Evaluate(Ease e, float t) {
   return t;
 }
 
-namespace {
-struct Tween {
+struct TweenStore::Tween {
   uint32_t id;
   ObjectRef target;
   float duration;
@@ -32,47 +32,58 @@ struct Tween {
   std::function<void()> onComplete;
 };
 
-struct TweenStore {
-  std::vector<Tween> tweens;
-  uint32_t nextId = 1;
-};
-TweenStore& Store() {
-  static TweenStore s;
-  return s;
+namespace {
+// From 1, shared by every engine: 0 is the empty handle.
+uint32_t g_nextTweenId = 1;
+
+TweenStore::Tween* FindTween(uint32_t id) {
+  return Engine::HasCurrent() ? Engine::Current().tweens().Find(id) : nullptr;
 }
 
-Tween* FindTween(uint32_t id) {
-  for (auto& t : Store().tweens)
+// Animations start in the engine of the object they move.
+TweenStore& StoreOf(const SceneObject* o) { return o ? o->scene().engine().tweens() : Engine::Current().tweens(); }
+}  // namespace
+
+TweenStore::TweenStore() = default;
+TweenStore::~TweenStore() = default;
+
+TweenStore::Tween* TweenStore::Find(uint32_t id) {
+  if (id == 0) return nullptr;
+  for (auto& t : _tweens)
     if (t.id == id && !t.done) return &t;
   return nullptr;
 }
-}  // namespace
+
+TweenHandle TweenStore::Add(ObjectRef target, float duration, std::function<void(float)> apply) {
+  Tween t;
+  t.id = g_nextTweenId++;
+  if (g_nextTweenId == 0) g_nextTweenId = 1;
+  t.target = target;
+  t.duration = std::max(0.f, duration);
+  t.apply = std::move(apply);
+  _tweens.push_back(std::move(t));
+  return TweenHandle(_tweens.back().id);
+}
 
 TweenHandle& TweenHandle::SetEase(Ease e) {
-  if (Tween* t = FindTween(_id)) t->ease = e;
+  if (TweenStore::Tween* t = FindTween(_id)) t->ease = e;
   return *this;
 }
 TweenHandle& TweenHandle::OnComplete(std::function<void()> fn) {
-  if (Tween* t = FindTween(_id)) t->onComplete = std::move(fn);
+  if (TweenStore::Tween* t = FindTween(_id)) t->onComplete = std::move(fn);
   return *this;
 }
 TweenHandle& TweenHandle::SetUnscaled(bool on) {
-  if (Tween* t = FindTween(_id)) t->unscaled = on;
+  if (TweenStore::Tween* t = FindTween(_id)) t->unscaled = on;
   return *this;
 }
 void TweenHandle::Kill() {
-  if (Tween* t = FindTween(_id)) t->done = true;
+  if (TweenStore::Tween* t = FindTween(_id)) t->done = true;
 }
 bool TweenHandle::IsActive() const { return FindTween(_id) != nullptr; }
 
 TweenHandle Tweens::To(ObjectRef target, float duration, std::function<void(float)> apply) {
-  Tween t;
-  t.id = Store().nextId++;
-  t.target = target;
-  t.duration = std::max(0.f, duration);
-  t.apply = std::move(apply);
-  Store().tweens.push_back(std::move(t));
-  return TweenHandle(Store().tweens.back().id);
+  return StoreOf(target.Get()).Add(target, duration, std::move(apply));
 }
 
 TweenHandle Tweens::Move(SceneObject* o, const Vec3& to, float duration) {
@@ -109,7 +120,7 @@ TweenHandle Tweens::Jump(SceneObject* o, const Vec3& to, float height, float dur
   auto h = std::make_shared<uint32_t>(0);
   TweenHandle handle = To(ref, duration, [ref, from, to, height, h](float k) {
     float raw = k;
-    if (Tween* t = FindTween(*h)) raw = t->duration > 0 ? Clamp01(t->elapsed / t->duration) : 1.f;
+    if (TweenStore::Tween* t = FindTween(*h)) raw = t->duration > 0 ? Clamp01(t->elapsed / t->duration) : 1.f;
     Vec3 p = from + (to - from) * k;
     p.y = Lerp(from.y, to.y, raw) + 4.f * height * raw * (1 - raw);
     ref->SetPosition(p);
@@ -149,8 +160,8 @@ TweenHandle Tweens::ShakePosition(SceneObject* o, float duration, const Vec3& st
   }).SetEase(Ease::Linear);
 }
 
-void Tweens::Tick(float scaledDt, float unscaledDt) {
-  auto& v = Store().tweens;
+void TweenStore::Tick(float scaledDt, float unscaledDt) {
+  auto& v = _tweens;
   const size_t n = v.size();  // tweens started by callbacks join next tick
   // A callback may also KillAll, which empties the list under us.
   for (size_t i = 0; i < n && i < v.size(); ++i) {
@@ -179,12 +190,15 @@ void Tweens::Tick(float scaledDt, float unscaledDt) {
   std::erase_if(v, [](const Tween& t) { return t.done; });
 }
 
-size_t Tweens::ActiveCount() {
+size_t TweenStore::ActiveCount() const {
   size_t c = 0;
-  for (auto& t : Store().tweens) c += t.done ? 0 : 1;
+  for (auto& t : _tweens) c += t.done ? 0 : 1;
   return c;
 }
 
-void Tweens::KillAll() { Store().tweens.clear(); }
+void TweenStore::KillAll() { _tweens.clear(); }
+
+size_t Tweens::ActiveCount() { return Engine::Current().tweens().ActiveCount(); }
+void Tweens::KillAll() { Engine::Current().tweens().KillAll(); }
 
 }  // namespace eng

@@ -1,4 +1,6 @@
-// Value animations on game time ("tweens").
+// Value animations on game time ("tweens"). Each engine keeps its own
+// (Engine::tweens()); the static Tweens shorthands start them in the engine
+// of the object they animate.
 //
 // Each animation holds its target by handle and looks it up every tick; a
 // target that has gone ends the animation quietly (no completion). The
@@ -36,6 +38,8 @@ class TweenHandle {
   uint32_t _id = 0;
 };
 
+class TweenStore;
+
 class Tweens {
  public:
   // ---- Generic: apply(eased 0..1) each tick while `target` lives.
@@ -56,10 +60,32 @@ class Tweens {
   static TweenHandle ShakePosition(SceneObject* o, float duration, const Vec3& strength, int vibrato,
                                    float randomness, bool fadeOut = true);
 
-  // Frame loop.
-  static void Tick(float scaledDt, float unscaledDt);
+  // The current engine's animations.
   static size_t ActiveCount();
   static void KillAll();
+};
+
+// One engine's running animations. Ids are unique across every engine of
+// the process, so a handle never reaches another engine's animation.
+class TweenStore {
+ public:
+  TweenStore();
+  ~TweenStore();
+  TweenStore(const TweenStore&) = delete;
+  TweenStore& operator=(const TweenStore&) = delete;
+
+  TweenHandle Add(ObjectRef target, float duration, std::function<void(float)> apply);
+  // Frame loop: advances every animation, applies it, runs completions.
+  void Tick(float scaledDt, float unscaledDt);
+  size_t ActiveCount() const;
+  void KillAll();
+
+  struct Tween;
+  // The running animation with this id, or null.
+  Tween* Find(uint32_t id);
+
+ private:
+  std::vector<Tween> _tweens;
 };
 
 }  // namespace eng

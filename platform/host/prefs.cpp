@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/core/log.h"
+#include "platform/host/device.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/host/web_storage.h"
 #endif
@@ -84,14 +85,7 @@ bool ParseInto(const std::string& text, std::map<std::string, int32_t, std::less
 }
 }  // namespace
 
-std::string Prefs::DefaultPath() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  std::string base;
-  if (xdg && *xdg) base = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.local/share";
-  else base = ".";
-  return base + "/twotone/prefs.json";
-}
+std::string Prefs::DefaultPath() { return Application::persistentDataPath() + "/prefs.json"; }
 
 const std::string& Prefs::Path() { return S().path; }
 

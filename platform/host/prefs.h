@@ -23,8 +23,8 @@ class Prefs {
   static void Open(const std::string& path);
   // Keeps values in memory only (the default until Open is called).
   static void OpenInMemory();
-  // The per-user default location: $XDG_DATA_HOME/twotone/prefs.json, or
-  // ~/.local/share/twotone/prefs.json.
+  // The per-user default location: prefs.json in the game's own data folder
+  // (Application::persistentDataPath()).
   static std::string DefaultPath();
   static const std::string& Path();
 

@@ -13,32 +13,21 @@
 // resolved: the game moves its characters by writing positions.
 //
 // The broad phase buckets colliders along z (the road is long and thin), so a
-// step costs about linear time in the number of colliders.
+// step costs about linear time in the number of colliders. Layers are the
+// engine's named layer table (platform/core/layers.h).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "platform/core/engine.h"
+#include "platform/core/layers.h"
 #include "platform/core/math.h"
 #include "platform/core/scene.h"
 
 namespace eng {
 
 class Rigidbody;
-
-// ---- Layers -------------------------------------------------------------------------
-// Fixed table of named layers, 0..31. Built in: 0 "Default", 8 "Ground",
-// 9 "Player", 10 "Enemy", 11 "People", 12 "UI".
-class Layers {
- public:
-  static constexpr int kAll = -1;
-  // -1 for an unknown name.
-  static int NameToLayer(std::string_view name);
-  static std::string LayerToName(int layer);
-  // Bit mask of one named layer; 0 for an unknown name.
-  static int GetMask(std::string_view name);
-};
 
 struct Bounds {
   Vec3 min{0, 0, 0};
@@ -159,7 +148,7 @@ class Physics : public EngineModule {
   // Closest hit along `direction` within maxDistance; layerMask is a bit mask
   // of layers (Layers::GetMask), kAll for every layer. Triggers are hit too.
   static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
-                      int layerMask = Layers::kAll);
+                      int layerMask = Layers::ALL);
 
   void FixedStep(float dt) override;
 

@@ -1,5 +1,5 @@
-// Cameras: the main-camera lookup and the perspective mapping between world
-// points and screen pixels.
+// Cameras: joining the render world, and the perspective mapping between
+// world points and screen pixels.
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +7,7 @@
 
 #include "platform/input/input.h"
 #include "platform/render/render.h"
+#include "platform/render/render_world.h"
 
 namespace eng {
 
@@ -16,40 +17,16 @@ constexpr float kDegToRad = 0.017453292519943295f;
 // keeps the result finite.
 constexpr float kMinDepth = 1e-6f;
 
-// Cameras that are switched on, in the order they were switched on. Handles,
-// not pointers: a scene torn down wholesale leaves entries that simply read
-// as empty.
-std::vector<Ref<Camera>>& EnabledCameras() {
-  static std::vector<Ref<Camera>> cameras;
-  return cameras;
-}
-
-void Forget(const Camera* c) {
-  auto& list = EnabledCameras();
-  list.erase(std::remove_if(list.begin(), list.end(), [c](const Ref<Camera>& r) { return !r || r.Get() == c; }),
-             list.end());
-}
-
 float Aspect() {
   int h = Screen::height();
   return h > 0 ? static_cast<float>(Screen::width()) / static_cast<float>(h) : 1.f;
 }
 }  // namespace
 
-Camera* Camera::main() {
-  for (const Ref<Camera>& r : EnabledCameras()) {
-    Camera* c = r.Get();
-    if (c && c->isActiveAndEnabled() && c->object().CompareTag("MainCamera")) return c;
-  }
-  return nullptr;
-}
+Camera* Camera::main() { return Engine::HasCurrent() ? RenderWorld::Current().MainCamera() : nullptr; }
 
-void Camera::OnEnable() {
-  Forget(this);
-  EnabledCameras().emplace_back(this);
-}
-
-void Camera::OnDisable() { Forget(this); }
+void Camera::OnEnable() { RenderWorld::Of(object().scene()).Add(this); }
+void Camera::OnDisable() { RenderWorld::Of(object().scene()).Remove(this); }
 
 Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
   const SceneObject& o = object();

@@ -1,6 +1,8 @@
 #include "platform/render/render.h"
 
 #include "platform/core/time.h"
+#include "platform/render/render_world.h"
+#include "platform/ui/ui.h"
 
 namespace eng {
 
@@ -13,7 +15,24 @@ Vec4 Material::GetVector(const std::string& name) const {
 
 // ---- Renderer ------------------------------------------------------------------------
 
-Renderer::Renderer(const Renderer& o) : Behaviour(o), sharedMaterials(o.sharedMaterials), mesh(o.mesh) {}
+Renderer::Renderer(const Renderer& o)
+    : Behaviour(o), sharedMaterials(o.sharedMaterials), size(o.size), center(o.center), _mesh(o._mesh) {}
+
+void Renderer::SetMesh(std::string name) {
+  _mesh = std::move(name);
+  _meshVersion = 0;
+}
+
+int32_t Renderer::MeshIn(const MeshLibrary& meshes) const {
+  if (_meshVersion != meshes.version() + 1) {
+    _meshId = meshes.Find(_mesh, meshes.cube());
+    _meshVersion = meshes.version() + 1;
+  }
+  return _meshId;
+}
+
+void Renderer::OnEnable() { RenderWorld::Of(object().scene()).Add(this); }
+void Renderer::OnDisable() { RenderWorld::Of(object().scene()).Remove(this); }
 
 void Renderer::SetSharedMaterial(MaterialPtr m) { SetMaterialAt(0, std::move(m)); }
 
@@ -36,7 +55,10 @@ void Renderer::SetMaterialAt(size_t slot, MaterialPtr m) {
 
 void Renderer::Describe(FieldVisitor& v) {
   v("materials", sharedMaterials);
-  v("mesh", mesh);
+  v("mesh", _mesh);
+  v("size", size);
+  v("center", center);
+  _meshVersion = 0;  // the name may have been written
 }
 
 void TrailRenderer::Describe(FieldVisitor& v) {
@@ -64,10 +86,15 @@ void ParticleSystem::Play() {
 void ParticleSystem::Stop() { _playing = false; }
 
 void ParticleSystem::OnEnable() {
+  _underCanvas = object().GetBehaviourInParent<Canvas>() != nullptr;
+  RenderWorld::Of(object().scene()).Add(this);
   if (playOnAwake) Play();
 }
 
-void ParticleSystem::OnDisable() { Stop(); }
+void ParticleSystem::OnDisable() {
+  Stop();
+  RenderWorld::Of(object().scene()).Remove(this);
+}
 
 void ParticleSystem::Update() {
   if (!_playing) return;
@@ -82,15 +109,5 @@ void ParticleSystem::Describe(FieldVisitor& v) {
   v("playOnAwake", playOnAwake);
   v("loop", loop);
 }
-
-// ---- Scene-wide settings ---------------------------------------------------------------
-
-MaterialPtr RenderSettings::skybox;
-Color RenderSettings::fogColor{0.5f, 0.5f, 0.5f, 1};
-bool RenderSettings::fog = true;
-float RenderSettings::fogStart = 0.f;
-float RenderSettings::fogEnd = 300.f;
-
-ScreenCapture* ScreenCapture::current = nullptr;
 
 }  // namespace eng

@@ -1,8 +1,10 @@
-// Render data: materials, renderers, particle systems, trails, cameras and
-// the scene's sky and fog. This layer only holds the data; a drawing backend
-// (GLES3) reads it, and the headless build draws nothing.
+// Render data: materials, renderers, particle systems, trails and cameras.
+// This layer only holds the data; each enabled piece joins its engine's
+// render world (render_world.h), which a drawing backend (GLES3) reads. The
+// headless build draws nothing.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,11 +17,17 @@
 
 namespace eng {
 
+class RenderWorld;
+class MeshLibrary;
+
 class Material : public Asset {
  public:
   Color color{1, 1, 1, 1};
   // Look of the surface for the backend: "lit", "unlit", "sky", "particle".
   std::string shader = "lit";
+  // While the "_EMISSION" keyword is on the surface blends toward this
+  // colour by its alpha (a hit flash).
+  Color emission{1, 1, 1, 0.4f};
 
   void EnableKeyword(const std::string& k) { _keywords.insert(k); }
   void DisableKeyword(const std::string& k) { _keywords.erase(k); }
@@ -38,11 +46,21 @@ using MaterialPtr = std::shared_ptr<Material>;
 // A renderer with material slots. material() gives the object's own instance
 // of slot 0, made on the first request, so changes show on this object alone;
 // sharedMaterials are the authored assets (or the instance, once made).
+// The mesh is drawn in the object's frame, scaled by `size` and moved by
+// `center` (both in the object's local units), so a shape of unit size
+// fills any box.
 class Renderer : public Behaviour {
  public:
   std::vector<MaterialPtr> sharedMaterials;
-  // Shape for the backend: "cube", "sphere", "capsule", "plane", "board", "none".
-  std::string mesh = "cube";
+  Vec3 size{1, 1, 1};
+  Vec3 center{0, 0, 0};
+
+  // Shape by its name in the mesh library ("cube", "sphere", ..., "none").
+  const std::string& mesh() const { return _mesh; }
+  void SetMesh(std::string name);
+  // The shape's id in `meshes`: NO_MESH for "none", a cube for a name the
+  // library lacks. Worked out once per name and library version.
+  int32_t MeshIn(const MeshLibrary& meshes) const;
 
   MaterialPtr sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }
   void SetSharedMaterial(MaterialPtr m);
@@ -54,6 +72,8 @@ class Renderer : public Behaviour {
   void SetMaterial(MaterialPtr m);
   void SetMaterialAt(size_t slot, MaterialPtr m);
   void Describe(FieldVisitor& v) override;
+  void OnEnable() override;
+  void OnDisable() override;
 
  protected:
   Renderer() = default;
@@ -62,8 +82,13 @@ class Renderer : public Behaviour {
   Renderer(const Renderer& o);
 
  private:
+  friend class RenderWorld;
+  std::string _mesh = "cube";
   // The copy material() made; slot 0 is ours only while it still holds it.
   std::weak_ptr<Material> _instance;
+  mutable int32_t _meshId = 0;
+  mutable uint32_t _meshVersion = 0;  // library version _meshId was found in; 0: not yet
+  int _worldSlot = -1;
 };
 
 class MeshRenderer : public BehaviourOf<MeshRenderer, Renderer> {};
@@ -91,6 +116,9 @@ class ParticleSystem : public BehaviourOf<ParticleSystem> {
   void Play();
   void Stop();
   bool isPlaying() const { return _playing; }
+  // Under a canvas, the interface draws it flat instead of the 3D pass
+  // (decided when it is switched on).
+  bool underCanvas() const { return _underCanvas; }
   float playTime() const { return _playTime; }
   int playCount() const { return _playCount; }
 
@@ -102,9 +130,12 @@ class ParticleSystem : public BehaviourOf<ParticleSystem> {
   void Describe(FieldVisitor& v) override;
 
  private:
+  friend class RenderWorld;
   bool _playing = false;
+  bool _underCanvas = false;
   float _playTime = 0;
   int _playCount = 0;
+  int _worldSlot = -1;
 };
 
 class Camera : public BehaviourOf<Camera> {
@@ -114,8 +145,7 @@ class Camera : public BehaviourOf<Camera> {
   float farClip = 1000.f;
   Color background{0.5f, 0.7f, 0.9f, 1};
 
-  // The first enabled camera on an active object tagged "MainCamera"
-  // (cameras count in the order they were switched on); null when none.
+  // The current engine's main camera (RenderWorld::MainCamera); null when none.
   static Camera* main();
   // Pixels (origin bottom-left) and z = depth along the view direction.
   Vec3 WorldToScreenPoint(const Vec3& world) const;
@@ -132,23 +162,5 @@ class Camera : public BehaviourOf<Camera> {
 
 // Animates a camera's field of view (degrees) on game time.
 TweenHandle TweenFieldOfView(Camera* camera, float to, float duration);
-
-// The scene-wide look.
-struct RenderSettings {
-  static MaterialPtr skybox;
-  static Color fogColor;
-  static bool fog;
-  static float fogStart;
-  static float fogEnd;
-};
-
-// Screenshots go through this; the renderer fills it in when one exists.
-class ScreenCapture {
- public:
-  virtual ~ScreenCapture() = default;
-  // Writes a PNG of the last frame; false when it could not.
-  virtual bool CaptureToFile(const std::string& path) = 0;
-  static ScreenCapture* current;
-};
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/input/input.h"
+#include "platform/render/render_world.h"
 
 namespace eng {
 
@@ -172,5 +173,12 @@ void Canvas::Describe(FieldVisitor& v) {
   v("matchWidthOrHeight", matchWidthOrHeight);
   v("sortingOrder", sortingOrder);
 }
+
+// ---- Joining the render world -----------------------------------------------------------
+
+void Text::OnEnable() { RenderWorld::Of(object().scene()).Add(this); }
+void Text::OnDisable() { RenderWorld::Of(object().scene()).Remove(this); }
+void Canvas::OnEnable() { RenderWorld::Of(object().scene()).Add(this); }
+void Canvas::OnDisable() { RenderWorld::Of(object().scene()).Remove(this); }
 
 }  // namespace eng

@@ -64,6 +64,13 @@ class Text : public BehaviourOf<Text, Graphic> {
   std::string text;
   int32_t fontSize = 40;
   void Describe(FieldVisitor& v) override;
+  // Texts join the render world: those outside a canvas are drawn in the scene.
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class RenderWorld;
+  int _worldSlot = -1;
 };
 
 class Button : public BehaviourOf<Button> {
@@ -101,6 +108,9 @@ class Canvas : public BehaviourOf<Canvas> {
   // button clicks it. The topmost graphic under the pointer decides: a
   // button covered by another element cannot be pressed through it.
   void Update() override;
+  // Canvases join the render world while they are switched on.
+  void OnEnable() override;
+  void OnDisable() override;
   void Describe(FieldVisitor& v) override;
 
  private:

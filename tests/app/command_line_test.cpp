@@ -81,16 +81,18 @@ TEST(CommandLine, BrokenFileOptionsAreProblemsOfSetup) {
 }
 
 // A round decided by a later game in the same process must not reach a runner that is gone.
-TEST(CommandLine, AFinishedRunnerStopsListeningForRounds) {
+TEST(CommandLine, AFinishedRunnersRoundListenerGoesWithItsGame) {
   ContentCopy content;
+  RunOptions o = OptionsFor(content);
+  o.frames = 1;
   {
-    HeadlessRunner runner;
-    RunOptions o = OptionsFor(content);
-    o.frames = 1;
-    Play(runner, o);
-    ASSERT_TRUE(GameManager::roundDecided.HasListeners());
+    HeadlessRunner first;
+    Play(first, o);
+    ASSERT_EQ(GameManager::Instance()->roundDecided.Count(), 1u);
   }
-  EXPECT_FALSE(GameManager::roundDecided.HasListeners());
+  HeadlessRunner second;
+  Play(second, o);
+  EXPECT_EQ(GameManager::Instance()->roundDecided.Count(), 1u);
 }
 
 TEST(CommandLine, BothFightsLostAreOneRound) {

@@ -19,7 +19,7 @@ inline float BurstUnit(uint32_t& state) {
 
 // Where particle `index`'s numbers start.
 inline uint32_t BurstSeed(const ParticleSystem& p, int index) {
-  return p.id().index * 2654435761u + p.id().gen + static_cast<uint32_t>(index) * 747796405u;
+  return p.id().slot() * 2654435761u + p.id().gen + static_cast<uint32_t>(index) * 747796405u;
 }
 
 // Seconds into the current run (a looping system starts over), and that

@@ -12,10 +12,10 @@ bool OffscreenRenderer::Open(std::string& error) {
   return false;
 }
 
-bool OffscreenRenderer::RenderFrame(int width, int height) {
+bool OffscreenRenderer::RenderFrame(RenderWorld& world, int width, int height) {
   if (!_renderer || !_target.Resize(width, height)) return false;
   _target.Bind();
-  _renderer->Render(width, height);
+  _renderer->Render(world, width, height);
   glFinish();
   return true;
 }

@@ -22,8 +22,10 @@ class OffscreenRenderer {
   // (no context) or the renderer would not start (the context is there).
   bool Open(std::string& error);
   bool hasContext() const { return _context.valid(); }
-  // Draws the current scene at this size and waits for the drawing to finish.
-  bool RenderFrame(int width, int height);
+  // Draws `world` (its main camera, its engine's time) at this size and
+  // waits for the drawing to finish; offers the world this renderer's
+  // screen capture.
+  bool RenderFrame(RenderWorld& world, int width, int height);
   // The last frame's pixels, bottom row first.
   const std::vector<uint8_t>& ReadPixels();
   // Writes the last frame as a PNG.

@@ -1,62 +1,67 @@
 #include "platform/render/gles/renderer.h"
 
-#include "platform/core/engine.h"
-#include "platform/render/gles/png_file.h"
-#include "platform/input/input.h"
 #include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/render/gles/png_file.h"
 
 namespace eng::gles {
 
 namespace {
 
-Color SkyColor(const Camera* camera) {
-  if (RenderSettings::skybox) return RenderSettings::skybox->color;
+Color SkyColor(const RenderWorld& world, const Camera* camera) {
+  if (world.settings.skybox) return world.settings.skybox->color;
   return camera ? camera->background : Color{0.5f, 0.7f, 0.9f, 1};
 }
 
-FogLook SceneFog() {
+FogLook SceneFog(const RenderSettings& settings) {
   FogLook fog;
-  fog.on = RenderSettings::fog;
-  fog.color = RenderSettings::fogColor;
-  fog.start = RenderSettings::fogStart;
-  fog.end = RenderSettings::fogEnd;
+  fog.on = settings.fog;
+  fog.color = settings.fogColor;
+  fog.start = settings.fogStart;
+  fog.end = settings.fogEnd;
   return fog;
 }
 
 }  // namespace
 
-GlesRenderer::GlesRenderer() : _batches(_meshes), _ui(&_font) {}
+struct GlesRenderer::Capture final : ScreenCapture {
+  explicit Capture(GlesRenderer& r) : renderer(r) {}
+  bool CaptureToFile(const RenderWorld& world, const std::string& path) override {
+    return renderer.CaptureToFile(world, path);
+  }
+  GlesRenderer& renderer;
+};
 
-GlesRenderer::~GlesRenderer() {
-  if (ScreenCapture::current == this) ScreenCapture::current = nullptr;
-}
+GlesRenderer::GlesRenderer() : _ui(&_font), _captureHook(std::make_shared<Capture>(*this)) {}
+
+GlesRenderer::~GlesRenderer() = default;
 
 bool GlesRenderer::Init(std::string& error, const std::string& fontPath) {
   std::string fontError;
   if (!_font.Load(fontPath, fontError)) Log::Warning("renderer: " + fontError + "; texts are not drawn");
-  if (!_world.Init(_meshes, error) || !_interface.Init(_font, error)) return false;
+  if (!_world.Init(error) || !_interface.Init(_font, error)) return false;
   _ready = true;
-  ScreenCapture::current = this;
   return true;
 }
 
-void GlesRenderer::Render(int width, int height) {
+void GlesRenderer::Render(const RenderWorld& world, const Camera* camera, double time, int width, int height) {
   if (!_ready || width <= 0 || height <= 0) return;
-  Scene* scene = Scene::Current();
-  Camera* camera = scene ? Camera::main() : nullptr;
-  Color sky = SkyColor(camera);
+  Color sky = SkyColor(world, camera);
   glViewport(0, 0, width, height);
   glClearColor(sky.r, sky.g, sky.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!scene) return;
   if (camera) {
-    double time = Engine::HasCurrent() ? Engine::Current().clock().time : 0.0;
-    _batches.Collect(*scene, *camera, time);
+    _batches.Collect(world, *camera, time);
     float aspect = static_cast<float>(width) / static_cast<float>(height);
-    _world.Draw(_batches, camera->ViewMatrix(), camera->ProjectionMatrix(aspect), SceneFog());
+    _world.Draw(_batches, camera->ViewMatrix(), camera->ProjectionMatrix(aspect), SceneFog(world.settings));
   }
-  _ui.Collect(*scene, camera);
+  _ui.Collect(world, camera);
   _interface.Draw(_ui, width, height);
+}
+
+void GlesRenderer::Render(RenderWorld& world, int width, int height) {
+  Attach(world);
+  Render(world, world.MainCamera(), world.time(), width, height);
 }
 
 bool GlesRenderer::SaveBoundFramebuffer(int width, int height, const std::string& path) {
@@ -65,7 +70,7 @@ bool GlesRenderer::SaveBoundFramebuffer(int width, int height, const std::string
   return WritePng(path, width, height, _pixels.data());
 }
 
-bool GlesRenderer::CaptureToFile(const std::string& path) {
+bool GlesRenderer::CaptureToFile(const RenderWorld& world, const std::string& path) {
   if (!_ready) return false;
   int width = Screen::width(), height = Screen::height();
   GLint previous = 0;
@@ -73,7 +78,7 @@ bool GlesRenderer::CaptureToFile(const std::string& path) {
   bool ok = _capture.Resize(width, height);
   if (ok) {
     _capture.Bind();
-    Render(width, height);
+    Render(world, world.MainCamera(), world.time(), width, height);
     ok = SaveBoundFramebuffer(width, height, path);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));

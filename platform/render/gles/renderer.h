@@ -1,11 +1,11 @@
-// The GLES3 backend: draws the running scene from its render data (the
-// main camera's view of every renderer, particle system and trail, in the
-// sky colour and fog of RenderSettings), then every canvas on top. It is
-// also the game's screen capture while it lives.
+// The GLES3 backend: draws a render world as a camera sees it at a given
+// game time (every renderer, particle system and trail, in the sky colour
+// and fog of the world's settings), then every canvas on top. It offers the
+// worlds it draws a screen capture for as long as it lives.
 //
 // Needs a current OpenGL ES 3 context whose entry points are loaded (see
 // gl.h). Drawing a frame allocates nothing once the lists have grown to the
-// scene's size.
+// world's size.
 #pragma once
 
 #include <cstdint>
@@ -14,30 +14,35 @@
 #include <vector>
 
 #include "platform/render/gles/font.h"
-#include "platform/render/gles/meshes.h"
 #include "platform/render/gles/render_target.h"
 #include "platform/render/gles/ui_batches.h"
 #include "platform/render/gles/ui_pass.h"
 #include "platform/render/gles/world_batches.h"
 #include "platform/render/gles/world_pass.h"
-#include "platform/render/render.h"
+#include "platform/render/render_world.h"
 
 namespace eng::gles {
 
-class GlesRenderer : public ScreenCapture {
+class GlesRenderer {
  public:
   GlesRenderer();
-  ~GlesRenderer() override;
+  ~GlesRenderer();
   GlesRenderer(const GlesRenderer&) = delete;
   GlesRenderer& operator=(const GlesRenderer&) = delete;
 
-  // Builds the programs, uploads the meshes and bakes the font. Text is
-  // left out (and logged once) when the font cannot be read.
+  // Builds the programs and bakes the font. Text is left out (and logged
+  // once) when the font cannot be read.
   bool Init(std::string& error, const std::string& fontPath = DefaultFontPath());
-  // One frame of the current scene into the bound framebuffer.
-  void Render(int width, int height);
-  // Draws a fresh frame of the screen's size offscreen and writes it as a PNG.
-  bool CaptureToFile(const std::string& path) override;
+  // One frame into the bound framebuffer: `world` seen by `camera` (none
+  // draws the sky colour and the screen canvases only) at game time `time`.
+  void Render(const RenderWorld& world, const Camera* camera, double time, int width, int height);
+  // The same with the world's main camera and its engine's clock; also
+  // offers the world this renderer's screen capture (see Attach).
+  void Render(RenderWorld& world, int width, int height);
+  // Offers `world` this renderer's screen capture, for as long as it lives.
+  void Attach(RenderWorld& world) { world.SetScreenCapture(_captureHook); }
+  // Draws a fresh frame of `world` at the screen's size offscreen and writes it as a PNG.
+  bool CaptureToFile(const RenderWorld& world, const std::string& path);
   // Writes what the bound framebuffer holds (after Render) as a PNG.
   bool SaveBoundFramebuffer(int width, int height, const std::string& path);
 
@@ -47,7 +52,8 @@ class GlesRenderer : public ScreenCapture {
   const UiBatches& lastInterface() const { return _ui; }
 
  private:
-  MeshLibrary _meshes;
+  struct Capture;
+
   Font _font;
   WorldBatches _batches;
   UiBatches _ui;
@@ -55,6 +61,8 @@ class GlesRenderer : public ScreenCapture {
   UiPass _interface;
   RenderTarget _capture;
   std::vector<uint8_t> _pixels;
+  // What the worlds hold: it expires with this renderer.
+  std::shared_ptr<ScreenCapture> _captureHook;
   bool _ready = false;
 };
 

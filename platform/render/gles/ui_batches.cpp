@@ -64,32 +64,29 @@ UiQuad& UiBatches::Push(UiShape kind, Vec2 center, Vec2 half, const Color& c, fl
   return q;
 }
 
-void UiBatches::Collect(const Scene& scene, const Camera* camera) {
+void UiBatches::Collect(const RenderWorld& world, const Camera* camera) {
   _quads.clear();
   if (camera)
-    scene.ForEachActive<Text>([&](Text* t) {
-      if (t->enabled() && !HasCanvasAbove(t->object()) && !t->object().GetBehaviour<Canvas>())
-        AddWorldText(*t, *camera);
-    });
-  GatherCanvases(scene, camera);
+    for (const Text* t : world.texts())
+      if (!HasCanvasAbove(t->object()) && !t->object().GetBehaviour<Canvas>()) AddWorldText(*t, *camera);
+  GatherCanvases(world, camera);
   for (const CanvasEntry& e : _canvases)
     AddTree(e.canvas->object(), e.place, e.canvas->ScaleFactor() * e.place.scale.y);
 }
 
-void UiBatches::GatherCanvases(const Scene& scene, const Camera* camera) {
+void UiBatches::GatherCanvases(const RenderWorld& world, const Camera* camera) {
   _canvases.clear();
-  scene.ForEachActive<Canvas>([&](Canvas* c) {
-    if (!c->enabled()) return;
+  for (const Canvas* c : world.canvases()) {
     const Canvas* top = TopCanvas(c->object());
     CanvasEntry e{c, {}, static_cast<float>(c->sortingOrder)};
     if (top->object().parent()) {
       float depth = 0;
-      if (!camera || !PlaceInWorld(*top, *camera, e.place, depth)) return;
+      if (!camera || !PlaceInWorld(*top, *camera, e.place, depth)) continue;
       // World canvases lie under the screen ones, the farthest first.
       e.order = -1e9f - depth;
     }
     _canvases.push_back(e);
-  });
+  }
   // Insertion sort: stable, and the list is short.
   for (size_t i = 1; i < _canvases.size(); ++i)
     for (size_t j = i; j > 0 && _canvases[j].order < _canvases[j - 1].order; --j)

@@ -1,6 +1,6 @@
 // What the interface pass draws this frame, in drawing order: every active
 // canvas's images and texts as screen-pixel quads (origin bottom-left).
-// Canvases on a scene object (a boss's health bar) and texts with no canvas
+// Canvases on a scene object (a health bar over a character) and texts with no canvas
 // (the "+1" pop-ups) stand in the world: they are drawn where the camera
 // sees their object, under the screen canvases. Screen canvases go by their
 // sorting order. Knows nothing of GL; the list is reused between frames.
@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/render/gles/font.h"
-#include "platform/render/render.h"
 #include "platform/core/scene.h"
+#include "platform/render/gles/font.h"
+#include "platform/render/render_world.h"
 #include "platform/ui/ui.h"
 
 namespace eng::gles {
@@ -42,11 +42,11 @@ class UiBatches {
   explicit UiBatches(const Font* font) : _font(font) {}
 
   // `camera` places the world canvases and texts; without one they are left out.
-  void Collect(const Scene& scene, const Camera* camera);
+  void Collect(const RenderWorld& world, const Camera* camera);
   const std::vector<UiQuad>& quads() const { return _quads; }
 
-  // World size of a canvas unit on a world canvas (a boss's 200-unit bar is
-  // 3 units wide, a little wider than the boss), and of a font-size unit of
+  // World size of a canvas unit on a world canvas (a 200-unit bar is 3
+  // units wide), and of a font-size unit of
   // world text (a 64 "+1" is 0.64 units tall), before the object's scale.
   static constexpr float kWorldUnitsPerCanvasUnit = 0.015f;
   static constexpr float kWorldUnitsPerFontUnit = 0.01f;
@@ -65,7 +65,7 @@ class UiBatches {
     float order;
   };
 
-  void GatherCanvases(const Scene& scene, const Camera* camera);
+  void GatherCanvases(const RenderWorld& world, const Camera* camera);
   bool PlaceInWorld(const Canvas& canvas, const Camera& camera, Placement& place, float& depth) const;
   void AddTree(const SceneObject& o, const Placement& place, float textScale);
   void AddImage(const Image& image, const Placement& place, float unitScale);

@@ -4,26 +4,21 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/physics/physics.h"
-#include "platform/ui/ui.h"
 
 namespace eng::gles {
 
 namespace {
 
-// Bosses light up while they are hit.
-constexpr float kEmissionWhiteness = 0.4f;
-
-const std::string kEmission = "_EMISSION";
+const std::string EMISSION = "_EMISSION";
 
 bool IsLit(const Material& m) { return m.shader != "unlit" && m.shader != "particle" && m.shader != "sky"; }
 
 Color LookOf(const Material& m) {
   Color c = m.color;
-  if (m.IsKeywordEnabled(kEmission)) {
-    c.r = Lerp(c.r, 1, kEmissionWhiteness);
-    c.g = Lerp(c.g, 1, kEmissionWhiteness);
-    c.b = Lerp(c.b, 1, kEmissionWhiteness);
+  if (m.IsKeywordEnabled(EMISSION)) {
+    c.r = Lerp(c.r, m.emission.r, m.emission.a);
+    c.g = Lerp(c.g, m.emission.g, m.emission.a);
+    c.b = Lerp(c.b, m.emission.b, m.emission.a);
   }
   return c;
 }
@@ -44,7 +39,7 @@ glm::mat4 WorldMatrix(const SceneObject& o) {
   return glm::scale(m, o.lossyScale());
 }
 
-WorldBatches::WorldBatches(const MeshLibrary& meshes) : _meshes(meshes) {
+void WorldBatches::Layout(const MeshLibrary& meshes) {
   // Opaque batches first, then the blended ones; each holds one part with one lighting.
   int parts = meshes.TotalParts();
   _batches.resize(static_cast<size_t>(parts * 4));
@@ -55,11 +50,14 @@ WorldBatches::WorldBatches(const MeshLibrary& meshes) : _meshes(meshes) {
         b.part = part;
         b.lit = lit != 0;
         b.transparent = transparent != 0;
+        b.instances.clear();
       }
+  _meshes = &meshes;
+  _layoutVersion = meshes.version() + 1;
 }
 
 Batch& WorldBatches::BatchFor(int part, bool lit, bool transparent) {
-  int parts = _meshes.TotalParts();
+  int parts = _meshes->TotalParts();
   return _batches[static_cast<size_t>(((transparent ? 1 : 0) * parts + part) * 2 + (lit ? 1 : 0))];
 }
 
@@ -69,22 +67,18 @@ int WorldBatches::InstanceCount() const {
   return static_cast<int>(n);
 }
 
-void WorldBatches::Collect(const Scene& scene, const Camera& camera, double time) {
-  _scene = &scene;
+void WorldBatches::Collect(const RenderWorld& world, const Camera& camera, double time) {
+  const MeshLibrary& meshes = world.meshes();
+  if (_meshes != &meshes || _layoutVersion != meshes.version() + 1) Layout(meshes);
+  _scene = &camera.object().scene();
   for (Batch& b : _batches) b.instances.clear();
-  scene.ForEachActive<Renderer>([&](Renderer* r) {
-    if (!r->enabled()) return;
-    if (auto* trail = dynamic_cast<TrailRenderer*>(r))
-      AddTrail(*trail, time);
-    else
-      AddRenderer(*r);
-  });
-  scene.ForEachActive<ParticleSystem>([&](ParticleSystem* p) {
-    // Effects under a canvas belong to the interface, which draws them flat.
-    if (p->enabled() && p->isPlaying() && !p->object().GetBehaviourInParent<Canvas>()) AddParticles(*p, camera);
-  });
+  for (Renderer* r : world.meshRenderers()) AddRenderer(*r);
+  for (TrailRenderer* t : world.trails()) AddTrail(*t, time);
+  // Effects under a canvas belong to the interface, which draws them flat.
+  for (ParticleSystem* p : world.particleSystems())
+    if (p->isPlaying() && !p->underCanvas()) AddParticles(*p, camera);
   for (TrailHistory& h : _trails)
-    if (!scene.ResolveBehaviour(h.id)) h.count = 0;
+    if (!_scene->ResolveBehaviour(h.id)) h.count = 0;
 }
 
 void WorldBatches::Add(int part, const Material* material, const glm::mat4& world, float alphaScale) {
@@ -106,16 +100,12 @@ void WorldBatches::Add(int part, const Color& c, bool lit, const glm::mat4& worl
 }
 
 void WorldBatches::AddRenderer(Renderer& r) {
-  MeshKind kind = MeshKindFromName(r.mesh);
-  if (kind == MeshKind::None) return;
-  const SceneObject& o = r.object();
-  glm::mat4 world = WorldMatrix(o);
-  // A box's renderer shows the box: content sizes road pieces, rails and
-  // ramps by their colliders.
-  if (const BoxCollider* box = o.GetBehaviour<BoxCollider>())
-    world = glm::scale(glm::translate(world, box->center), box->size);
-  int first = _meshes.FirstPart(kind);
-  int parts = _meshes.PartCount(kind);
+  MeshId mesh = r.MeshIn(*_meshes);
+  if (mesh == NO_MESH) return;
+  glm::mat4 world = WorldMatrix(r.object());
+  if (r.center != kZero || r.size != kOne) world = glm::scale(glm::translate(world, r.center), r.size);
+  int first = _meshes->FirstPart(mesh);
+  int parts = _meshes->PartCount(mesh);
   const auto& slots = r.sharedMaterials;
   for (int i = 0; i < parts; ++i) {
     const Material* m = nullptr;

@@ -1,16 +1,16 @@
-// What the 3D pass draws this frame, gathered from the running scene: one
+// What the 3D pass draws this frame, gathered from a render world: one
 // batch of instances per mesh part, lighting and blending, so each batch is a
 // single instanced draw. Knows nothing of GL, so it can be checked without a
 // context. The lists are kept between frames: once they have grown to the
-// scene's size, gathering allocates nothing.
+// world's size, gathering allocates nothing.
 #pragma once
 
 #include <array>
 #include <vector>
 
-#include "platform/render/gles/meshes.h"
-#include "platform/render/render.h"
 #include "platform/core/scene.h"
+#include "platform/render/mesh_library.h"
+#include "platform/render/render_world.h"
 
 namespace eng::gles {
 
@@ -21,6 +21,9 @@ struct Instance {
   float color[4];
 };
 
+// Instances of one mesh part with one lighting and blending. Room is left
+// for skinned parts: their instances will carry an offset into the frame's
+// palette of joint matrices.
 struct Batch {
   int part = 0;  // MeshLibrary part index
   bool lit = true;
@@ -30,16 +33,19 @@ struct Batch {
 
 class WorldBatches {
  public:
-  explicit WorldBatches(const MeshLibrary& meshes);
+  WorldBatches() = default;
 
-  // Gathers every enabled mesh renderer, playing particle system and trail
-  // of the running scene. `camera` turns particles toward it; `time` is the
-  // game clock that trails age by.
-  void Collect(const Scene& scene, const Camera& camera, double time);
+  // Gathers every mesh renderer, playing particle system and trail of the
+  // world. `camera` turns particles toward it; `time` is the game clock
+  // that trails age by.
+  void Collect(const RenderWorld& world, const Camera& camera, double time);
 
-  // Batches in drawing order: opaque ones first, then the blended ones.
+  // Batches in drawing order: opaque ones first, then the blended ones;
+  // within each, by mesh part.
   const std::vector<Batch>& batches() const { return _batches; }
   int InstanceCount() const;
+  // The library of the last Collect (its parts are what batches name).
+  const MeshLibrary* meshes() const { return _meshes; }
 
  private:
   // Every fixed point of a trail older than its `time` is dropped.
@@ -58,11 +64,15 @@ class WorldBatches {
   // `blended` puts it among the blended things whatever its alpha (a fading particle).
   void Add(int part, const Color& color, bool lit, const glm::mat4& world, bool blended = false);
   Batch& BatchFor(int part, bool lit, bool transparent);
+  // Lays out one batch per part, lighting and blending of the library, again
+  // whenever the library has grown.
+  void Layout(const MeshLibrary& meshes);
   // A matrix whose columns are the given axes, placed at `at`.
   static glm::mat4 FromAxes(const Vec3& x, const Vec3& y, const Vec3& z, const Vec3& at);
   TrailHistory& HistoryFor(const TrailRenderer& t);
 
-  const MeshLibrary& _meshes;
+  const MeshLibrary* _meshes = nullptr;
+  uint32_t _layoutVersion = 0;  // library version of the layout, plus one
   const Scene* _scene = nullptr;
   std::vector<Batch> _batches;
   std::vector<TrailHistory> _trails;

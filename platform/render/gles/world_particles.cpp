@@ -20,7 +20,7 @@ void WorldBatches::AddParticles(const ParticleSystem& p, const Camera& camera) {
   Quat look = camera.object().rotation();
   Vec3 right = look * kRight, up = look * kUp, forward = look * kForward;
   Vec3 origin = p.object().position();
-  int quad = _meshes.FirstPart(MeshKind::Quad);
+  int quad = _meshes->FirstPart(_meshes->quad());
   int count = std::clamp(p.burstCount, 0, kMaxParticlesPerSystem);
   for (int i = 0; i < count; ++i) {
     uint32_t s = BurstSeed(p, i);

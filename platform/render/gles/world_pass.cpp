@@ -76,8 +76,7 @@ WorldPass::~WorldPass() {
   glDeleteBuffers(3, buffers);
 }
 
-bool WorldPass::Init(const MeshLibrary& meshes, std::string& error) {
-  _meshes = &meshes;
+bool WorldPass::Init(std::string& error) {
   _program = BuildProgram(kVertexShader, kFragmentShader, error);
   if (!_program) return false;
   _viewProjection = glGetUniformLocation(_program, "uViewProjection");
@@ -91,8 +90,6 @@ bool WorldPass::Init(const MeshLibrary& meshes, std::string& error) {
   glBindVertexArray(_vao);
   glGenBuffers(1, &_vertexBuffer);
   glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes.vertices().size() * sizeof(MeshVertex)),
-               meshes.vertices().data(), GL_STATIC_DRAW);
   auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
@@ -102,8 +99,6 @@ bool WorldPass::Init(const MeshLibrary& meshes, std::string& error) {
   glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, shade)));
   glGenBuffers(1, &_indexBuffer);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes.indices().size() * sizeof(uint32_t)),
-               meshes.indices().data(), GL_STATIC_DRAW);
   glGenBuffers(1, &_instanceBuffer);
   glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
   for (GLuint i = 0; i < 4; ++i) {
@@ -113,6 +108,20 @@ bool WorldPass::Init(const MeshLibrary& meshes, std::string& error) {
   BindInstances(0);
   glBindVertexArray(0);
   return true;
+}
+
+void WorldPass::Upload(const MeshLibrary& meshes) {
+  // The vertex array remembers the element buffer, so bind it while it is bound.
+  glBindVertexArray(_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes.vertices().size() * sizeof(MeshVertex)),
+               meshes.vertices().data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes.indices().size() * sizeof(uint32_t)),
+               meshes.indices().data(), GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  _meshes = &meshes;
+  _uploadedVersion = meshes.version() + 1;
 }
 
 void WorldPass::BindInstances(size_t firstInstance) {
@@ -127,7 +136,9 @@ void WorldPass::Draw(const WorldBatches& batches, const glm::mat4& view, const g
                      const FogLook& fog) {
   _drawCalls = 0;
   size_t total = static_cast<size_t>(batches.InstanceCount());
-  if (total == 0) return;
+  if (total == 0 || !batches.meshes()) return;
+  const MeshLibrary& meshes = *batches.meshes();
+  if (_meshes != &meshes || _uploadedVersion != meshes.version() + 1) Upload(meshes);
   glBindVertexArray(_vao);
   glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
   if (total > _instanceCapacity) {

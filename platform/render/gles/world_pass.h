@@ -8,7 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/render/gles/gl.h"
-#include "platform/render/gles/meshes.h"
+#include "platform/render/mesh_library.h"
 #include "platform/render/gles/world_batches.h"
 
 namespace eng::gles {
@@ -27,15 +27,18 @@ class WorldPass {
   WorldPass(const WorldPass&) = delete;
   WorldPass& operator=(const WorldPass&) = delete;
 
-  // Uploads the meshes and builds the program; needs a current context.
-  bool Init(const MeshLibrary& meshes, std::string& error);
+  // Builds the program and buffers; needs a current context.
+  bool Init(std::string& error);
+  // Uploads the batches' mesh library first if it is new or has grown.
   void Draw(const WorldBatches& batches, const glm::mat4& view, const glm::mat4& projection, const FogLook& fog);
   int drawCalls() const { return _drawCalls; }
 
  private:
   void BindInstances(size_t firstInstance);
+  void Upload(const MeshLibrary& meshes);
 
   const MeshLibrary* _meshes = nullptr;
+  uint32_t _uploadedVersion = 0;  // library version uploaded, plus one
   GLuint _program = 0;
   GLuint _vao = 0, _vertexBuffer = 0, _indexBuffer = 0, _instanceBuffer = 0;
   size_t _instanceCapacity = 0;  // in instances

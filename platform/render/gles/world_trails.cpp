@@ -46,7 +46,7 @@ void WorldBatches::AddTrail(const TrailRenderer& t, double time) {
     ++h.count;
   }
   const Material* m = t.sharedMaterial().get();
-  int quad = _meshes.FirstPart(MeshKind::Quad);
+  int quad = _meshes->FirstPart(_meshes->quad());
   for (int i = 0; i < h.count; ++i) {
     Vec3 a = h.points[static_cast<size_t>(i)];
     Vec3 b = i + 1 < h.count ? h.points[static_cast<size_t>(i + 1)] : end;

@@ -12,7 +12,7 @@
 #include "platform/input/input.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
-#include "platform/render/render.h"
+#include "platform/render/render_world.h"
 #include "platform/core/time.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +22,7 @@ namespace {
 // Writes nothing; remembers where it was asked to write.
 class RecordingCapture : public eng::ScreenCapture {
  public:
-  bool CaptureToFile(const std::string& path) override {
+  bool CaptureToFile(const eng::RenderWorld&, const std::string& path) override {
     paths.push_back(path);
     return true;
   }
@@ -43,7 +43,6 @@ class DeveloperKeysTest : public ::testing::Test {
     engine.scene().CreateObject("Keys")->AddBehaviour<jietu::Jietu>();
   }
   ~DeveloperKeysTest() override {
-    eng::ScreenCapture::current = nullptr;
     eng::Application::Reset();
     std::error_code ec;
     fs::remove_all(root, ec);
@@ -66,11 +65,11 @@ class DeveloperKeysTest : public ::testing::Test {
 };
 
 TEST_F(DeveloperKeysTest, TheMiddleButtonSavesAScreenshotNamedAfterTheScreenInItsOwnFolder) {
-  RecordingCapture capture;
-  eng::ScreenCapture::current = &capture;
+  auto capture = std::make_shared<RecordingCapture>();
+  eng::RenderWorld::Of(engine.scene()).SetScreenCapture(capture);
   MiddleClick();
-  ASSERT_EQ(capture.paths.size(), 1u);
-  fs::path shot(capture.paths[0]);
+  ASSERT_EQ(capture->paths.size(), 1u);
+  fs::path shot(capture->paths[0]);
   fs::path folder = root / (eng::Application::productName() + "_Screenshot") / "1080x1920";
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_EQ(shot.parent_path().lexically_normal(), folder.lexically_normal());
@@ -82,11 +81,11 @@ TEST_F(DeveloperKeysTest, TheMiddleButtonSavesAScreenshotNamedAfterTheScreenInIt
 }
 
 TEST_F(DeveloperKeysTest, ScreenshotsTakenInTheSameSecondGetDifferentNames) {
-  RecordingCapture capture;
-  eng::ScreenCapture::current = &capture;
+  auto capture = std::make_shared<RecordingCapture>();
+  eng::RenderWorld::Of(engine.scene()).SetScreenCapture(capture);
   jietu::Jietu* keys = engine.scene().FindObjectOfType<jietu::Jietu>();
   for (int i = 0; i < 5; ++i) keys->TakeScreenshot();
-  std::set<std::string> names(capture.paths.begin(), capture.paths.end());
+  std::set<std::string> names(capture->paths.begin(), capture->paths.end());
   EXPECT_EQ(names.size(), 5u);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/host/prefs.h"
+#include "platform/render/render_world.h"
 #include "tests/game/presentation/hud_fixture.h"
 
 namespace {
@@ -23,8 +24,8 @@ class LevelManagerTest : public ::testing::Test {
     eng::Prefs::OpenInMemory();
     eng::Prefs::DeleteAll();
     GameState::GameNone();
-    eng::RenderSettings::skybox = sceneSky;
-    eng::RenderSettings::fogColor = {0, 0, 0, 1};
+    Look().skybox = sceneSky;
+    Look().fogColor = {0, 0, 0, 1};
 
     eng::Scene& scene = engine.scene();
     root = scene.CreateObject("ReadLevel");
@@ -39,14 +40,10 @@ class LevelManagerTest : public ::testing::Test {
       skies->skyAndFogs.push_back({sky, {0.1f * i, 0, 0, 1}});
     }
   }
-  void TearDown() override {
-    GameState::GameNone();
-    eng::RenderSettings::skybox = nullptr;
-  }
+  void TearDown() override { GameState::GameNone(); }
 
-  std::string SkyName() const {
-    return eng::RenderSettings::skybox ? eng::RenderSettings::skybox->name : "none";
-  }
+  eng::RenderSettings& Look() { return eng::RenderWorld::Of(engine.scene()).settings; }
+  std::string SkyName() { return Look().skybox ? Look().skybox->name : "none"; }
   std::string LevelName(int child = 0) const { return root->GetChild(child)->name(); }
 
   eng::Engine engine;
@@ -70,7 +67,7 @@ TEST_F(LevelManagerTest, TheSavedIndexWrapsOverTheTemplatesAndPicksTheSkyFromThe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saved);
-    eng::RenderSettings::skybox = sceneSky;
+    Look().skybox = sceneSky;
     levels->Load(c.saved);
     ASSERT_EQ(root->childCount(), 1);
     EXPECT_EQ(LevelName(), c.level);
@@ -98,7 +95,7 @@ TEST_F(LevelManagerTest, ASkyIndexWrapsOverTheSkiesAndBringsItsFog) {
   skies->UpdateSky(2);
   EXPECT_EQ(SkyName(), "sky0");
   skies->UpdateSky(1);
-  EXPECT_FLOAT_EQ(eng::RenderSettings::fogColor.r, 0.1f);
+  EXPECT_FLOAT_EQ(Look().fogColor.r, 0.1f);
   skies->UpdateSky(-1);  // ignored, not read before the first sky
   EXPECT_EQ(SkyName(), "sky1");
 }

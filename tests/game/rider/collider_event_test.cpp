@@ -93,7 +93,7 @@ class AuthoredRelay : public ::testing::Test {
  protected:
   AuthoredRelay() {
     eng::Log::SetEcho(false);
-    RegisterGameContent();
+    RegisterGameContent(engine);
     dir = fs::temp_directory_path() / ("twotone-relay-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
     Write("assets.json", R"({"materials": {"ringblue": {"color": [0, 0, 1, 1]}, "ringred": {"color": [1, 0, 0, 1]}}})");

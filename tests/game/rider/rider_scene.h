@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "game/content_types.h"
 #include "game/flow/game_state.h"
 #include "game/rider/modify_body_color.h"
 #include "game/rider/rotate_skids.h"
@@ -37,6 +38,7 @@ struct RiderScene {
     eng::Prefs::OpenInMemory();
     eng::Prefs::SetInt("VIB", 0);  // no vibration chatter in the log
     engine.SetFixedFrameTime(FRAME);
+    RegisterGameContent(engine);
     input = &eng::InputModule::Get();
     input->SetScreenSize(750, 1334);
     eng::Scene& scene = engine.scene();

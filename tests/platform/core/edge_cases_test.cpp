@@ -56,7 +56,7 @@ void WriteAll(const fs::path& p, const std::string& text) {
 class EdgeContent : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::BehaviourRegistry::Get().Register<EdgeHolder>("EdgeHolder");
+    engine.Module<eng::BehaviourRegistry>().Register<EdgeHolder>("EdgeHolder");
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = fs::temp_directory_path() / ("twotone-edge-" + std::to_string(getpid()) + "-" + info->name());
     fs::remove_all(dir);

@@ -1,6 +1,8 @@
 // Scene objects: deferred destruction, handles, cloning and placement.
 #include <gtest/gtest.h>
 
+#include "tests/check_capture.h"
+
 #include <functional>
 #include <vector>
 
@@ -341,8 +343,14 @@ TEST_F(SceneTest, ChildrenFollowTheirParentAndReparentingKeepsWorldPlacement) {
 
   child->SetParent(parent, false);
   ExpectNear(child->localPosition(), {4, -5, 0}, "local values stay when asked");
-  child->SetParent(child);  // a cycle is refused
+  {
+    CheckCapture misuse;
+    child->SetParent(child);  // a cycle is refused as a misuse
+    parent->SetParent(child);
+    EXPECT_EQ(misuse.Count(), 2);
+  }
   EXPECT_EQ(child->parent(), parent);
+  EXPECT_EQ(parent->parent(), nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/check_capture.h"
+
 #include <string>
 #include <vector>
 
@@ -37,7 +39,12 @@ class PhysicsTest : public testing::Test {
  protected:
   eng::Engine engine;
   std::vector<std::string> log;
-  PhysicsTest() { engine.SetFixedFrameTime(0.02f); }  // one physics step a frame
+  PhysicsTest() {
+    engine.SetFixedFrameTime(0.02f);  // one physics step a frame
+    engine.layers().Define(8, "Ground");
+    engine.layers().Define(10, "Enemy");
+    engine.layers().Define(11, "People");
+  }
 
   SceneObject* Object(const char* name, Vec3 at) {
     SceneObject* o = engine.scene().CreateObject(name);
@@ -360,7 +367,7 @@ TEST_F(PhysicsRaycast, ClosestHitAmongTheLayersInTheMask) {
     const char* hitName;  // null: no hit
     float distance;
   } cases[] = {
-      {Layers::kAll, "Crate", 3},   {ground, "Ground", 5},  {people, "Person", 4},  // triggers are hit too
+      {Layers::ALL, "Crate", 3},   {ground, "Ground", 5},  {people, "Person", 4},  // triggers are hit too
       {ground | people, "Person", 4}, {Layers::GetMask("Enemy"), nullptr, 0},
   };
   for (const Case& c : cases) {
@@ -384,12 +391,14 @@ TEST_F(PhysicsRaycast, RemovedCollidersAreMissedBeforeTheNextStep) {
   EXPECT_EQ(hit.collider, ground);
 }
 
-TEST(PhysicsLayers, NamedLayersAndMasks) {
+TEST(PhysicsLayers, TheEngineNamesDefaultAndUIAndAGameNamesTheRest) {
+  eng::Engine engine;
+  engine.layers().Define(8, "Ground");
+  engine.layers().Define(11, "People");
   struct Case {
     const char* name;
     int layer;
-  } cases[] = {{"Default", 0}, {"Ground", 8}, {"Player", 9}, {"Enemy", 10},
-               {"People", 11}, {"UI", 12},    {"Water", -1}, {"", -1}};
+  } cases[] = {{"Default", 0}, {"Ground", 8}, {"People", 11}, {"UI", 12}, {"Water", -1}, {"", -1}};
   for (const Case& c : cases) {
     EXPECT_EQ(Layers::NameToLayer(c.name), c.layer) << c.name;
     EXPECT_EQ(Layers::GetMask(c.name), c.layer < 0 ? 0 : 1 << c.layer) << c.name;
@@ -399,6 +408,23 @@ TEST(PhysicsLayers, NamedLayersAndMasks) {
   }
   EXPECT_EQ(Layers::LayerToName(3), "");
   EXPECT_EQ(Layers::LayerToName(40), "");
+
+  engine.layers().Define(9, "Ground");  // a name moves to its new slot
+  EXPECT_EQ(Layers::NameToLayer("Ground"), 9);
+  EXPECT_EQ(Layers::LayerToName(8), "");
+  CheckCapture misuse;
+  engine.layers().Define(32, "Beyond");
+  engine.layers().Define(3, "");
+  EXPECT_EQ(misuse.Count(), 2);
+  EXPECT_EQ(Layers::NameToLayer("Beyond"), -1);
+}
+
+TEST(PhysicsLayers, EachEngineHasItsOwnLayerNames) {
+  eng::Engine first;
+  first.layers().Define(8, "Ground");
+  eng::Engine second;
+  EXPECT_EQ(second.layers().NameToLayer("Ground"), -1);
+  EXPECT_EQ(first.layers().NameToLayer("Ground"), 8);
 }
 
 // ---- Rigid bodies -----------------------------------------------------------------------

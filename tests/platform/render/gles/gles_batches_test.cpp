@@ -1,6 +1,5 @@
-// What the GLES3 renderer gathers from the scene before any GL call: the
-// shapes renderers name, the instanced batches, and the interface quads.
-// Runs without a GL context.
+// What the GLES3 renderer gathers from a render world before any GL call:
+// the instanced batches and the interface quads. Runs without a GL context.
 #include <gtest/gtest.h>
 
 #ifdef TWOTONE_HAS_GLES
@@ -11,12 +10,10 @@
 
 #include "platform/core/engine.h"
 #include "platform/render/gles/font.h"
-#include "platform/render/gles/meshes.h"
 #include "platform/render/gles/ui_batches.h"
 #include "platform/render/gles/world_batches.h"
 #include "platform/input/input.h"
-#include "platform/physics/physics.h"
-#include "platform/render/render.h"
+#include "platform/render/render_world.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -25,7 +22,6 @@ using eng::Color;
 using eng::Vec2;
 using eng::Vec3;
 using eng::gles::Batch;
-using eng::gles::MeshKind;
 using eng::gles::UiQuad;
 using eng::gles::UiShape;
 
@@ -36,63 +32,6 @@ eng::MaterialPtr MaterialOf(Color c, const char* shader = "lit") {
   return m;
 }
 
-// ---- Shapes ---------------------------------------------------------------------
-
-TEST(GlesMeshes, NamesPickTheirShapeAndUnknownNamesDrawAsACube) {
-  const std::pair<const char*, MeshKind> cases[] = {
-      {"cube", MeshKind::Cube},   {"person", MeshKind::Person}, {"rider", MeshKind::Rider},
-      {"torus", MeshKind::Torus}, {"roof", MeshKind::Roof},     {"none", MeshKind::None},
-      {"teapot", MeshKind::Cube}, {"", MeshKind::Cube},         {"Cube", MeshKind::Cube},
-  };
-  for (auto& [name, kind] : cases) EXPECT_EQ(eng::gles::MeshKindFromName(name), kind) << name;
-}
-
-// Plain shapes fill a unit box; characters stand on their origin as tall as their colliders.
-TEST(GlesMeshes, ShapesFitTheSizesContentIsAuthoredFor) {
-  struct Case {
-    MeshKind kind;
-    Vec3 min, max;
-  };
-  const Case cases[] = {
-      {MeshKind::Cube, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-      {MeshKind::Sphere, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-      {MeshKind::Cylinder, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-      {MeshKind::Ramp, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-      {MeshKind::Roof, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-      {MeshKind::Capsule, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
-      {MeshKind::Person, {-0.42f, 0, -0.2f}, {0.42f, 1.8f, 0.2f}},
-      {MeshKind::Rider, {-0.75f, 0, -0.2f}, {0.75f, 1.42f, 0.2f}},
-      {MeshKind::Boss, {-1.8f, 0, -0.8f}, {1.8f, 4.4f, 0.8f}},
-  };
-  eng::gles::MeshLibrary meshes;
-  const auto& v = meshes.vertices();
-  const auto& idx = meshes.indices();
-  for (const Case& c : cases) {
-    SCOPED_TRACE("shape " + std::to_string(static_cast<int>(c.kind)));
-    Vec3 lo{1e9f}, hi{-1e9f};
-    ASSERT_GT(meshes.PartCount(c.kind), 0);
-    for (int p = 0; p < meshes.PartCount(c.kind); ++p) {
-      const auto& part = meshes.Part(meshes.FirstPart(c.kind) + p);
-      ASSERT_GT(part.indexCount, 0u);
-      for (uint32_t i = part.firstIndex; i < part.firstIndex + part.indexCount; ++i) {
-        ASSERT_LT(idx[i], v.size());
-        Vec3 pos{v[idx[i]].pos[0], v[idx[i]].pos[1], v[idx[i]].pos[2]};
-        lo = glm::min(lo, pos);
-        hi = glm::max(hi, pos);
-      }
-    }
-    for (int a = 0; a < 3; ++a) {
-      EXPECT_GE(lo[a], c.min[a] - 1e-3f) << "axis " << a;
-      EXPECT_LE(hi[a], c.max[a] + 1e-3f) << "axis " << a;
-    }
-    // Characters reach the ground and their full height.
-    EXPECT_NEAR(lo.y, c.min.y, 0.05f);
-    if (c.kind != MeshKind::Rider && c.kind != MeshKind::Boss) {
-      EXPECT_NEAR(hi.y, c.max.y, 0.05f);
-    }
-  }
-}
-
 // ---- The 3D batches -----------------------------------------------------------------
 
 class GlesWorldBatches : public testing::Test {
@@ -100,16 +39,19 @@ class GlesWorldBatches : public testing::Test {
   void SetUp() override {
     camera = scene.CreateObject("Camera")->AddBehaviour<eng::Camera>();
     camera->object().SetTag("MainCamera");
+    // A shape of the test's own with two parts, as a game would add one.
+    world.meshes().Add("ring", {[](eng::MeshBuilder& b) { b.Box(glm::mat4(1), 1); },
+                                [](eng::MeshBuilder& b) { b.Sphere(glm::mat4(1), 1); }});
   }
   eng::MeshRenderer* Mesh(const char* mesh, Vec3 at, std::vector<eng::MaterialPtr> materials) {
     auto* o = scene.CreateObject(mesh);
     o->SetPosition(at);
     auto* r = o->AddBehaviour<eng::MeshRenderer>();
-    r->mesh = mesh;
+    r->SetMesh(mesh);
     r->sharedMaterials = std::move(materials);
     return r;
   }
-  void Collect() { batches.Collect(scene, *camera, engine.clock().time); }
+  void Collect() { batches.Collect(world, *camera, engine.clock().time); }
   // Every batch that holds something, in drawing order.
   std::vector<const Batch*> Drawn() const {
     std::vector<const Batch*> out;
@@ -117,18 +59,20 @@ class GlesWorldBatches : public testing::Test {
       if (!b.instances.empty()) out.push_back(&b);
     return out;
   }
-  int PartOf(MeshKind k, int i = 0) const { return meshes.FirstPart(k) + i; }
+  int PartOf(const char* mesh, int i = 0) const {
+    return world.meshes().FirstPart(world.meshes().Find(mesh, eng::NO_MESH)) + i;
+  }
 
   eng::Engine engine;
   eng::Scene& scene = engine.scene();
+  eng::RenderWorld& world = eng::RenderWorld::Of(scene);
   eng::Camera* camera = nullptr;
-  eng::gles::MeshLibrary meshes;
-  eng::gles::WorldBatches batches{meshes};
+  eng::gles::WorldBatches batches;
 };
 
 TEST_F(GlesWorldBatches, OneBatchPerShapeAndLightingWithEachInstanceInItsOwnColour) {
-  Mesh("person", {0, 0, 5}, {MaterialOf({1, 0, 0, 1})});
-  Mesh("person", {1, 0, 5}, {MaterialOf({0, 0, 1, 1})});
+  Mesh("capsule", {0, 0, 5}, {MaterialOf({1, 0, 0, 1})});
+  Mesh("capsule", {1, 0, 5}, {MaterialOf({0, 0, 1, 1})});
   Mesh("teapot", {2, 0, 5}, {MaterialOf({0, 1, 0, 1})});
   Mesh("cube", {3, 0, 5}, {MaterialOf({1, 1, 1, 1}, "unlit")});
   Mesh("none", {4, 0, 5}, {MaterialOf({1, 1, 1, 1})});
@@ -138,14 +82,14 @@ TEST_F(GlesWorldBatches, OneBatchPerShapeAndLightingWithEachInstanceInItsOwnColo
   ASSERT_EQ(drawn.size(), 3u);
   const Batch* people = nullptr;
   for (const Batch* b : drawn)
-    if (b->part == PartOf(MeshKind::Person)) people = b;
+    if (b->part == PartOf("capsule")) people = b;
   ASSERT_NE(people, nullptr);
   ASSERT_EQ(people->instances.size(), 2u);
   EXPECT_EQ(people->instances[0].color[0], 1);
   EXPECT_EQ(people->instances[1].color[2], 1);
   int litCubes = 0, unlitCubes = 0;
   for (const Batch* b : drawn)
-    if (b->part == PartOf(MeshKind::Cube)) (b->lit ? litCubes : unlitCubes) += static_cast<int>(b->instances.size());
+    if (b->part == PartOf("cube")) (b->lit ? litCubes : unlitCubes) += static_cast<int>(b->instances.size());
   EXPECT_EQ(litCubes, 1);  // the unknown shape
   EXPECT_EQ(unlitCubes, 1);
   EXPECT_EQ(batches.InstanceCount(), 4);
@@ -160,7 +104,7 @@ TEST_F(GlesWorldBatches, BlendedLooksComeAfterTheOpaqueOnesAndInvisibleOnesAreLe
   ASSERT_EQ(drawn.size(), 2u);
   EXPECT_FALSE(drawn[0]->transparent);
   EXPECT_TRUE(drawn[1]->transparent);
-  EXPECT_EQ(drawn[1]->part, PartOf(MeshKind::Sphere));
+  EXPECT_EQ(drawn[1]->part, PartOf("sphere"));
 }
 
 TEST_F(GlesWorldBatches, SwitchedOffRenderersAndObjectsDrawNothing) {
@@ -174,24 +118,23 @@ TEST_F(GlesWorldBatches, SwitchedOffRenderersAndObjectsDrawNothing) {
 }
 
 TEST_F(GlesWorldBatches, PartsTakeTheMaterialSlotsInOrderAndTheLastSlotBeyond) {
-  Mesh("torus", {0, 0, 5}, {MaterialOf({1, 1, 1, 1}), MaterialOf({1, 0, 0, 1})});
-  Mesh("torus", {0, 0, 9}, {MaterialOf({0, 1, 0, 1})});
+  Mesh("ring", {0, 0, 5}, {MaterialOf({1, 1, 1, 1}), MaterialOf({1, 0, 0, 1})});
+  Mesh("ring", {0, 0, 9}, {MaterialOf({0, 1, 0, 1})});
   Collect();
   auto colourOf = [&](int part, size_t i) {
     for (const Batch* b : Drawn())
       if (b->part == part) return Color{b->instances[i].color[0], b->instances[i].color[1], b->instances[i].color[2], 1};
     return Color{-1, -1, -1, -1};
   };
-  EXPECT_EQ(colourOf(PartOf(MeshKind::Torus, 0), 0), (Color{1, 1, 1, 1}));
-  EXPECT_EQ(colourOf(PartOf(MeshKind::Torus, 1), 0), (Color{1, 0, 0, 1}));
-  EXPECT_EQ(colourOf(PartOf(MeshKind::Torus, 1), 1), (Color{0, 1, 0, 1}));
+  EXPECT_EQ(colourOf(PartOf("ring", 0), 0), (Color{1, 1, 1, 1}));
+  EXPECT_EQ(colourOf(PartOf("ring", 1), 0), (Color{1, 0, 0, 1}));
+  EXPECT_EQ(colourOf(PartOf("ring", 1), 1), (Color{0, 1, 0, 1}));
 }
 
-TEST_F(GlesWorldBatches, ABoxesRendererIsStretchedToTheBox) {
+TEST_F(GlesWorldBatches, ARenderersSizeAndCentreShapeItsMesh) {
   auto* road = Mesh("cube", {0, -0.55f, 37.5f}, {MaterialOf({0.4f, 0.4f, 0.4f, 1})});
-  auto* box = road->object().AddBehaviour<eng::BoxCollider>();
-  box->size = {12, 1, 75};
-  box->center = {0, 0, 1};
+  road->size = {12, 1, 75};
+  road->center = {0, 0, 1};
   Collect();
   ASSERT_EQ(Drawn().size(), 1u);
   const float* rows = Drawn()[0]->instances[0].rows;
@@ -202,13 +145,16 @@ TEST_F(GlesWorldBatches, ABoxesRendererIsStretchedToTheBox) {
   EXPECT_FLOAT_EQ(rows[11], 38.5f);  // position plus the box's centre
 }
 
-TEST_F(GlesWorldBatches, ABossLightsUpWhileItsEmissionIsOn) {
-  auto* r = Mesh("boss", {0, 0, 5}, {MaterialOf({0.5f, 0, 0, 1})});
+TEST_F(GlesWorldBatches, AMaterialWithItsEmissionOnBlendsTowardItsEmissionColour) {
+  auto* r = Mesh("sphere", {0, 0, 5}, {MaterialOf({0.5f, 0, 0, 1})});
+  Collect();
+  EXPECT_FLOAT_EQ(Drawn()[0]->instances[0].color[1], 0);
   r->material()->EnableKeyword("_EMISSION");
+  r->material()->emission = {0, 1, 0, 0.5f};
   Collect();
   const auto& lit = Drawn()[0]->instances[0].color;
-  EXPECT_GT(lit[0], 0.5f);
-  EXPECT_GT(lit[1], 0.2f);
+  EXPECT_FLOAT_EQ(lit[0], 0.25f);
+  EXPECT_FLOAT_EQ(lit[1], 0.5f);
 }
 
 TEST_F(GlesWorldBatches, ParticlesAreABurstOfQuadsInTheirStartColourWhilePlaying) {
@@ -221,7 +167,7 @@ TEST_F(GlesWorldBatches, ParticlesAreABurstOfQuadsInTheirStartColourWhilePlaying
   Collect();
   auto drawn = Drawn();
   ASSERT_EQ(drawn.size(), 1u);  // the one under the canvas belongs to the interface
-  EXPECT_EQ(drawn[0]->part, PartOf(MeshKind::Quad));
+  EXPECT_EQ(drawn[0]->part, PartOf("quad"));
   EXPECT_TRUE(drawn[0]->transparent);
   EXPECT_EQ(drawn[0]->instances.size(), 24u);
   EXPECT_EQ(drawn[0]->instances[0].color[1], 1);
@@ -269,12 +215,13 @@ class GlesUiBatches : public testing::Test {
     return image;
   }
   const std::vector<UiQuad>& Collect() {
-    ui.Collect(scene, camera);
+    ui.Collect(world, camera);
     return ui.quads();
   }
 
   eng::Engine engine;
   eng::Scene& scene = engine.scene();
+  eng::RenderWorld& world = eng::RenderWorld::Of(scene);
   eng::SceneObject* canvasObject = nullptr;
   eng::Camera* camera = nullptr;
   eng::gles::UiBatches ui{nullptr};
@@ -397,7 +344,7 @@ class GlesText : public GlesUiBatches {
 
 TEST_F(GlesText, EveryLetterGetsAShadowAndSpacesTakeRoomButNoQuad) {
   AddText("LEVLE 1", {400, 70});
-  text.Collect(scene, camera);
+  text.Collect(world, camera);
   const auto& quads = text.quads();
   EXPECT_EQ(Letters(quads), 6);
   EXPECT_EQ(quads.size(), 12u);
@@ -412,7 +359,7 @@ TEST_F(GlesText, EveryLetterGetsAShadowAndSpacesTakeRoomButNoQuad) {
 
 TEST_F(GlesText, LongTextWrapsAtSpacesInsideItsRectangle) {
   AddText("DRAG TO STEER - TAP TO START", {250, 200});
-  text.Collect(scene, camera);
+  text.Collect(world, camera);
   float lowest = 1e9f, highest = -1e9f, left = 1e9f, right = -1e9f;
   for (const UiQuad& q : text.quads())
     if (q.color[3] == 1) {
@@ -432,7 +379,7 @@ TEST_F(GlesText, TextWithNoCanvasFloatsWhereItsObjectIs) {
   auto* t = popup->AddBehaviour<eng::Text>();
   t->text = "+1";
   t->fontSize = 64;
-  text.Collect(scene, camera);
+  text.Collect(world, camera);
   ASSERT_EQ(Letters(text.quads()), 2);
   float x = 0;
   for (const UiQuad& q : text.quads())
@@ -440,7 +387,7 @@ TEST_F(GlesText, TextWithNoCanvasFloatsWhereItsObjectIs) {
   EXPECT_NEAR(x, 375, 15);
 
   t->color.a = 0;  // faded out
-  text.Collect(scene, camera);
+  text.Collect(world, camera);
   EXPECT_TRUE(text.quads().empty());
 }
 

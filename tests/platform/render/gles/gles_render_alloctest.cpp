@@ -9,7 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/render/gles/offscreen_renderer.h"
 #include "platform/input/input.h"
-#include "platform/render/render.h"
+#include "platform/render/render_world.h"
 #include "platform/ui/ui.h"
 #include "tests/alloc_counter.h"
 #include "tests/platform/render/gles/gles_driver.h"
@@ -41,12 +41,15 @@ TEST(GlesRenderAllocations, AFrameOfMeshesParticlesTrailsAndTextAllocatesNothing
   auto* cam = scene.CreateObject("Camera");
   cam->SetTag("MainCamera");
   cam->AddBehaviour<eng::Camera>();
-  const char* shapes[] = {"cube", "person", "torus", "sphere", "unknown"};
+  eng::RenderWorld& world = eng::RenderWorld::Of(scene);
+  world.meshes().Add("ring", {[](eng::MeshBuilder& b) { b.Torus(glm::mat4(1), 1, 0.4f, 0.1f); },
+                              [](eng::MeshBuilder& b) { b.Box(glm::mat4(1), 1); }});
+  const char* shapes[] = {"cube", "capsule", "ring", "sphere", "unknown"};
   for (int i = 0; i < 50; ++i) {
     auto* o = scene.CreateObject("Thing");
     o->SetPosition({static_cast<float>(i % 10) - 5, 0, 5 + static_cast<float>(i / 10)});
     auto* r = o->AddBehaviour<eng::MeshRenderer>();
-    r->mesh = shapes[i % 5];
+    r->SetMesh(shapes[i % 5]);
     r->SetSharedMaterial(MaterialOf({0.1f * static_cast<float>(i % 10), 0.5f, 0.5f, i % 7 ? 1.f : 0.5f}));
   }
   auto* burst = scene.CreateObject("Burst")->AddBehaviour<eng::ParticleSystem>();
@@ -67,7 +70,7 @@ TEST(GlesRenderAllocations, AFrameOfMeshesParticlesTrailsAndTextAllocatesNothing
 
   auto frame = [&](int i) {
     rider->SetPosition({0, 0, 0.3f * static_cast<float>(i)});
-    offscreen.RenderFrame(90, 160);
+    offscreen.RenderFrame(world, 90, 160);
   };
   for (int i = 0; i < 60; ++i) {  // long enough for the trail to be full
     engine.Step(1.f / 60);

@@ -24,7 +24,7 @@
 #include "platform/core/engine.h"
 #include "platform/render/gles/offscreen_renderer.h"
 #include "platform/input/input.h"
-#include "platform/render/render.h"
+#include "platform/render/render_world.h"
 #include "platform/ui/ui.h"
 #include "tests/platform/render/gles/gles_driver.h"
 
@@ -60,22 +60,15 @@ class GlesRender : public testing::Test {
   void SetUp() override {
     if (_rendererBroken) FAIL() << "renderer did not start: " << _why;
     if (!_offscreen) GTEST_SKIP() << "no offscreen GLES3 here: " << _why;
-    _savedSky = eng::RenderSettings::skybox;
-    _savedFog = eng::RenderSettings::fog;
-    _savedFogLook = {eng::RenderSettings::fogColor, eng::RenderSettings::fogStart, eng::RenderSettings::fogEnd};
-    eng::RenderSettings::skybox = MaterialOf(kSky, "sky");
-    eng::RenderSettings::fog = false;
     _engine = std::make_unique<eng::Engine>();
     _engine->AddModule<eng::InputModule>()->SetScreenSize(kWidth, kHeight);
+    Look().skybox = MaterialOf(kSky, "sky");
+    Look().fog = false;
   }
-  void TearDown() override {
-    _engine.reset();
-    eng::RenderSettings::skybox = _savedSky;
-    eng::RenderSettings::fog = _savedFog;
-    eng::RenderSettings::fogColor = _savedFogLook.color;
-    eng::RenderSettings::fogStart = _savedFogLook.start;
-    eng::RenderSettings::fogEnd = _savedFogLook.end;
-  }
+  void TearDown() override { _engine.reset(); }
+
+  eng::RenderWorld& World() { return eng::RenderWorld::Of(scene()); }
+  eng::RenderSettings& Look() { return World().settings; }
 
   eng::SceneObject* AddCamera() {
     auto* cam = scene().CreateObject("Camera");
@@ -87,7 +80,7 @@ class GlesRender : public testing::Test {
     auto* o = scene().CreateObject(mesh);
     o->SetPosition(at);
     auto* r = o->AddBehaviour<eng::MeshRenderer>();
-    r->mesh = mesh;
+    r->SetMesh(mesh);
     r->SetSharedMaterial(MaterialOf(c, shader));
     return o;
   }
@@ -116,7 +109,7 @@ class GlesRender : public testing::Test {
 
   void Render() {
     _engine->RunFrames(1);
-    ASSERT_TRUE(_offscreen->RenderFrame(kWidth, kHeight));
+    ASSERT_TRUE(_offscreen->RenderFrame(World(), kWidth, kHeight));
     _pixels = &_offscreen->ReadPixels();
   }
   // x right, y up from the bottom-left corner, as the screen counts.
@@ -134,12 +127,6 @@ class GlesRender : public testing::Test {
   static inline bool _rendererBroken = false;
   std::unique_ptr<eng::Engine> _engine;
   const std::vector<uint8_t>* _pixels = nullptr;
-  eng::MaterialPtr _savedSky;
-  bool _savedFog = true;
-  struct {
-    Color color;
-    float start, end;
-  } _savedFogLook{};
 };
 
 void ExpectSky(Rgb p) {
@@ -172,8 +159,8 @@ TEST_F(GlesRender, RedCubeInFrontOfTheCameraOnTheSkyWithAnImageOnTop) {
   const std::string lastFrame = (dir / "twotone_gles_last_frame.png").string();
   const std::string capture = (dir / "twotone_gles_capture.png").string();
   ASSERT_TRUE(_offscreen->SavePng(lastFrame));
-  ASSERT_EQ(eng::ScreenCapture::current, &_offscreen->renderer());
-  ASSERT_TRUE(eng::ScreenCapture::current->CaptureToFile(capture));
+  ASSERT_TRUE(World().HasScreenCapture());
+  ASSERT_TRUE(World().CaptureToFile(capture));
   for (const std::string& path : {lastFrame, capture}) {
     SCOPED_TRACE(path);
     int w = 0, h = 0, n = 0;
@@ -187,14 +174,14 @@ TEST_F(GlesRender, RedCubeInFrontOfTheCameraOnTheSkyWithAnImageOnTop) {
     stbi_image_free(png);
     std::remove(path.c_str());
   }
-  EXPECT_FALSE(eng::ScreenCapture::current->CaptureToFile((dir / "no-such-folder" / "x.png").string()));
+  EXPECT_FALSE(World().CaptureToFile((dir / "no-such-folder" / "x.png").string()));
 }
 
 TEST_F(GlesRender, FogPullsFarThingsTowardTheFogColour) {
-  eng::RenderSettings::fog = true;
-  eng::RenderSettings::fogColor = {0, 1, 0, 1};
-  eng::RenderSettings::fogStart = 0;
-  eng::RenderSettings::fogEnd = 10;
+  Look().fog = true;
+  Look().fogColor = {0, 1, 0, 1};
+  Look().fogStart = 0;
+  Look().fogEnd = 10;
   AddCamera();
   AddMesh("cube", {0, 0, 9}, {1, 0, 0, 1}, "unlit");
   Render();
@@ -212,7 +199,7 @@ TEST_F(GlesRender, NothingButSkyWithoutACameraOrForAHiddenMesh) {
   AddMesh("none", {0, 0, 5}, {1, 0, 0, 1});
   scene().Destroy(scene().CreateObject("unused"));
   _engine->scene().ForEachActive<eng::MeshRenderer>([](eng::MeshRenderer* r) {
-    if (r->mesh == "cube") r->SetEnabled(false);
+    if (r->mesh() == "cube") r->SetEnabled(false);
   });
   Render();
   ExpectSky(At(kWidth / 2, kHeight / 2));
@@ -258,7 +245,7 @@ TEST_F(GlesRender, ImagesDrawTheirShapeAndHorizontalFill) {
 
 TEST_F(GlesRender, TextIsDrawnCentredInItsRectangle) {
   if (!std::filesystem::exists(eng::gles::DefaultFontPath())) GTEST_SKIP() << "no font";
-  eng::RenderSettings::skybox = MaterialOf({0, 0, 0, 1}, "sky");
+  Look().skybox = MaterialOf({0, 0, 0, 1}, "sky");
   auto* canvas = AddCanvas();
   auto* text = AddElement(canvas, {0, 30}, {64, 40})->AddBehaviour<eng::Text>();
   text->text = "HI";

@@ -1,8 +1,8 @@
-#include "platform/render/gles/mesh_builder.h"
+#include "platform/render/mesh_builder.h"
 
 #include <cmath>
 
-namespace eng::gles {
+namespace eng {
 
 namespace {
 constexpr float kTau = 6.28318530718f;
@@ -174,4 +174,4 @@ void MeshBuilder::QuadXY(const glm::mat4& m, float shade) {
        Vertex(m, nm, {0.5f, 0.5f, 0}, n, shade), Vertex(m, nm, {-0.5f, 0.5f, 0}, n, shade));
 }
 
-}  // namespace eng::gles
+}  // namespace eng

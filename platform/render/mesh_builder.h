@@ -8,9 +8,16 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/render/gles/meshes.h"
 
-namespace eng::gles {
+namespace eng {
+
+struct MeshVertex {
+  float pos[3];
+  float normal[3];
+  // Multiplies the material colour: darker legs and wheels, so one colour
+  // per character still reads as a body.
+  float shade;
+};
 
 class MeshBuilder {
  public:
@@ -51,4 +58,4 @@ class MeshBuilder {
   std::vector<uint32_t>& _indices;
 };
 
-}  // namespace eng::gles
+}  // namespace eng

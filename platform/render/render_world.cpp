@@ -1,0 +1,83 @@
+#include "platform/render/render_world.h"
+
+#include <algorithm>
+
+#include "platform/ui/ui.h"
+
+namespace eng {
+
+namespace {
+
+// Unordered lists: each member knows its slot, so leaving is a swap with the last.
+template <class T, class Item>
+void Join(std::vector<T*>& list, Item* item, int& slot) {
+  if (slot >= 0 && slot < static_cast<int>(list.size()) && list[static_cast<size_t>(slot)] == item) return;
+  slot = static_cast<int>(list.size());
+  list.push_back(item);
+}
+
+template <class T, class Item, class SlotOf>
+void Leave(std::vector<T*>& list, Item* item, int& slot, SlotOf slotOf) {
+  if (slot < 0 || slot >= static_cast<int>(list.size()) || list[static_cast<size_t>(slot)] != item) return;
+  list[static_cast<size_t>(slot)] = list.back();
+  slotOf(*list[static_cast<size_t>(slot)]) = slot;
+  list.pop_back();
+  slot = -1;
+}
+
+// Ordered lists, for what is drawn or chosen in the order it was switched on.
+template <class T>
+void JoinInOrder(std::vector<T*>& list, T* item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+template <class T>
+void LeaveInOrder(std::vector<T*>& list, T* item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) list.erase(it);
+}
+
+}  // namespace
+
+RenderSettings& RenderSettings::Current() { return RenderWorld::Current().settings; }
+
+RenderWorld& RenderWorld::Of(const Scene& scene) { return scene.engine().Module<RenderWorld>(); }
+RenderWorld& RenderWorld::Current() { return Engine::Current().Module<RenderWorld>(); }
+
+Camera* RenderWorld::MainCamera() const {
+  for (Camera* c : _cameras)
+    if (c->isActiveAndEnabled() && c->object().CompareTag("MainCamera")) return c;
+  return nullptr;
+}
+
+bool RenderWorld::CaptureToFile(const std::string& path) const {
+  std::shared_ptr<ScreenCapture> capture = _capture.lock();
+  return capture && capture->CaptureToFile(*this, path);
+}
+
+void RenderWorld::Add(Renderer* r) {
+  if (auto* trail = dynamic_cast<TrailRenderer*>(r)) Join(_trails, trail, r->_worldSlot);
+  else Join(_meshRenderers, r, r->_worldSlot);
+}
+
+void RenderWorld::Remove(Renderer* r) {
+  auto slotOf = [](Renderer& x) -> int& { return x._worldSlot; };
+  if (auto* trail = dynamic_cast<TrailRenderer*>(r)) Leave(_trails, trail, r->_worldSlot, slotOf);
+  else Leave(_meshRenderers, r, r->_worldSlot, slotOf);
+}
+
+void RenderWorld::Add(ParticleSystem* p) { Join(_particles, p, p->_worldSlot); }
+void RenderWorld::Remove(ParticleSystem* p) {
+  Leave(_particles, p, p->_worldSlot, [](ParticleSystem& x) -> int& { return x._worldSlot; });
+}
+
+void RenderWorld::Add(Camera* c) { JoinInOrder(_cameras, c); }
+void RenderWorld::Remove(Camera* c) { LeaveInOrder(_cameras, c); }
+void RenderWorld::Add(Canvas* c) { JoinInOrder(_canvases, c); }
+void RenderWorld::Remove(Canvas* c) { LeaveInOrder(_canvases, c); }
+
+void RenderWorld::Add(Text* t) { Join(_texts, t, t->_worldSlot); }
+void RenderWorld::Remove(Text* t) {
+  Leave(_texts, t, t->_worldSlot, [](Text& x) -> int& { return x._worldSlot; });
+}
+
+}  // namespace eng
