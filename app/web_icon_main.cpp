@@ -60,10 +60,10 @@ int main(int argc, char** argv) {
     std::ostringstream rounds;
     runner.Run(rounds);
     std::vector<eng::SceneObject*> hud;
-    eng::CurrentScene().ForEachActive<eng::Canvas>([&](eng::Canvas* c) { hud.push_back(&c->object()); });
+    runner.engine().scene().ForEachActive<eng::Canvas>([&](eng::Canvas* c) { hud.push_back(&c->object()); });
     for (eng::SceneObject* o2 : hud) o2->SetActive(false);
     std::string path = std::string(argv[2]) + "/icon-" + std::to_string(size) + ".png";
-    if (!capture.Save(path, why)) {
+    if (!capture.Save(runner.engine(), path, why)) {
       std::cerr << "twotone_web_icon: " << why << "\n";
       return 1;
     }
