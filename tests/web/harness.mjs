@@ -34,8 +34,10 @@ export function report(line) {
 
 // Starts scripts/serve-web on `port` (0: any free one); resolves once it answers.
 export async function serve(site, port = 0) {
+  // In a process group of its own: python3 may be a launcher that starts the real one as its child.
   const server = spawn("python3", [join(ROOT, "scripts/serve-web"), site, "--port", String(port), "--quiet"], {
     stdio: ["ignore", "pipe", "inherit"],
+    detached: true,
   });
   const url = await new Promise((done, fail) => {
     let out = "";
@@ -53,7 +55,7 @@ export async function serve(site, port = 0) {
       new Promise((done) => {
         if (server.exitCode !== null) return done();
         server.once("exit", done);
-        server.kill();
+        process.kill(-server.pid, "SIGTERM");
       }),
   };
 }

@@ -30,11 +30,29 @@ async function firstFrame(site, network) {
     if (network) await cdp.send("Network.emulateNetworkConditions", network);
     let transferred = 0;
     cdp.on("Network.loadingFinished", (e) => (transferred += e.encodedDataLength));
+    // What the loading screen says while the wasm arrives.
+    await b.page.addInitScript(() => {
+      window.__shown = [];
+      const look = () => {
+        const s = document.getElementById("status");
+        if (s && !window.__shown.includes(s.textContent)) window.__shown.push(s.textContent);
+        if (!(window.twotone && window.twotone.ready)) setTimeout(look, 50);
+      };
+      document.addEventListener("DOMContentLoaded", look);
+    });
     await b.page.goto(site.url);
     const failure = await h.waitReady(b.page, 60000);
     if (failure) throw new Error(`the game did not start: ${failure}`);
-    const ms = await b.page.evaluate(() => window.twotonePage.firstFrameMs);
-    return { ms, transferred };
+    return await b.page.evaluate((t) => {
+      const entry = (name) => performance.getEntriesByName(new URL(name, location.href).href)[0];
+      return {
+        ms: window.twotonePage.firstFrameMs,
+        transferred: t,
+        shown: window.__shown,
+        // The wasm's request went out before the script had arrived: the two came side by side.
+        parallel: entry("twotone.wasm").startTime < entry("twotone.js").responseEnd,
+      };
+    }, transferred);
   } finally {
     await b.close();
   }
@@ -52,6 +70,13 @@ export async function measureSpeed(site, dir, speed) {
   h.report(`first frame: ${loopback.toFixed(0)} ms on loopback (median of 3; target 1000), `
            + `${slow.ms.toFixed(0)} ms on slow 4G (150 ms RTT, 1.6 Mbit/s; target 3000), ${kb(slow.transferred)} transferred`);
   h.check("the first frame comes on loopback and on slow 4G", loopback > 0 && slow.ms > 0);
+  h.check("the wasm is fetched beside the script, not after it", slow.parallel);
+  const progress = slow.shown.map((t) => t.match(/Loading… (\d+) of (\d+) KB/)).filter(Boolean);
+  const total = Math.round(statSync(join(dir, "twotone.wasm")).size / 1024);
+  h.check("the loading screen counts the wasm's kilobytes as they arrive",
+          progress.length >= 3 && progress.every((m) => Number(m[2]) === total)
+          && progress.some((m) => Number(m[1]) > 0 && Number(m[1]) < total),
+          `${progress.length} readings of ${total} KB${progress.length < 3 ? ": " + slow.shown.join(" | ") : ""}`);
   if (speed.ride !== undefined) {
     h.report(`frames per second at ${h.PHONE.width}x${h.PHONE.height}x${h.PHONE.deviceScaleFactor}, software WebGL: `
              + `ride ${speed.ride.toFixed(1)}, fight ${speed.fight !== undefined ? speed.fight.toFixed(1) : "not reached"} `

@@ -13,6 +13,7 @@
 // build/web-shots). Prints one line per check, the figures as "# ..." lines,
 // and "web: N passed, N failed"; any console error of the game fails its part.
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import http from "node:http";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import * as h from "./harness.mjs";
@@ -204,6 +205,13 @@ async function phonePortrait(site) {
     s = await state(page);
     check("the vibration switch survives the reload", s.vibration === 0, `vibration ${s.vibration}`);
     check("the new page waits on the guide page", s.state === "None" && (await controls(page)).guide !== null);
+
+    // A fresh seed every launch, unless the address gives one.
+    const seeds = b.logs.filter((l) => /^seed \d+$/.test(l));
+    check("each launch draws a fresh seed", seeds.length === 2 && seeds[0] !== seeds[1], seeds.join(", "));
+    await page.goto(`${site.url}?seed=5`);
+    await h.waitReady(page);
+    check("?seed=N gives that seed", b.logs.includes("seed 5"));
 
     // The developer key 2 by the main row's digit does open it (so the keypad check above can fail).
     await page.keyboard.press("Digit2");
@@ -490,6 +498,37 @@ async function homeScreenApp(site) {
   }
 }
 
+// The site folder holds the site alone, and its server sends each file as it should.
+async function servedSite(site) {
+  const { readdirSync } = await import("node:fs");
+  const files = readdirSync(SITE, { recursive: true });
+  const strays = files.filter((f) => /CMake|ninja|\.o$|\.a$|\.stamp$/.test(f));
+  check("the site folder holds no build files", files.includes("index.html") && strays.length === 0, strays.join(" "));
+  const get = (path, encoding) =>
+    new Promise((done, fail) => {
+      http.get(site.url + path, { headers: encoding ? { "Accept-Encoding": encoding } : {} }, (r) => {
+        r.resume();
+        r.on("end", () => done({ status: r.statusCode, type: r.headers["content-type"], encoding: r.headers["content-encoding"] }));
+      }).on("error", fail);
+    });
+  const cases = [
+    { path: "twotone.wasm", encoding: "gzip, deflate, br", status: 200, type: "application/wasm", sent: "br" },
+    { path: "twotone.wasm", encoding: "gzip", status: 200, type: "application/wasm", sent: "gzip" },
+    { path: "twotone.js", encoding: "", status: 200, type: "text/javascript", sent: undefined },
+    { path: "", encoding: "br", status: 200, type: "text/html", sent: "br" },
+    { path: "manifest.webmanifest", encoding: "gzip", status: 200, type: "application/manifest+json", sent: "gzip" },
+    { path: "icons/icon-192.png", encoding: "gzip, br", status: 200, type: "image/png", sent: undefined },
+    { path: "../CMakeCache.txt", encoding: "", status: 404 },
+    { path: "%2e%2e/web/CMakeCache.txt", encoding: "", status: 404 },
+  ];
+  for (const c of cases) {
+    const r = await get(c.path, c.encoding);
+    const ok = r.status === c.status && (c.status !== 200 || (r.type.startsWith(c.type) && r.encoding === c.sent));
+    check(`/${c.path} (${c.encoding || "no compression"}): ${c.status}${c.type ? ` ${c.type}` : ""}${c.sent ? ` as ${c.sent}` : ""}`, ok,
+          `${r.status} ${r.type} ${r.encoding ?? ""}`);
+  }
+}
+
 // ---- Running it all
 
 async function main() {
@@ -498,6 +537,7 @@ async function main() {
   const site = await h.serve(SITE);
   const speed = {};
   const parts = [
+    ["served site", () => servedSite(site)],
     ["phone held upright", () => phonePortrait(site)],
     ["whole rounds", () => wholeRounds(site, speed)],
     ["broken saves", () => brokenSaves(site)],
