@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -218,7 +217,7 @@ RunOptions OptionsFromAddress() {
   RunOptions options;
   options.contentDir = CONTENT_DIR;
   options.prefsFile = PREFS_ITEM;
-  options.maxFrames = std::numeric_limits<int64_t>::max();  // a person plays for as long as they like
+  options.stuckAfterSeconds = 0;  // a person plays for as long as they like
   std::string seedText = Query("seed");
   std::optional<uint64_t> seed = ParseSeed(seedText);
   if (!seed && !seedText.empty()) eng::Log::Warning("seed=" + seedText + " is not a whole number; drawing a fresh seed");
@@ -226,7 +225,7 @@ RunOptions OptionsFromAddress() {
   std::string bot = Query("bot");
   options.bot = bot == "1" || bot == "lose";
   options.botLoses = bot == "lose";
-  options.rounds = options.bot ? 1 : -1;  // the autoplayer leaves the first decided round's page up
+  options.botPressesPages = false;  // the person (or the test) presses the win and lose pages
   eng::Log::Info("seed " + std::to_string(options.seed));
   return options;
 }
