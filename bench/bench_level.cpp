@@ -11,10 +11,15 @@
 //                     memory, live objects and enabled renderers at rounds 1,
 //                     25 and 50 (headless nothing is drawn; the enabled
 //                     renderers are what a window would draw)
+//   BM_WorstFrameWithSaves  level 1 and its win into level 2 saving to a real
+//                     file: the slowest frame that saved beside the slowest
+//                     that did not, and how many saves a frame made at most
+//                     (one: the changes of a frame are written together at
+//                     its end)
 //
-// The save file lives on a RAM disk (/dev/shm when there is one), so a coin
-// written at once costs what the code costs, not what the disk does. Loading
-// the content is outside the timing (bench_startup times it).
+// Except for the last case the save file lives on a RAM disk (/dev/shm when
+// there is one), so a save costs what the code costs, not what the disk does.
+// Loading the content is outside the timing (bench_startup times it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,6 +35,7 @@
 #include "game/battle/people_manager.h"
 #include "game/flow/game_state.h"
 #include "platform/core/log.h"
+#include "platform/host/prefs.h"
 #include "platform/render/render.h"
 
 namespace {
@@ -184,6 +190,51 @@ void Levels(benchmark::internal::Benchmark* b) {
   for (int l = 0; l < LEVELS; ++l) b->Arg(l);
   b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
+
+void BM_WorstFrameWithSaves(benchmark::State& state) {
+  eng::Log::SetEcho(false);
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "twotone-bench-saves";
+  fs::create_directories(dir);
+  const std::string prefs = (dir / "prefs.json").string();
+  double worstSaving = 0, worstOther = 0;
+  int64_t writes = 0, mostInAFrame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::ofstream(prefs) << "{\"CUR_LEVEL\": " << state.range(0) << "}\n";
+    HeadlessRunner runner;
+    RunOptions o;
+    o.contentDir = TWOTONE_CONTENT_DIR;
+    o.prefsFile = prefs;
+    o.bot = true;
+    o.rounds = 2;  // the win's NEXT press saves the level as well
+    std::vector<std::string> problems;
+    if (!runner.Setup(o, problems)) {
+      state.SkipWithError("content did not load");
+      return;
+    }
+    std::ostringstream out;
+    state.ResumeTiming();
+    while (!runner.Finished()) {
+      const int64_t writesBefore = eng::Prefs::WriteCount();
+      auto start = std::chrono::steady_clock::now();
+      runner.StepFrame(o.frameTime, out);
+      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      const int64_t written = eng::Prefs::WriteCount() - writesBefore;
+      (written > 0 ? worstSaving : worstOther) = std::max(written > 0 ? worstSaving : worstOther, ms);
+      mostInAFrame = std::max(mostInAFrame, written);
+      writes += written;
+    }
+  }
+  // The slowest frame that saved against the slowest that did not: what
+  // saving adds to a frame on this disk.
+  state.counters["worst_saving_frame_ms"] = worstSaving;
+  state.counters["worst_other_frame_ms"] = worstOther;
+  state.counters["saves_per_run"] = static_cast<double>(writes) / static_cast<double>(state.iterations());
+  state.counters["most_saves_in_a_frame"] = static_cast<double>(mostInAFrame);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_WorstFrameWithSaves)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

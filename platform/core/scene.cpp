@@ -8,7 +8,6 @@
 namespace eng {
 
 namespace {
-Scene* g_current = nullptr;
 // Generations come from one counter shared by every scene, so a handle kept
 // from an earlier scene (a test, a reload) can never match a new object.
 uint32_t g_nextGen = 1;
@@ -32,10 +31,13 @@ uint32_t TakeTag() {
   return g_lastTag;
 }
 
+bool IdBefore(const Id& a, const Id& b) { return a.index != b.index ? a.index < b.index : a.gen < b.gen; }
+bool PairBefore(const std::pair<Id, Id>& a, const std::pair<Id, Id>& b) { return IdBefore(a.first, b.first); }
+
+// `map` is sorted by its first ids (see CopyAndAttach).
 Id Lookup(const std::vector<std::pair<Id, Id>>& map, Id from) {
-  for (auto& [a, b] : map)
-    if (a == from) return b;
-  return {};
+  auto it = std::lower_bound(map.begin(), map.end(), std::pair<Id, Id>{from, {}}, PairBefore);
+  return it != map.end() && it->first == from ? it->second : Id{};
 }
 
 // Re-points references inside a cloned tree at the copies.
@@ -93,9 +95,7 @@ ObjectRef::ObjectRef(const SceneObject* o) {
   if (o) id = o->id();
 }
 
-SceneObject* ObjectRef::Get() const { return g_current ? g_current->Resolve(id) : nullptr; }
 
-Behaviour* BehaviourRefBase::GetBase() const { return g_current ? g_current->ResolveBehaviour(id) : nullptr; }
 
 // ---- Behaviour ---------------------------------------------------------------------
 
@@ -137,23 +137,25 @@ void SceneObject::SetActive(bool on) {
 }
 
 void SceneObject::MarkMovedTree() {
-  _worldDirty = true;
+  _stale = STALE_ALL;
   for (SceneObject* c : _children)
-    if (!c->_worldDirty) c->MarkMovedTree();
+    if (c->_stale != STALE_ALL) c->MarkMovedTree();
 }
 
-void SceneObject::UpdateWorld() const {
-  if (!_parent) {
-    _worldPosition = _localPosition;
-    _worldRotation = _localRotation;
-    _worldScale = _localScale;
-  } else {
-    const SceneObject& p = _parent->World();
-    _worldPosition = p._worldPosition + p._worldRotation * (p._worldScale * _localPosition);
-    _worldRotation = p._worldRotation * _localRotation;
-    _worldScale = p._worldScale * _localScale;
-  }
-  _worldDirty = false;
+void SceneObject::UpdateWorldPosition() const {
+  const SceneObject& p = *_parent;
+  _worldPosition = p.position() + p.rotation() * (p.lossyScale() * _localPosition);
+  _stale &= static_cast<uint8_t>(~STALE_POSITION);
+}
+
+void SceneObject::UpdateWorldRotation() const {
+  _worldRotation = _parent->rotation() * _localRotation;
+  _stale &= static_cast<uint8_t>(~STALE_ROTATION);
+}
+
+void SceneObject::UpdateWorldScale() const {
+  _worldScale = _parent->lossyScale() * _localScale;
+  _stale &= static_cast<uint8_t>(~STALE_SCALE);
 }
 
 void SceneObject::SetPosition(const Vec3& p) {
@@ -286,22 +288,20 @@ Behaviour* SceneObject::AttachBehaviour(std::unique_ptr<Behaviour> b) {
 Scene::Scene(Engine* owner) : _engine(owner), _serial(g_nextSerial++), _tag(TakeTag()) {
   _objects.emplace_back();     // index 0 is the null handle
   _behaviours.emplace_back();
-  if (!g_current) g_current = this;
+  if (!s_current) s_current = this;
 }
 
 Scene::~Scene() {
   // Tear down without hooks: the program is ending this scene wholesale.
   for (auto& slot : _objects) slot.obj.reset();
   g_liveTags[_tag] = false;
-  if (g_current == this) g_current = nullptr;
+  if (s_current == this) s_current = nullptr;
 }
 
 void Scene::ForeignHandle(Id id) const {
   ENG_CHECK(!g_liveTags[id.sceneTag()], "a handle of another running scene was used in this one");
 }
 
-Scene* Scene::Current() { return g_current; }
-void Scene::SetCurrent(Scene* s) { g_current = s; }
 
 namespace {
 // A free slot index (reused first), growing the table when none is free.
@@ -401,8 +401,12 @@ SceneObject* Scene::CopyTree(const SceneObject& src, std::vector<std::pair<Id, I
 }
 
 SceneObject* Scene::CopyAndAttach(const SceneObject& source, SceneObject* parent) {
+  ENG_CHECK(source._scene == this, "cloning an object of another scene");
   std::vector<std::pair<Id, Id>> objMap, behMap;
   SceneObject* root = CopyTree(source, objMap, behMap);
+  // Sorted, so re-pointing a tree's references costs n log n, not n squared.
+  std::sort(objMap.begin(), objMap.end(), PairBefore);
+  std::sort(behMap.begin(), behMap.end(), PairBefore);
   RemapVisitor remap(objMap, behMap);
   for (auto& [from, to] : behMap) ResolveBehaviour(to)->Describe(remap);
   if (parent) {
@@ -523,6 +527,7 @@ void Scene::Deactivate(SceneObject* o) {
 
 void Scene::Destroy(SceneObject* o) {
   if (!o || o->_destroying) return;
+  if (!ENG_CHECK(o->_scene == this, "destroying an object of another scene")) return;
   std::vector<SceneObject*>& stack = _destroyWalk;
   stack.assign(1, o);
   while (!stack.empty()) {
@@ -628,28 +633,6 @@ void Scene::UnloadScene() {
 }
 
 // ---- Scene: lookups and dispatch ---------------------------------------------------
-
-SceneObject* Scene::Resolve(Id id) const {
-  if (id.sceneTag() != _tag) {
-    if (!id.IsNull()) ForeignHandle(id);
-    return nullptr;
-  }
-  const uint32_t i = id.slot();
-  if (i >= _objects.size()) return nullptr;
-  auto& slot = _objects[i];
-  return slot.gen == id.gen ? slot.obj.get() : nullptr;
-}
-
-Behaviour* Scene::ResolveBehaviour(Id id) const {
-  if (id.sceneTag() != _tag) {
-    if (!id.IsNull()) ForeignHandle(id);
-    return nullptr;
-  }
-  const uint32_t i = id.slot();
-  if (i >= _behaviours.size()) return nullptr;
-  auto& slot = _behaviours[i];
-  return slot.gen == id.gen ? slot.ptr : nullptr;
-}
 
 std::vector<SceneObject*> Scene::Roots() const {
   std::vector<SceneObject*> out;

@@ -231,9 +231,17 @@ class SceneObject {
   // World values are kept per object and worked out again only after a
   // change above or at the object (a write marks the object and everything
   // below it), so a read costs the same at any depth.
-  Vec3 position() const { return World()._worldPosition; }
+  Vec3 position() const {
+    if (!_parent) return _localPosition;
+    if (_stale & STALE_POSITION) UpdateWorldPosition();
+    return _worldPosition;
+  }
   void SetPosition(const Vec3& p);
-  Quat rotation() const { return World()._worldRotation; }
+  Quat rotation() const {
+    if (!_parent) return _localRotation;
+    if (_stale & STALE_ROTATION) UpdateWorldRotation();
+    return _worldRotation;
+  }
   void SetRotation(const Quat& q);
   Vec3 eulerAngles() const { return ToEulerDeg(rotation()); }
   void SetEulerAngles(const Vec3& deg) { SetRotation(EulerDeg(deg)); }
@@ -258,7 +266,11 @@ class SceneObject {
     MarkMoved();
   }
   // Product of the local scales up the chain (exact for unrotated or uniform scales).
-  Vec3 lossyScale() const { return World()._worldScale; }
+  Vec3 lossyScale() const {
+    if (!_parent) return _localScale;
+    if (_stale & STALE_SCALE) UpdateWorldScale();
+    return _worldScale;
+  }
 
   Vec3 forward() const { return rotation() * kForward; }
   Vec3 right() const { return rotation() * kRight; }
@@ -328,18 +340,22 @@ class SceneObject {
   friend class Behaviour;
   SceneObject() = default;
 
+  // Which kept world values are out of date. Each is worked out on its own
+  // when read (a mover that only reads its position pays for no rotation).
+  enum : uint8_t { STALE_POSITION = 1, STALE_ROTATION = 2, STALE_SCALE = 4, STALE_ALL = 7 };
   // Marks this object's world values, and all below it, as out of date.
-  // Below a marked object everything is marked already, so the walk stops there.
+  // Below a wholly marked object everything is marked already, so the walk
+  // stops there. A root keeps no world values of its own: its children are
+  // always looked at.
   void MarkMoved() {
-    if (!_worldDirty) MarkMovedTree();
+    if (_children.empty()) _stale = STALE_ALL;
+    else if (_stale != STALE_ALL || !_parent) MarkMovedTree();
   }
   void MarkMovedTree();
-  // This object with its world values up to date.
-  const SceneObject& World() const {
-    if (_worldDirty) UpdateWorld();
-    return *this;
-  }
-  void UpdateWorld() const;
+  // For objects with a parent (a root's world values are its local ones).
+  void UpdateWorldPosition() const;
+  void UpdateWorldRotation() const;
+  void UpdateWorldScale() const;
 
   Scene* _scene = nullptr;
   Id _id;
@@ -355,11 +371,11 @@ class SceneObject {
   Vec3 _localPosition{0, 0, 0};
   Quat _localRotation{1, 0, 0, 0};
   Vec3 _localScale{1, 1, 1};
-  // World placement as of the last read; out of date while _worldDirty.
+  // World placement as of the last reads; see _stale. Unused for a root object.
   mutable Vec3 _worldPosition{0, 0, 0};
   mutable Quat _worldRotation{1, 0, 0, 0};
   mutable Vec3 _worldScale{1, 1, 1};
-  mutable bool _worldDirty = true;
+  mutable uint8_t _stale = STALE_ALL;
   SceneObject* _parent = nullptr;
   std::vector<SceneObject*> _children;
   std::vector<std::unique_ptr<Behaviour>> _behaviours;
@@ -380,8 +396,8 @@ class Scene {
   uint64_t serial() const { return _serial; }
 
   // The scene that handles resolve against (set by the Engine that owns it).
-  static Scene* Current();
-  static void SetCurrent(Scene* s);
+  static Scene* Current() { return s_current; }
+  static void SetCurrent(Scene* s) { s_current = s; }
 
   // ---- Making objects
   // An empty, active, named object in the running scene.
@@ -480,6 +496,8 @@ class Scene {
 
   // A handle whose tag is not ours: empty if its scene has ended, a misuse if it lives.
   void ForeignHandle(Id id) const;
+
+  static inline Scene* s_current = nullptr;
   Id MakeId(uint32_t slot, uint32_t gen) const { return {slot | (_tag << Id::TAG_SHIFT), gen}; }
 
   Engine* _engine;
@@ -521,6 +539,39 @@ class StaticRef {
 };
 
 // ---- Template definitions ---------------------------------------------------------
+
+// Handles resolve in a few instructions: the tag, the slot's range, the generation.
+inline SceneObject* Scene::Resolve(Id id) const {
+  if (id.sceneTag() != _tag) {
+    if (!id.IsNull()) ForeignHandle(id);
+    return nullptr;
+  }
+  const uint32_t i = id.slot();
+  if (i >= _objects.size()) return nullptr;
+  const ObjectSlot& slot = _objects[i];
+  return slot.gen == id.gen ? slot.obj.get() : nullptr;
+}
+
+inline Behaviour* Scene::ResolveBehaviour(Id id) const {
+  if (id.sceneTag() != _tag) {
+    if (!id.IsNull()) ForeignHandle(id);
+    return nullptr;
+  }
+  const uint32_t i = id.slot();
+  if (i >= _behaviours.size()) return nullptr;
+  const BehaviourSlot& slot = _behaviours[i];
+  return slot.gen == id.gen ? slot.ptr : nullptr;
+}
+
+inline SceneObject* ObjectRef::Get() const {
+  const Scene* s = Scene::Current();
+  return s ? s->Resolve(id) : nullptr;
+}
+
+inline Behaviour* BehaviourRefBase::GetBase() const {
+  const Scene* s = Scene::Current();
+  return s ? s->ResolveBehaviour(id) : nullptr;
+}
 
 template <class T>
 bool IsA(const Behaviour* b) {
