@@ -102,7 +102,6 @@ struct Game {
     o.bot = true;
     o.rounds = rounds;
     o.seed = 7;
-    o.maxFrames = static_cast<int64_t>(rounds) * 60 * 60 * 5;  // the runner's guard is for one sitting
     std::vector<std::string> problems;
     if (!runner.Setup(o, problems)) state.SkipWithError("content did not load");
   }
