@@ -52,7 +52,7 @@ void WriteAll(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
 }
 
-// A scratch content folder per test, with an empty asset list.
+// A scratch content folder per test, with an empty asset list and scene.
 class EdgeContent : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,6 +61,7 @@ class EdgeContent : public ::testing::Test {
     dir = fs::temp_directory_path() / ("twotone-edge-" + std::to_string(getpid()) + "-" + info->name());
     fs::remove_all(dir);
     WriteAll(dir / "assets.json", "{}");
+    WriteAll(dir / "scene.json", R"({"objects": []})");
   }
   void TearDown() override { fs::remove_all(dir); }
   void Template(const std::string& name, const std::string& json) { WriteAll(dir / "templates" / (name + ".json"), json); }

@@ -111,8 +111,8 @@ TEST(ScriptedInputParse, ReadsEveryEventKindAndSkipsComments) {
   EXPECT_EQ(events[3].kind, Kind::Key);
   EXPECT_EQ(events[3].key, Key::Space);
   EXPECT_EQ(events[4].kind, Kind::Screen);
-  EXPECT_EQ(events[4].x, 1080);
-  EXPECT_EQ(events[4].y, 1920);
+  EXPECT_EQ(events[4].width, 1080);
+  EXPECT_EQ(events[4].height, 1920);
 }
 
 TEST(ScriptedInputParse, BadLinesAreNamedWithWhatWasExpected) {
