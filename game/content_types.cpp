@@ -139,8 +139,6 @@ void RegisterChecks(eng::BehaviourRegistry& r) {
   });
   r.AddCheck<LevelManager>([](const LevelManager& m, std::string& field) -> std::string {
     if (m.levels.empty()) return field = "levels", "at least one level template (found none)";
-    for (auto& l : m.levels)
-      if (!l) return field = "levels", "level templates that all exist";
     return "";
   });
   r.AddCheck<SkyManager>([](const SkyManager& m, std::string& field) -> std::string {

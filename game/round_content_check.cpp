@@ -278,8 +278,14 @@ class RoundPieces {
     CheckSet(lm, "readLevel", bool(lm.readLevel), "the object each level is placed under",
              std::function<bool(const LevelManager&)>([](const LevelManager& m) { return !m.readLevel; }));
     std::set<const SceneObject*> seen;
-    for (const eng::ObjectRef& level : lm.levels)
-      if (level && seen.insert(level.Get()).second) CheckLevel(*level);
+    for (size_t i = 0; i < lm.levels.size(); ++i) {
+      const eng::ObjectRef& level = lm.levels[i];
+      if (!level) {
+        Add(_loader.PlaceOf(lm), "/levels/" + std::to_string(i), "a level template (found null)");
+        continue;
+      }
+      if (seen.insert(level.Get()).second) CheckLevel(*level);
+    }
   }
 
   // ---- A level

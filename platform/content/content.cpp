@@ -150,6 +150,10 @@ struct ContentLoader::Impl {
   size_t objectsBuilt = 0;
   size_t componentsBuilt = 0;
   bool overBudget = false;
+  bool folderUnread = false;  // templates/ or levels/ could not be listed
+  // Files with an object left out (its entry had a problem, or its template
+  // did): a path into them may lead nowhere for that reason alone.
+  std::set<std::string> incomplete;
 
   Impl(Scene& s, ContentLoader& o) : scene(s), owner(o) {}
 
@@ -482,6 +486,7 @@ SceneObject* ContentLoader::Impl::BuildInstance(const json& j, const std::string
   const std::string name = j["instance"].get<std::string>();
   SceneObject* t = LoadTemplate(name, file, at);
   if (!t) return nullptr;
+  if (incomplete.count(templateFiles[name])) incomplete.insert(file);
   const TemplateSize& size = sizes[t];
   if (depth + size.depth - 1 > Limits::MAX_OBJECT_DEPTH) {
     Problem(file, at,
@@ -527,7 +532,8 @@ SceneObject* ContentLoader::Impl::BuildObject(const json& j, const std::string& 
     if (!kids.is_array()) Problem(file, Child(pointer, "children"), "a list of objects" + FoundIn(kids));
     else
       for (size_t i = 0; i < kids.size(); ++i)
-        BuildObject(kids[i], file, Child(Child(pointer, "children"), i), o, fileRoot, depth + 1);
+        if (!BuildObject(kids[i], file, Child(Child(pointer, "children"), i), o, fileRoot, depth + 1))
+          incomplete.insert(file);
   }
   for (auto& [k, v] : j.items())
     if (!kObjectKeys.count(k)) Problem(file, Child(pointer, k), "an object key (\"" + Excerpt(k) + "\" is not one)");
@@ -555,7 +561,9 @@ SceneObject* ContentLoader::Impl::LoadTemplate(const std::string& name, const st
   if (failed.count(name)) return nullptr;  // named once, where it failed
   auto file = templateFiles.find(name);
   if (file == templateFiles.end()) {
-    Problem(fromFile, pointer, "the name of a template in templates/ or levels/ (\"" + Excerpt(name) + "\" is not one)");
+    // With a folder unread, a name missing from the list may well be in it.
+    if (!folderUnread)
+      Problem(fromFile, pointer, "the name of a template in templates/ or levels/ (\"" + Excerpt(name) + "\" is not one)");
     return nullptr;
   }
   if (auto it = loading.find(name); it != loading.end()) {
@@ -604,7 +612,8 @@ void ContentLoader::Impl::ResolvePending(const std::string& file) {
       SceneObject* root = p.fileRoot.Get();
       target = (path.empty() || path == ".") ? root : (root ? root->Find(path) : nullptr);
       if (!target) {
-        Problem(p.file, p.pointer, "a path to an object of this file (\"" + Excerpt(path) + "\" leads nowhere)");
+        if (!incomplete.count(p.file))
+          Problem(p.file, p.pointer, "a path to an object of this file (\"" + Excerpt(path) + "\" leads nowhere)");
         continue;
       }
     }
@@ -619,6 +628,7 @@ void ContentLoader::Impl::ResolvePending(const std::string& file) {
         break;
       }
     if (!found) {
+      if (incomplete.count(p.file)) continue;
       Problem(p.file, p.pointer,
               "an object that carries a component of the field's type (\"" + Excerpt(target->name()) + "\" does not)");
       continue;
@@ -661,6 +671,7 @@ void ContentLoader::Impl::ListTemplateFiles(std::vector<std::string>& levelFiles
       if (it->path().extension() == ".json") files.push_back(it->path().filename().string());
     if (ec) {
       FileProblem(sub, "a readable folder (" + ec.message() + ")");
+      folderUnread = true;
       continue;
     }
     std::sort(files.begin(), files.end());
@@ -690,7 +701,8 @@ void ContentLoader::Impl::LoadScene(std::vector<SceneObject*>& sceneObjects) {
   SceneObject* holder = scene.CreateTemplate("scene.json");
   const json& objs = sceneJson["objects"];
   for (size_t i = 0; i < objs.size(); ++i)
-    BuildObject(objs[i], "scene.json", "/objects/" + std::to_string(i), holder, ObjectRef(holder), 1);
+    if (!BuildObject(objs[i], "scene.json", "/objects/" + std::to_string(i), holder, ObjectRef(holder), 1))
+      incomplete.insert("scene.json");
   ResolvePending("scene.json");
   for (auto& [k, v] : sceneJson.items())
     if (k != "objects") Problem("scene.json", Child("", k), "\"objects\" alone (\"" + Excerpt(k) + "\" is not it)");
