@@ -124,4 +124,16 @@ TEST_F(AttackAreaTest, TheMarkerRoutineClonesOneMarkerPerWaitWhileTheCountIsBelo
   }
 }
 
+// Content refuses such rings; the ring itself must still hand out places
+// without turning an endless count into an int.
+TEST_F(AttackAreaTest, ARingWidenedPastTheFloatRangeStillCountsItsPlaces) {
+  auto* boss = engine.scene().CreateObject("Boss");
+  auto* area = boss->AddBehaviour<AttackArea>();
+  area->extendRadisAdd = 3e38f;
+  engine.RunFrames(1);
+  for (int i = 0; i < 300; ++i) area->GetPoint();  // past the first rings, whose radius runs to infinity
+  EXPECT_GT(area->angleStep, 0.f);
+  EXPECT_LE(area->angleStep, 180.f);
+}
+
 }  // namespace

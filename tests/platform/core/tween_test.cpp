@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "platform/core/engine.h"
 #include "platform/core/tween.h"
+#include "tests/check_capture.h"
 
 namespace {
 
@@ -188,6 +191,38 @@ TEST_F(TweenTest, CompletionsCanStartMoreAnimations) {
   EXPECT_EQ(legs, 3);
   EXPECT_EQ(o->position().x, 2.f);
   EXPECT_EQ(Tweens::ActiveCount(), 0u);
+}
+
+// The frame loop refuses a NaN frame time; the animations must not take one
+// from anywhere else either: every shake, move and jump would sit at NaN.
+TEST_F(TweenTest, ANonFiniteStepIsRefusedAndLeavesEveryAnimationWhereItWas) {
+  SceneObject* shaken = Make({1, 2, 3});
+  SceneObject* jumper = Make({0, 0, 0});
+  Tweens::ShakePosition(shaken, 0.5f, {0, -10, 0}, 50, 90);
+  Tweens::Jump(jumper, {0, 0, 10}, 2, 1.f);
+  engine.Step(kFrame);
+  const Vec3 shakenAt = shaken->position();
+  const Vec3 jumperAt = jumper->position();
+  for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity(), -kFrame}) {
+    CheckCapture checks;
+    engine.tweens().Tick(bad, bad);
+    EXPECT_EQ(checks.Count(), 1) << bad;
+    EXPECT_EQ(shaken->position(), shakenAt) << bad;
+    EXPECT_EQ(jumper->position(), jumperAt) << bad;
+  }
+  engine.RunFrames(60);
+  ExpectNear(shaken->position(), {1, 2, 3}, 1e-5f, "the shake still ends where it began");
+  ExpectNear(jumper->position(), {0, 0, 10}, 1e-5f, "the jump still lands");
+}
+
+TEST_F(TweenTest, AnEndlessShakeKeepsItsWayPointsFew) {
+  SceneObject* o = Make({1, 2, 3});
+  for (float duration : {std::numeric_limits<float>::infinity(), 3e38f, std::nanf("")}) {
+    Tweens::ShakePosition(o, duration, {0, -10, 0}, 50, 90);
+    engine.Step(kFrame);
+    EXPECT_TRUE(std::isfinite(o->position().y)) << duration;
+    Tweens::KillAll();
+  }
 }
 
 }  // namespace
