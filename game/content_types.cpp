@@ -35,6 +35,7 @@
 #include "game/rider/skids.h"
 #include "game/rider/state_animator.h"
 #include "game/rider/torus.h"
+#include "game/rider_start_check.h"
 #include "game/round_content_check.h"
 #include "game/track/game_bg_manager.h"
 #include "game/track/people_set.h"
@@ -181,4 +182,11 @@ void RegisterGameContent(eng::Engine& engine) {
   RegisterChecks(r);
 }
 
-void CheckGameContent(eng::ContentLoader& loader) { CheckRoundPieces(loader); }
+void CheckGameContent(eng::ContentLoader& loader) {
+  // On content that did not load cleanly the objects hold defaults where
+  // values were refused and lack whatever failed to load: the whole-folder
+  // rules would only restate those problems in other words.
+  if (!loader.Problems().empty()) return;
+  CheckRoundPieces(loader);
+  CheckRiderStartIsClear(loader);
+}

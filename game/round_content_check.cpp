@@ -600,10 +600,4 @@ class RoundPieces {
 
 }  // namespace
 
-void CheckRoundPieces(eng::ContentLoader& loader) {
-  // On content that did not load cleanly the objects hold defaults where
-  // values were refused and lack whatever failed to load: every rule would
-  // only repeat those problems in other words.
-  if (!loader.Problems().empty()) return;
-  RoundPieces(loader).CheckScene();
-}
+void CheckRoundPieces(eng::ContentLoader& loader) { RoundPieces(loader).CheckScene(); }

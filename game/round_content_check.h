@@ -9,8 +9,8 @@
 // A missing piece is one problem, placed where it belongs ("a collider on
 // the rider's root (found none)" at the rider template's components); a
 // fault of a template is named in the template once, however many levels
-// use it. The rules run on content that loaded without a problem: on
-// anything else they would only restate the loader's findings.
+// use it. Meant for content that loaded without a problem: on anything else
+// the rules would only restate the loader's findings.
 #pragma once
 
 #include "platform/content/content.h"

@@ -12,12 +12,16 @@
 class GameManager : public MonoSingleton<GameManager> {
  public:
   static constexpr float PAGE_DELAY = 2.0f;
-  // Told of every decided round the manager reacts to (true: won). For the
-  // headless runner and tools; the game itself does not listen.
-  static inline eng::EventList<bool> roundDecided;
+  // Told of every decided round this manager reacts to (true: won). For the
+  // headless runner and tools; the game itself does not listen. Listeners
+  // go with the manager (and its engine); a copy starts with none.
+  eng::EventList<bool> roundDecided;
 
   eng::Ref<eng::Camera> mainCamera;
   StatrList gameState = StatrList::None;  // this frame's round state, for the inspector
+
+  GameManager() = default;
+  GameManager(const GameManager& o) : MonoSingleton(o), mainCamera(o.mainCamera) {}
 
   void Awake() override;
   void Start() override;
@@ -25,6 +29,6 @@ class GameManager : public MonoSingleton<GameManager> {
   void Describe(eng::FieldVisitor& v) override { v("mainCamera", mainCamera); }
 
  private:
-  static void OnOver();
-  static void OnPass();
+  void OnOver();
+  void OnPass();
 };

@@ -10,21 +10,21 @@
 // templates/ and levels/.
 //
 // An object:
-//   { "name": "Rider", "tag": "Player", "layer": "Default", "active": true,
+//   { "name": "Cart", "tag": "Player", "layer": "Default", "active": true,
 //     "position": [0,0,0], "rotation": [0,0,0], "scale": [1,1,1],
-//     "components": [ { "type": "RotateSkids", "moveSpeed": 12, ... } ],
+//     "components": [ { "type": "BoxCollider", "size": [1, 2, 1], ... } ],
 //     "children": [ ... ] }
 // or an instance of a template, with its own placement and component patches:
-//   { "instance": "Person", "name": "P1", "position": [1,0,3],
-//     "components": [ { "type": "People", "curColorState": 0 } ] }
+//   { "instance": "Crate", "name": "C1", "position": [1,0,3],
+//     "components": [ { "type": "BoxCollider", "isTrigger": true } ] }
 //
 // Field values: numbers, booleans, strings, [x,y,z] vectors, [x,y,z] Euler
 // rotations in degrees, [r,g,b,a] colours with each channel from 0 to 1,
-// enums by the member names the registry knows ("Red", not 0; an enum with
+// enums by the member names the registry knows ("Dark", not 1; an enum with
 // no names registered takes whole numbers), lists as arrays, records as
 // objects. A key appears once in its object. References:
-//   {"ref": "Rider/Rotate"}    an object of the same file by path from its root
-//   {"template": "Person"}     a template object by name
+//   {"ref": "Cart/Wheel"}      an object of the same file by path from its root
+//   {"template": "Crate"}      a template object by name
 //   "red"                      an asset by name (materials, pictures, clips)
 // A behaviour field takes an object reference and uses the first behaviour
 // of the field's type on that object.

@@ -1,5 +1,6 @@
 #include "platform/host/device.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -22,11 +23,20 @@ std::string MachineOperatingSystem() {
 #endif
 }
 
-std::string UserDataFolder() {
+// A folder name from a product name: lower case, letters and digits only.
+std::string FolderNameOf(const std::string& productName) {
+  std::string out;
+  for (char c : productName)
+    if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out.empty() ? std::string("game") : out;
+}
+
+std::string UserDataFolder(const std::string& productName) {
+  const std::string folder = FolderNameOf(productName);
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg) return std::string(xdg) + "/twotone";
+  if (xdg && *xdg) return std::string(xdg) + "/" + folder;
   const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + "/.local/share/twotone";
+  if (home && *home) return std::string(home) + "/.local/share/" + folder;
   std::error_code ec;
   std::string cwd = std::filesystem::current_path(ec).string();
   return ec ? std::string(".") : cwd;
@@ -55,8 +65,8 @@ SystemValues& System() {
 }
 
 struct ApplicationValues {
-  std::string dataPath = UserDataFolder() + "/Assets";
-  std::string productName = "Twotone";
+  std::string productName = "Game";
+  std::string dataPath;  // empty: derived from the product name
   RuntimePlatform platform = kBuildPlatform;
 };
 ApplicationValues& App() {
@@ -71,9 +81,13 @@ const std::string& SystemInfo::deviceModel() { return System().deviceModel; }
 void SystemInfo::SetDeviceModel(std::string text) { System().deviceModel = std::move(text); }
 void SystemInfo::Reset() { System() = SystemValues{}; }
 
-const std::string& Application::dataPath() { return App().dataPath; }
+std::string Application::persistentDataPath() { return UserDataFolder(App().productName); }
+std::string Application::dataPath() {
+  return App().dataPath.empty() ? persistentDataPath() + "/Assets" : App().dataPath;
+}
 void Application::SetDataPath(std::string path) { App().dataPath = std::move(path); }
 const std::string& Application::productName() { return App().productName; }
+void Application::SetProductName(std::string name) { App().productName = std::move(name); }
 RuntimePlatform Application::platform() { return App().platform; }
 void Application::SetPlatform(RuntimePlatform p) { App().platform = p; }
 

@@ -35,13 +35,18 @@ enum class RuntimePlatform {
 
 class Application {
  public:
+  // The game's own data folder: $XDG_DATA_HOME/<product> (or
+  // ~/.local/share/<product>; the working directory when neither is known),
+  // <product> being the product name in lower case without spaces.
+  static std::string persistentDataPath();
   // Where the game's data lives, shaped like the authoring tool's project
-  // path: "<user data folder>/Assets". Code that strips "/Assets" from it
-  // therefore lands in the game's own data folder, $XDG_DATA_HOME/twotone
-  // (or ~/.local/share/twotone; the working directory when neither is known).
-  static const std::string& dataPath();
+  // path: "<persistentDataPath>/Assets". Code that strips "/Assets" from it
+  // therefore lands in the game's own data folder.
+  static std::string dataPath();
   static void SetDataPath(std::string path);
-  static const std::string& productName();  // "Twotone"
+  // The game's name, which the app sets at start-up ("Game" until then).
+  static const std::string& productName();
+  static void SetProductName(std::string name);
   // The platform this build runs on (settable for tests).
   static RuntimePlatform platform();
   static void SetPlatform(RuntimePlatform p);

@@ -9,7 +9,7 @@
 
 namespace eng::physics {
 
-// Road-sized buckets: a rider and the things it can touch share one or two.
+// Road-sized buckets: a moving body and the things it can touch share one or two.
 constexpr float BUCKET_SIZE = 8.f;
 // A scene spread over a huge z range gets wider buckets rather than millions.
 constexpr int MAX_BUCKETS = 8192;

@@ -266,7 +266,7 @@ void DeliverOne(const Id& receiverId, const Id& otherId, ContactEvent event) {
 }  // namespace
 
 void Physics::Impl::Deliver() {
-  // Leaving before entering: a rider that crosses from one piece's volume into
+  // Leaving before entering: a body that crosses from one piece's volume into
   // the next hears about the old one first.
   for (const ContactPair& p : exits) {
     DeliverOne(p.a, p.b, ContactEvent::TriggerExit);

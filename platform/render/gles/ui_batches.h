@@ -1,6 +1,6 @@
 // What the interface pass draws this frame, in drawing order: every active
 // canvas's images and texts as screen-pixel quads (origin bottom-left).
-// Canvases on a scene object (a boss's health bar) and texts with no canvas
+// Canvases on a scene object (a health bar over a character) and texts with no canvas
 // (the "+1" pop-ups) stand in the world: they are drawn where the camera
 // sees their object, under the screen canvases. Screen canvases go by their
 // sorting order. Knows nothing of GL; the list is reused between frames.
@@ -45,8 +45,8 @@ class UiBatches {
   void Collect(const RenderWorld& world, const Camera* camera);
   const std::vector<UiQuad>& quads() const { return _quads; }
 
-  // World size of a canvas unit on a world canvas (a boss's 200-unit bar is
-  // 3 units wide, a little wider than the boss), and of a font-size unit of
+  // World size of a canvas unit on a world canvas (a 200-unit bar is 3
+  // units wide), and of a font-size unit of
   // world text (a 64 "+1" is 0.64 units tall), before the object's scale.
   static constexpr float kWorldUnitsPerCanvasUnit = 0.015f;
   static constexpr float kWorldUnitsPerFontUnit = 0.01f;

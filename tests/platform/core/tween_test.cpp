@@ -6,10 +6,12 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 
 #include "platform/core/engine.h"
 #include "platform/core/tween.h"
 #include "tests/check_capture.h"
+#include "tests/fresh_process.h"
 
 namespace {
 
@@ -223,6 +225,29 @@ TEST_F(TweenTest, AnEndlessShakeKeepsItsWayPointsFew) {
     EXPECT_TRUE(std::isfinite(o->position().y)) << duration;
     Tweens::KillAll();
   }
+}
+
+// The empty handle, as a behaviour holds it before it starts anything, is
+// asked about and killed freely; it must never reach a running animation.
+std::string EmptyHandleLeavesTheAnimationsAlone() {
+  ChildChecks check;
+  eng::Engine engine;
+  SceneObject* o = engine.scene().CreateObject("o");
+  eng::TweenHandle first = Tweens::MoveX(o, 10, 1.f);  // the first animation of the process
+  eng::TweenHandle empty;
+  check(first.id() != empty.id(), "the first animation has the empty handle's id");
+  check(!empty.IsActive(), "an empty handle reads as active");
+  empty.SetEase(eng::Ease::Linear).Kill();
+  check(first.IsActive(), "killing the empty handle stopped an animation");
+  engine.RunFrames(30);
+  check(std::abs(o->position().x - 7.5f) < 0.05f, "the empty handle changed an animation's ease");
+  return check.Failures();
+}
+
+class TweenFreshProcess : public FreshProcessTest {};
+
+TEST_F(TweenFreshProcess, AnEmptyHandleControlsNoAnimationNotEvenTheFirst) {
+  EXPECT_IN_FRESH_PROCESS(EmptyHandleLeavesTheAnimationsAlone());
 }
 
 }  // namespace
