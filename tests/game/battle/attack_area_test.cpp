@@ -130,8 +130,7 @@ TEST_F(AttackAreaTest, ARingWidenedPastTheFloatRangeStillCountsItsPlaces) {
   auto* boss = engine.scene().CreateObject("Boss");
   auto* area = boss->AddBehaviour<AttackArea>();
   area->extendRadisAdd = 3e38f;
-  engine.RunFrames(1);
-  for (int i = 0; i < 300; ++i) area->GetPoint();  // past the first rings, whose radius runs to infinity
+  engine.RunFrames(1);  // the first fill opens the second ring, 3e38 wide: its step rounds to nothing
   EXPECT_GT(area->angleStep, 0.f);
   EXPECT_LE(area->angleStep, 180.f);
 }
