@@ -101,11 +101,13 @@ AudioClipPtr SynthesizeClip(const std::string& name, const json& params, std::st
   }
   static const char* const KEYS[] = {"wave",   "frequency", "sweep", "duration", "volume",
                                      "attack", "release",   "notes", "noteLength"};
-  for (auto& [key, value] : params.items())
-    if (std::find_if(std::begin(KEYS), std::end(KEYS), [&](const char* k) { return key == k; }) == std::end(KEYS)) {
+  for (auto it = params.begin(); it != params.end(); ++it) {
+    const std::string& key = it.key();
+    if (std::find_if(std::begin(KEYS), std::end(KEYS), [&key](const char* k) { return key == k; }) == std::end(KEYS)) {
       error = Excerpt(key) + ": one of wave, frequency, sweep, duration, volume, attack, release, notes, noteLength";
       return nullptr;
     }
+  }
   std::string wave = "sine";
   if (params.contains("wave")) {
     static const char* kinds[] = {"sine", "square", "triangle", "saw", "noise"};

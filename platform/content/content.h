@@ -6,8 +6,8 @@
 //   templates/*.json     one template object a file, named by its file name
 //   levels/*.json        level templates (also templates, listed in play order)
 //   scene.json           {"objects": [...]}: the running scene's root objects
-// Both files must be there; a template name is used by one file only, across
-// templates/ and levels/.
+// assets.json and scene.json must be there; a template name belongs to one
+// file, across templates/ and levels/.
 //
 // An object:
 //   { "name": "Cart", "tag": "Player", "layer": "Default", "active": true,
@@ -36,16 +36,16 @@
 // Limits. Content past them is a problem like any other, never loaded: they
 // keep the loader's walk (which recurses) on the stack and a folder of a few
 // kilobytes from asking for gigabytes.
-//   one file              at most 4 MiB
-//   JSON nesting          lists and objects at most 64 deep in a file
-//   object nesting        children at most 32 deep, counting what an
-//                         instance brings along from its template
-//   templates in templates an instance's template holds instances of its
-//                         own at most 16 templates deep
-//   objects in all        at most 100,000 objects and 200,000 components
-//                         built, each instance counted in full
-//   sound                 each clip at most 60 s, all clips 300 s together
-//                         (see asset_files.h)
+//   one file          at most 4 MiB
+//   JSON nesting      lists and objects at most 64 deep in a file
+//   object nesting    children at most 32 deep, counting the objects an
+//                     instance brings along from its template
+//   instance nesting  instances of templates that hold instances, and so
+//                     on, at most 16 templates deep
+//   objects           at most 100,000 objects and 200,000 components built
+//                     in all, each instance counted in full
+//   sound             each clip at most 60 s, all clips 300 s together
+//                     (see asset_files.h)
 // Checking takes time linear in the size of the folder (an instance with
 // thousands of component patches included).
 #pragma once
