@@ -100,7 +100,8 @@ struct RiderShape {
   }
 };
 
-// Switched on as far up as `top` (which the game switches on itself).
+// Switched on as far up as `top`, which the game switches on itself (a
+// level's root) or null for a tree that must be on all the way up.
 bool OnUpTo(const SceneObject& o, const SceneObject* top) {
   for (const SceneObject* p = &o; p && p != top; p = p->parent())
     if (!p->activeSelf()) return false;
@@ -293,9 +294,9 @@ class RoundPieces {
   void CheckLevel(const SceneObject& level) {
     const Placement placed = Placement::Of(level, eng::kZero);
     Found<Player> players;
-    Collect(level, nullptr, players);
+    Collect(level, &level, players);
     Found<RotateSkids> skids;
-    Collect(level, nullptr, skids);
+    Collect(level, &level, skids);
     const SceneObject* rider = !players.on.empty() ? &players.on[0]->object()
                                : !skids.on.empty() ? &skids.on[0]->object()
                                                    : nullptr;
@@ -308,7 +309,7 @@ class RoundPieces {
     }
 
     Found<CameraFollow> cameras;
-    Collect(level, nullptr, cameras);
+    Collect(level, &level, cameras);
     if (cameras.on.empty()) {
       At(level, "", "a main camera: an object with Camera and CameraFollow " + cameras.None());
     } else {
@@ -318,7 +319,7 @@ class RoundPieces {
     }
 
     Found<RoadManager> roads;
-    Collect(level, nullptr, roads);
+    Collect(level, &level, roads);
     if (roads.on.empty()) {
       At(level, "", "a RoadManager, which builds the road " + roads.None());
     } else {
@@ -470,67 +471,81 @@ class RoundPieces {
     return box.max.z;
   }
 
+  // The boss piece closes the road; its level may hold some of its parts.
   void CheckBossPiece(const SceneObject& piece, const SceneObject& level, const Placement& levelPlaced,
                       const Placement& piecePlaced, const std::optional<RiderShape>& rider) {
-    const std::string where = " in the boss piece or its level";
-    // The finish: the first object tagged "Finish" that will be switched on.
-    const SceneObject* finish = nullptr;
-    std::optional<eng::Bounds> finishBox;
-    const auto findFinish = [&](const SceneObject& root, const Placement& placed) {
-      std::function<void(const SceneObject&)> walk = [&](const SceneObject& o) {
-        if (finish || !o.activeSelf()) return;
-        if (o.CompareTag(TAG_FINISH)) {
-          finish = &o;
-          if (const eng::Collider* c = o.GetBehaviour<eng::Collider>()) finishBox = placed.Place(c->WorldBounds());
-          return;
-        }
-        for (int i = 0; i < o.childCount(); ++i) walk(*o.GetChild(i));
-      };
-      walk(root);
-    };
-    findFinish(piece, piecePlaced);
-    if (!finish) findFinish(level, levelPlaced);
-    if (!finish) {
-      At(piece, "", std::string("a finish: an object tagged \"") + TAG_FINISH + "\" with a collider," + where +
-                        " (found none)");
-    } else if (const eng::Collider* c = finish->GetBehaviour<eng::Collider>(); !c) {
-      At(*finish, "/components", "a collider on the finish (found none)");
-    } else {
-      if (rider && !c->isTrigger && !rider->trigger)
-        At(*c, "", "isTrigger on the finish's collider or the rider's (both are solid, so they never meet)");
-      if (rider && !rider->Meets(*finishBox)) At(*c, "", rider->MeetsText(*finishBox));
-    }
+    std::optional<eng::Bounds> finish = CheckFinish(piece, level, levelPlaced, piecePlaced, rider);
+    CheckAttackPoint(piece, level, levelPlaced, piecePlaced, rider, finish);
+    CheckBosses(piece, level);
+  }
 
+  // Returns the finish's box, once the finish is found with a collider.
+  std::optional<eng::Bounds> CheckFinish(const SceneObject& piece, const SceneObject& level,
+                                         const Placement& levelPlaced, const Placement& piecePlaced,
+                                         const std::optional<RiderShape>& rider) {
+    const Placement* placed = &piecePlaced;
+    const SceneObject* finish = FindTagged(piece, TAG_FINISH, true);
+    if (!finish) {
+      finish = FindTagged(level, TAG_FINISH, false);
+      placed = &levelPlaced;
+    }
+    if (!finish) {
+      At(piece, "", std::string("a finish: an object tagged \"") + TAG_FINISH +
+                        "\" with a collider, in the boss piece or its level (found none)");
+      return std::nullopt;
+    }
+    const eng::Collider* c = finish->GetBehaviour<eng::Collider>();
+    if (!c) {
+      At(*finish, "/components", "a collider on the finish (found none)");
+      return std::nullopt;
+    }
+    const eng::Bounds box = placed->Place(c->WorldBounds());
+    if (rider && !c->isTrigger && !rider->trigger)
+      At(*c, "", "isTrigger on the finish's collider or the rider's (both are solid, so they never meet)");
+    if (rider && !rider->Meets(box)) At(*c, "", rider->MeetsText(box));
+    return box;
+  }
+
+  // The first switched-on object tagged `tag` on `root` or below it; the
+  // root's own switch counts unless the game switches it on itself.
+  static const SceneObject* FindTagged(const SceneObject& root, const char* tag, bool rootSwitchCounts) {
+    if (rootSwitchCounts && !root.activeSelf()) return nullptr;
+    if (root.CompareTag(tag)) return &root;
+    for (int i = 0; i < root.childCount(); ++i)
+      if (const SceneObject* found = FindTagged(*root.GetChild(i), tag, true)) return found;
+    return nullptr;
+  }
+
+  void CheckAttackPoint(const SceneObject& piece, const SceneObject& level, const Placement& levelPlaced,
+                        const Placement& piecePlaced, const std::optional<RiderShape>& rider,
+                        const std::optional<eng::Bounds>& finish) {
     Found<AttackPoint> points;
     Collect(piece, nullptr, points);
-    const Placement* pointPlaced = &piecePlaced;
+    const Placement* placed = &piecePlaced;
     if (points.on.empty()) {
-      Collect(level, nullptr, points);
-      pointPlaced = &levelPlaced;
+      Collect(level, &level, points);
+      placed = &levelPlaced;
     }
-    if (points.on.empty()) {
-      At(piece, "", "an AttackPoint, where the rider stops and the fights start," + where + " " + points.None());
-    } else {
-      const AttackPoint& point = *points.on[0];
-      CheckSet(point, "_camera", bool(point._camera), "the aim camera",
-               std::function<bool(const AttackPoint&)>([](const AttackPoint& a) { return !a._camera; }));
-      if (const eng::Collider* c = point.object().GetBehaviour<eng::Collider>(); !c) {
-        At(point.object(), "/components", "a collider beside the AttackPoint (found none)");
-      } else {
-        const eng::Bounds box = pointPlaced->Place(c->WorldBounds());
-        if (rider && !rider->Meets(box)) At(*c, "", rider->MeetsText(box));
-        if (finishBox && box.min.z < finishBox->min.z)
-          At(point.object(), "", "an attack point beyond the finish (it starts at z " + Num(box.min.z) +
-                                     ", the finish at z " + Num(finishBox->min.z) + ")");
-      }
-    }
-    CheckBosses(piece, level);
+    if (points.on.empty())
+      return At(piece, "", "an AttackPoint, where the rider stops and the fights start, in the boss piece or its level " +
+                               points.None());
+    const AttackPoint& point = *points.on[0];
+    CheckSet(point, "_camera", bool(point._camera), "the aim camera",
+             std::function<bool(const AttackPoint&)>([](const AttackPoint& a) { return !a._camera; }));
+    const eng::Collider* c = point.object().GetBehaviour<eng::Collider>();
+    if (!c) return At(point.object(), "/components", "a collider beside the AttackPoint (found none)");
+    const eng::Bounds box = placed->Place(c->WorldBounds());
+    if (rider && !rider->Meets(box)) At(*c, "", rider->MeetsText(box));
+    // Short of the finish, the rider would stop before its crowds are handed to the bosses.
+    if (finish && box.min.z < finish->min.z)
+      At(point.object(), "", "an attack point beyond the finish (it starts at z " + Num(box.min.z) +
+                                 ", the finish at z " + Num(finish->min.z) + ")");
   }
 
   void CheckBosses(const SceneObject& piece, const SceneObject& level) {
     Found<Boss> bosses;
     Collect(piece, nullptr, bosses);
-    Collect(level, nullptr, bosses);
+    Collect(level, &level, bosses);
     for (ColorState colour : {ColorState::Red, ColorState::Blue}) {
       const char* name = colour == ColorState::Red ? "red" : "blue";
       std::vector<const Boss*> ofColour;

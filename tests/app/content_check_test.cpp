@@ -67,6 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"road pieces that overlap", "levels/Level1.json", "/children/1/components/0/step", 0.5,
                    "levels/Level1.json: /children/1/components/0/step: a piece length of at least 75, as far as the "
                    "exit of \"RoadPlain\" reaches (found 0.5)"},
+        BrokenCase{"attack point short of the finish", "templates/BossPiece1.json", "/children/3/position",
+                   nlohmann::json{0, 2, 0},
+                   "templates/BossPiece1.json: /children/3: an attack point beyond the finish (it starts at z 289.5, "
+                   "the finish at z 295.5)"},
+        BrokenCase{"rider and people both solid", "templates/Rider.json", "/components/1/isTrigger", false,
+                   "templates/Person.json: /components/0: isTrigger on the person's collider or the rider's (both are "
+                   "solid, so they never meet)"},
         BrokenCase{"boss without hit points", "templates/RedBoss.json", "/components/1/hp", 0,
                    "templates/RedBoss.json: /components/1/hp: hp of at least 1 (found 0)"},
         BrokenCase{"ring spacing too large", "templates/BlueBoss.json", "/components/2/dis", 9,
