@@ -348,7 +348,8 @@ class SceneObject {
   // stops there. A root keeps no world values of its own: its children are
   // always looked at.
   void MarkMoved() {
-    if (_stale != STALE_ALL || !_parent) MarkMovedTree();
+    if (_children.empty()) _stale = STALE_ALL;
+    else if (_stale != STALE_ALL || !_parent) MarkMovedTree();
   }
   void MarkMovedTree();
   // For objects with a parent (a root's world values are its local ones).
