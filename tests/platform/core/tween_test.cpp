@@ -250,4 +250,29 @@ TEST_F(TweenFreshProcess, AnEmptyHandleControlsNoAnimationNotEvenTheFirst) {
   EXPECT_IN_FRESH_PROCESS(EmptyHandleLeavesTheAnimationsAlone());
 }
 
+TEST(TweenReentry, ACompletionThatKillsEveryTweenEndsTheTickCleanly) {
+  eng::Engine engine;
+  eng::SceneObject* o = engine.scene().CreateObject("o");
+  int laterRan = 0;
+  eng::Tweens::MoveX(o, 1, 0.01f).OnComplete([] { eng::Tweens::KillAll(); });
+  for (int i = 0; i < 4; ++i) eng::Tweens::To(o, 1, [&](float) { ++laterRan; });
+  engine.RunFrames(3);
+  EXPECT_EQ(eng::Tweens::ActiveCount(), 0u);
+}
+
+
+TEST(TweenReentry, AnAnimationStepThatStartsAnotherKeepsItsOwnState) {
+  eng::Engine engine;
+  eng::SceneObject* o = engine.scene().CreateObject("o");
+  std::vector<float> seen;
+  // A small step, kept inside the list's own storage.
+  eng::Tweens::To(o, 1, [o, &seen](float k) {
+    for (int i = 0; i < 2000; ++i) eng::Tweens::To(o, 1, [](float) {});  // grows the list under this step
+    seen.push_back(k + o->position().x);
+  });
+  engine.RunFrames(2);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_GT(seen[1], seen[0]);
+}
+
 }  // namespace

@@ -204,4 +204,11 @@ TEST(ScriptedInputLoad, ReadsAFileAndReportsOneThatIsMissing) {
   EXPECT_TRUE(script->Finished());
 }
 
+TEST(ScriptedInputParse, CoordinatesPastTheFloatRangeAreALineError) {
+  std::vector<eng::ScriptedInput::Event> events;
+  std::string error;
+  EXPECT_FALSE(eng::ScriptedInput::Parse("0 screen 100 100\n0.5 down 1e300 5\n", events, error));
+  EXPECT_EQ(error.rfind("line 2:", 0), 0u) << error;
+}
+
 }  // namespace
