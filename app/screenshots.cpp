@@ -6,7 +6,7 @@
 // the same moments when the game's timing changes; the same build always
 // writes the same pictures.
 //
-//   twotone_screenshots OUT_DIR [--content DIR]
+//   twotone_screenshots OUT_DIR [--content DIR] [--only NAME]   (NAME: "fight" for fight.png)
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -189,20 +189,22 @@ bool Shoot(const Moment& m, const std::string& content, const std::filesystem::p
 
 int main(int argc, char** argv) {
   std::string content = TWOTONE_DEFAULT_CONTENT;
-  std::string out;
+  std::string out, only;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--content" && i + 1 < argc) {
       content = argv[++i];
+    } else if (a == "--only" && i + 1 < argc) {
+      only = std::string(argv[++i]) + ".png";
     } else if (out.empty() && a.rfind("--", 0) != 0) {
       out = a;
     } else {
-      std::cerr << "usage: twotone_screenshots OUT_DIR [--content DIR]\n";
+      std::cerr << "usage: twotone_screenshots OUT_DIR [--content DIR] [--only NAME]\n";
       return 2;
     }
   }
   if (out.empty()) {
-    std::cerr << "usage: twotone_screenshots OUT_DIR [--content DIR]\n";
+    std::cerr << "usage: twotone_screenshots OUT_DIR [--content DIR] [--only NAME]\n";
     return 2;
   }
   eng::Log::SetEcho(false);
@@ -215,6 +217,6 @@ int main(int argc, char** argv) {
   }
   int failed = 0;
   for (const Moment& m : Moments())
-    if (!Shoot(m, content, out, offscreen)) ++failed;
+    if ((only.empty() || only == m.file) && !Shoot(m, content, out, offscreen)) ++failed;
   return failed == 0 ? 0 : 1;
 }

@@ -49,6 +49,8 @@ void RegisterEngineTypes(BehaviourRegistry& r) {
   r.Register<Image>("Image");
   r.Register<Text>("Text");
   r.Register<Button>("Button");
+  r.RegisterEnum<ParticleShape>({{"Soft", 0}, {"Disc", 1}, {"Star", 2}, {"Paper", 3}, {"Rays", 4}});
+  r.RegisterEnum<ParticleEmitter>({{"Burst", 0}, {"Ring", 1}, {"Rain", 2}, {"Still", 3}, {"Sphere", 4}});
 }
 
 }  // namespace eng

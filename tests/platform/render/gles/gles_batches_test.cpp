@@ -71,11 +71,11 @@ class GlesWorldBatches : public testing::Test {
 };
 
 TEST_F(GlesWorldBatches, OneBatchPerShapeAndLightingWithEachInstanceInItsOwnColour) {
-  Mesh("capsule", {0, 0, 5}, {MaterialOf({1, 0, 0, 1})});
-  Mesh("capsule", {1, 0, 5}, {MaterialOf({0, 0, 1, 1})});
-  Mesh("teapot", {2, 0, 5}, {MaterialOf({0, 1, 0, 1})});
-  Mesh("cube", {3, 0, 5}, {MaterialOf({1, 1, 1, 1}, "unlit")});
-  Mesh("none", {4, 0, 5}, {MaterialOf({1, 1, 1, 1})});
+  Mesh("capsule", {0, 0, 12}, {MaterialOf({1, 0, 0, 1})});
+  Mesh("capsule", {1, 0, 12}, {MaterialOf({0, 0, 1, 1})});
+  Mesh("teapot", {2, 0, 12}, {MaterialOf({0, 1, 0, 1})});
+  Mesh("cube", {3, 0, 12}, {MaterialOf({1, 1, 1, 1}, "unlit")});
+  Mesh("none", {4, 0, 12}, {MaterialOf({1, 1, 1, 1})});
   Collect();
 
   auto drawn = Drawn();
@@ -105,6 +105,49 @@ TEST_F(GlesWorldBatches, BlendedLooksComeAfterTheOpaqueOnesAndInvisibleOnesAreLe
   EXPECT_FALSE(drawn[0]->transparent);
   EXPECT_TRUE(drawn[1]->transparent);
   EXPECT_EQ(drawn[1]->part, PartOf("sphere"));
+}
+
+TEST_F(GlesWorldBatches, WhatTheCameraCannotSeeIsLeftOut) {
+  eng::InputModule::Get().SetScreenSize(750, 1334);
+  world.settings.skybox = MaterialOf({0.5f, 0.7f, 0.9f, 1}, "sky");
+  world.settings.fogColor = {0.5f, 0.7f, 0.9f, 1};
+  world.settings.fogEnd = 100;
+  struct Case {
+    const char* what;
+    Vec3 at;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"straight ahead", {0, 0, 10}, true},
+      {"behind the camera", {0, 0, -10}, false},
+      {"just behind, but big enough to reach in front", {0, 0, -0.5f}, true},
+      {"beside the narrow view", {8, 0, 10}, false},
+      {"at the edge of the view", {2.6f, 0, 10}, true},
+      {"past the fog's end", {0, 0, 120}, false},
+      {"straddling the fog's end", {0, 0, 100.3f}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* r = Mesh("cube", c.at, {MaterialOf({1, 1, 1, 1})});
+    Collect();
+    EXPECT_EQ(batches.InstanceCount(), c.drawn ? 1 : 0);
+    r->object().SetActive(false);
+  }
+  // Fog of another colour than the sky leaves a silhouette: it is drawn.
+  world.settings.fogColor = {1, 0, 0, 1};
+  Mesh("cube", {0, 0, 120}, {MaterialOf({1, 1, 1, 1})});
+  Collect();
+  EXPECT_EQ(batches.InstanceCount(), 1);
+}
+
+TEST_F(GlesWorldBatches, ASoftMaterialDrawsItsRendererAsASoftSpot) {
+  Mesh("cube", {0, 0, 10}, {MaterialOf({0, 0, 0, 0.4f}, "soft")});
+  Collect();
+  auto drawn = Drawn();
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0]->sprite, static_cast<int>(eng::ParticleShape::Soft));
+  EXPECT_TRUE(drawn[0]->transparent);
+  EXPECT_FLOAT_EQ(drawn[0]->instances[0].color[3], 0.4f);
 }
 
 TEST_F(GlesWorldBatches, SwitchedOffRenderersAndObjectsDrawNothing) {
