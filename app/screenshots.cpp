@@ -130,7 +130,7 @@ const std::vector<Moment>& Moments() {
       {"jump.png", "the second board jump, in the air", true, nullptr,
        [](const Watch& w) { return w.jumpsStarted == 2 && w.jumpFrames == 75; }},
       {"fight.png", "the fight, just after the bosses' first hit", true, nullptr,
-       [](const Watch& w) { return w.hitFrames == 4; }},
+       [](const Watch& w) { return w.hitFrames == 8; }},
       // Two more for the closing notes of effect and track changes; the README shows the six above.
       {"splat.png", "a person of the other colour dying on the road", true, nullptr,
        [](const Watch& w) { return w.deathFrames == 9; }},

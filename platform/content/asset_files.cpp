@@ -140,6 +140,8 @@ void LoadAssets(const json& j, const std::string& file, AssetCatalog& catalog, s
         if (m["shader"].is_string()) mat->shader = m["shader"].get<std::string>();
         else problems.push_back({file, at + "/shader", "a shader name"});
       }
+      if (m.contains("emission") && !ReadColor(m["emission"], mat->emission))
+        problems.push_back({file, at + "/emission", "[r, g, b, a]"});
       if (m.contains("keywords") && m["keywords"].is_array())
         for (auto& k : m["keywords"])
           if (k.is_string()) mat->EnableKeyword(k.get<std::string>());
