@@ -1,5 +1,6 @@
 #include "game/crowd/crowd_count_label.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/battle/people_manager.h"
@@ -9,6 +10,8 @@
 void CrowdCountLabel::Describe(eng::FieldVisitor& v) {
   v("colorType", colorType);
   v("height", height);
+  v("gap", gap);
+  v("battleHeight", battleHeight);
 }
 
 void CrowdCountLabel::Start() {
@@ -17,13 +20,17 @@ void CrowdCountLabel::Start() {
   Show(0);
 }
 
-int CrowdCountLabel::Count(eng::Vec3& middle) const {
+int CrowdCountLabel::Count(eng::Vec3& middle, float& spread, bool& atBattle) const {
   PeopleManager* battle = PeopleManager::Instance();
   int n = 0;
   eng::Vec3 sum{0, 0, 0};
+  float lo = 1e9f, hi = -1e9f;
   auto add = [&](const eng::SceneObject& o) {
     if (!o.activeInHierarchy()) return;
-    sum += o.position();
+    eng::Vec3 p = o.position();
+    sum += p;
+    lo = std::min(lo, p.x);
+    hi = std::max(hi, p.x);
     ++n;
   };
   if (const Player* player = battle->player.Get()) {
@@ -33,12 +40,16 @@ int CrowdCountLabel::Count(eng::Vec3& middle) const {
         if (const PeopleItem* person = p.Get()) add(person->object());
   }
   // Handed to the battle: the people still standing in front of their boss.
-  if (n == 0) {
+  atBattle = n == 0;
+  if (atBattle) {
     const PeopleManager::PeopleStack& stack = colorType == ColorType::Red ? battle->redPeoples : battle->bluePeoples;
     for (const eng::Ref<People>& p : stack)
       if (const People* person = p.Get()) add(person->object());
   }
-  if (n > 0) middle = sum / static_cast<float>(n);
+  if (n > 0) {
+    middle = sum / static_cast<float>(n);
+    spread = std::max(middle.x - lo, hi - middle.x);
+  }
   return n;
 }
 
@@ -52,7 +63,11 @@ void CrowdCountLabel::Show(int count) {
 
 void CrowdCountLabel::LateUpdate() {
   eng::Vec3 middle{0, 0, 0};
-  int count = Count(middle);
-  if (count > 0) object().SetPosition(middle + eng::kUp * height);
+  float spread = 0;
+  bool atBattle = false;
+  int count = Count(middle, spread, atBattle);
+  float side = colorType == ColorType::Red ? -1.f : 1.f;
+  if (count > 0)
+    object().SetPosition(middle + (atBattle ? eng::Vec3{0, battleHeight, 0} : eng::Vec3{side * (spread + gap), height, 0}));
   Show(count);
 }
