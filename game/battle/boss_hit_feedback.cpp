@@ -33,10 +33,14 @@ void BossHitFeedback::Update() {
   if (!moved || _knockTime < 0) return;
   _knockTime += eng::Time::deltaTime();
   float k = eng::Clamp01(_knockTime / knockSeconds);
+  if (k >= 1) {
+    moved->SetLocalPosition(_rest);
+    _knockTime = -1;
+    return;
+  }
   // Out fast, back slower: the sine's first half, skewed toward its start.
   float push = std::sin(3.1415927f * std::sqrt(k)) * knockBack;
   moved->SetLocalPosition(_rest - eng::kForward * push);
-  if (k >= 1) _knockTime = -1;
 }
 
 void BossHitFeedback::ShowHitNumber() {
