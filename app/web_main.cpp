@@ -9,7 +9,6 @@
 #include <ctime>
 #include <exception>
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,7 +179,7 @@ int main() {
   options.contentDir = CONTENT_DIR;
   options.prefsFile = PREFS_ITEM;
   options.seed = static_cast<uint64_t>(std::time(nullptr));
-  options.maxFrames = std::numeric_limits<int64_t>::max();  // a person plays for as long as they like
+  options.stuckAfterSeconds = 0;  // a person plays for as long as they like
   std::vector<std::string> problems;
   if (!game->runner.Setup(options, problems)) {
     WebPageHooks::AnnounceFailure(Joined(problems).c_str());

@@ -67,7 +67,7 @@ EMSCRIPTEN_KEEPALIVE const char* twotone_web_state() {
   if (!g_ready) return Answer({{"ready", false}});
   return Answer({{"ready", true},
                  {"state", StateName(GameState::CurrentState)},
-                 {"level", Data::GetCurLevel() + 1},
+                 {"level", Data::ShownLevel()},
                  {"coins", Data::GetCoin()},
                  {"vibration", eng::Prefs::GetInt(Data::VIB, 1)},
                  {"sound", eng::Prefs::GetInt(AudioManager::SOUND_ON, 1)},

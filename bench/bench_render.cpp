@@ -1,7 +1,7 @@
-// Offscreen GLES3 frames of level 1 while the autoplayer plays it (the ride
-// and the fight): the cost
-// of drawing one frame (gathering, upload, draws and the wait for the
-// software rasteriser), at the size of a phone screen. Skips without EGL.
+// Offscreen GLES3 frames of level 1 while the autoplayer plays it, the ride
+// and the fight: the cost of drawing one frame (gathering, upload, draws and
+// the wait for the software rasteriser), at the size of a phone screen; and
+// the gathering alone. Skips without EGL.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -87,6 +87,38 @@ void BM_RenderFight(benchmark::State& state) {
   RenderFramesFrom(state, [](int) { return FightStarted(); });
 }
 BENCHMARK(BM_RenderFight)->Args({720, 1280})->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// Finding what to draw, without GL: the 3D batches and the interface quads
+// of one frame of level 1, gathered from its render world.
+void BM_GatherLevel1(benchmark::State& state) {
+  eng::Log::SetEcho(false);
+  std::string prefs = (std::filesystem::temp_directory_path() / "twotone-bench-gather-prefs.json").string();
+  std::ofstream(prefs) << "{\"CUR_LEVEL\": 0}\n";
+  HeadlessRunner runner;
+  RunOptions o;
+  o.contentDir = TWOTONE_CONTENT_DIR;
+  o.prefsFile = prefs;
+  o.bot = true;
+  std::vector<std::string> problems;
+  if (!runner.Setup(o, problems)) {
+    state.SkipWithError("content did not load");
+    return;
+  }
+  std::ostringstream out;
+  for (int i = 0; i < kWarmFrames; ++i) runner.StepFrame(o.frameTime, out);
+  eng::RenderWorld& world = eng::RenderWorld::Of(runner.engine().scene());
+  eng::gles::WorldBatches batches;
+  eng::gles::UiBatches ui(nullptr);
+  const eng::Camera* camera = world.MainCamera();
+  for (auto _ : state) {
+    batches.Collect(world, *camera, world.time());
+    ui.Collect(world, camera);
+    benchmark::DoNotOptimize(batches.InstanceCount());
+  }
+  state.counters["instances"] = batches.InstanceCount();
+  std::filesystem::remove(prefs);
+}
+BENCHMARK(BM_GatherLevel1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -42,6 +42,7 @@
 #include "game/rider/skids.h"
 #include "game/rider/state_animator.h"
 #include "game/rider/torus.h"
+#include "game/rider_start_check.h"
 #include "game/track/game_bg_manager.h"
 #include "game/track/people_set.h"
 #include "game/track/people_troop.h"
@@ -181,6 +182,6 @@ void RegisterGameContent(eng::Engine& engine) {
 }
 
 void CheckGameContent(eng::ContentLoader& loader) {
-  // No whole-folder rules yet: each component's own checks run at load.
-  (void)loader;
+  // Whole-folder rules; each component's own checks run at load.
+  CheckRiderStartIsClear(loader);
 }

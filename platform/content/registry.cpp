@@ -18,13 +18,13 @@ std::unique_ptr<Behaviour> BehaviourRegistry::Make(const std::string& name) cons
 }
 
 std::string BehaviourRegistry::NameOf(const Behaviour& b) const {
-  auto it = _names.find(std::type_index(typeid(b)));
-  return it == _names.end() ? std::string() : it->second;
+  const uint16_t type = b.ClassTypeIndex();
+  return type < _names.size() ? _names[type] : std::string();
 }
 
 const std::vector<BehaviourRegistry::Check>* BehaviourRegistry::ChecksOf(const Behaviour& b) const {
-  auto it = _checks.find(std::type_index(typeid(b)));
-  return it == _checks.end() ? nullptr : &it->second;
+  const uint16_t type = b.ClassTypeIndex();
+  return type < _checks.size() && !_checks[type].empty() ? &_checks[type] : nullptr;
 }
 
 const std::vector<std::pair<std::string, int32_t>>* BehaviourRegistry::EnumMembers(const std::type_info& t) const {

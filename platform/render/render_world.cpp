@@ -55,13 +55,13 @@ bool RenderWorld::CaptureToFile(const std::string& path) const {
 }
 
 void RenderWorld::Add(Renderer* r) {
-  if (auto* trail = dynamic_cast<TrailRenderer*>(r)) Join(_trails, trail, r->_worldSlot);
+  if (IsA<TrailRenderer>(r)) Join(_trails, static_cast<TrailRenderer*>(r), r->_worldSlot);
   else Join(_meshRenderers, r, r->_worldSlot);
 }
 
 void RenderWorld::Remove(Renderer* r) {
   auto slotOf = [](Renderer& x) -> int& { return x._worldSlot; };
-  if (auto* trail = dynamic_cast<TrailRenderer*>(r)) Leave(_trails, trail, r->_worldSlot, slotOf);
+  if (IsA<TrailRenderer>(r)) Leave(_trails, static_cast<TrailRenderer*>(r), r->_worldSlot, slotOf);
   else Leave(_meshRenderers, r, r->_worldSlot, slotOf);
 }
 

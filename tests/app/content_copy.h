@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -27,6 +28,10 @@ class ContentCopy {
   }
   void Write(const std::string& rel, const nlohmann::json& j) const { WriteText(rel, j.dump(2)); }
   void WriteText(const std::string& rel, const std::string& text) const { std::ofstream(path(rel)) << text; }
+  std::string ReadText(const std::string& rel) const {
+    std::ifstream in(path(rel));
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   // Changes one value at a JSON pointer of a file.
   void Patch(const std::string& rel, const std::string& pointer, const nlohmann::json& value) const {
     nlohmann::json j = Read(rel);

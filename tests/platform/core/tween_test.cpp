@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <string>
 
 #include "platform/core/engine.h"
 #include "platform/core/tween.h"
+#include "tests/fresh_process.h"
 
 namespace {
 
@@ -188,6 +191,29 @@ TEST_F(TweenTest, CompletionsCanStartMoreAnimations) {
   EXPECT_EQ(legs, 3);
   EXPECT_EQ(o->position().x, 2.f);
   EXPECT_EQ(Tweens::ActiveCount(), 0u);
+}
+
+// The empty handle, as a behaviour holds it before it starts anything, is
+// asked about and killed freely; it must never reach a running animation.
+std::string EmptyHandleLeavesTheAnimationsAlone() {
+  ChildChecks check;
+  eng::Engine engine;
+  SceneObject* o = engine.scene().CreateObject("o");
+  eng::TweenHandle first = Tweens::MoveX(o, 10, 1.f);  // the first animation of the process
+  eng::TweenHandle empty;
+  check(first.id() != empty.id(), "the first animation has the empty handle's id");
+  check(!empty.IsActive(), "an empty handle reads as active");
+  empty.SetEase(eng::Ease::Linear).Kill();
+  check(first.IsActive(), "killing the empty handle stopped an animation");
+  engine.RunFrames(30);
+  check(std::abs(o->position().x - 7.5f) < 0.05f, "the empty handle changed an animation's ease");
+  return check.Failures();
+}
+
+class TweenFreshProcess : public FreshProcessTest {};
+
+TEST_F(TweenFreshProcess, AnEmptyHandleControlsNoAnimationNotEvenTheFirst) {
+  EXPECT_IN_FRESH_PROCESS(EmptyHandleLeavesTheAnimationsAlone());
 }
 
 }  // namespace
