@@ -47,7 +47,7 @@ void RampArrows(MeshBuilder& b) {
 // ---- Finish arch ------------------------------------------------------------------------
 
 constexpr float ARCH_HALF_SPAN = 6.6f, PILLAR_HEIGHT = 5.2f, ARCH_RISE = 1.8f;
-constexpr float BANNER_BOTTOM = 4.1f, BANNER_HEIGHT = 1.f, SQUARE = 0.5f;
+constexpr float BANNER_BOTTOM = 4.1f, SQUARE = 0.5f;  // the banner is two squares high
 
 void ArchFrame(MeshBuilder& b) {
   for (float side : {-1.f, 1.f}) {
