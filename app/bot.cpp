@@ -58,7 +58,7 @@ bool Bot::TapPageButton() {
   UIManager* ui = UIManager::Instance();
   for (eng::SceneObject* page : {ui->passUI.Get(), ui->failUI.Get()}) {
     if (!page || !page->activeInHierarchy()) continue;
-    TapWhenSeen(page->Find("Button"));
+    if (_pressesPages) TapWhenSeen(page->Find("Button"));
     return true;
   }
   return false;
@@ -104,7 +104,8 @@ void Bot::Steer() {
     return;
   }
   eng::Vec3 pos = rider->object().position();
-  float lane = ChooseLane(pos.x, pos.z, rider->GetCurState() == ColorState::Blue);
+  bool blue = rider->GetCurState() == ColorState::Blue;
+  float lane = ChooseLane(pos.x, pos.z, _playsToLose ? !blue : blue);
   float speed = std::clamp(kSteerGain * (lane - pos.x), -kMaxSideSpeed, kMaxSideSpeed);
   float w = static_cast<float>(eng::Screen::width());
   float pixelsPerFrame = speed / (rider->mouseSpeed * (750.f / w));

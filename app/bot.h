@@ -16,6 +16,12 @@ class Bot : public eng::EngineModule {
   // How long a page is up before the bot presses it: a person's reaction,
   // in seconds of real (unscaled) time.
   static constexpr double REACTION_SECONDS = 1.0;
+  // Off: the win and lose pages stay up for someone else to press (the
+  // browser game's test presses them like a person).
+  void SetPressesPages(bool on) { _pressesPages = on; }
+  // Steers into the other colour instead, so the round is lost (for tests
+  // of the lose page).
+  void SetPlaysToLose(bool on) { _playsToLose = on; }
 
   void BeginFrame() override;
 
@@ -33,6 +39,8 @@ class Bot : public eng::EngineModule {
   int _cooldown = 0;  // frames to wait before the next tap
   eng::ObjectRef _seen;  // what the bot is looking at
   double _seenFor = 0;   // and for how long, in real seconds
+  bool _pressesPages = true;
+  bool _playsToLose = false;
   mutable std::vector<std::pair<eng::Vec3, bool>> _ahead;  // reused: people ahead and whether they match
 };
 

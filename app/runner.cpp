@@ -55,7 +55,11 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
       return false;
     }
   }
-  if (options.bot) _engine->AddModule<Bot>();
+  if (options.bot) {
+    Bot* bot = _engine->AddModule<Bot>();
+    bot->SetPressesPages(options.botPressesPages);
+    bot->SetPlaysToLose(options.botLoses);
+  }
   _engine->AddModule<AudioFrame>();
   eng::Physics::Get();
   _engine->AddModule<eng::PrefsModule>();  // last: it saves what the frame changed

@@ -23,6 +23,8 @@ struct RunOptions {
   int rounds = -1;      // stop once this many rounds are decided and the next guide page is up
   std::string inputFile;
   bool bot = false;
+  bool botLoses = false;         // the autoplayer steers into the other colour
+  bool botPressesPages = true;   // off: it leaves the win and lose pages up
   std::string prefsFile;  // empty: the per-user default
   std::string logFile;    // opened by the caller (RunLog), before anything logs
   // A guard for runs that never end: with no --frames, a run in which no

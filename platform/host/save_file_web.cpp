@@ -16,13 +16,14 @@ ReadResult Read(const std::string& path, std::string& text, std::string&) {
   return WebStorage::Get(path, text) ? ReadResult::Read : ReadResult::Missing;
 }
 
-bool KeepAside(const std::string& path, const std::string& text, std::string& asideName, std::string& why) {
+// The copy is made, and read back, inside the page: the item may be
+// megabytes, or hold NUL characters that a C string would cut it at.
+bool KeepAside(const std::string& path, const std::string&, std::string& asideName, std::string& why) {
   const std::string stem = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-  std::string taken;
   asideName = stem;
-  for (int n = 1; WebStorage::Get(asideName, taken); ++n) asideName = stem + "-" + std::to_string(n);
-  if (WebStorage::Set(asideName, text)) return true;
-  why = "the browser refused to store a copy";
+  for (int n = 1; WebStorage::Has(asideName); ++n) asideName = stem + "-" + std::to_string(n);
+  if (WebStorage::Copy(path, asideName)) return true;
+  why = "the browser has no room for a copy";
   return false;
 }
 
