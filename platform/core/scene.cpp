@@ -31,10 +31,13 @@ uint32_t TakeTag() {
   return g_lastTag;
 }
 
+bool IdBefore(const Id& a, const Id& b) { return a.index != b.index ? a.index < b.index : a.gen < b.gen; }
+bool PairBefore(const std::pair<Id, Id>& a, const std::pair<Id, Id>& b) { return IdBefore(a.first, b.first); }
+
+// `map` is sorted by its first ids (see CopyAndAttach).
 Id Lookup(const std::vector<std::pair<Id, Id>>& map, Id from) {
-  for (auto& [a, b] : map)
-    if (a == from) return b;
-  return {};
+  auto it = std::lower_bound(map.begin(), map.end(), std::pair<Id, Id>{from, {}}, PairBefore);
+  return it != map.end() && it->first == from ? it->second : Id{};
 }
 
 // Re-points references inside a cloned tree at the copies.
@@ -398,8 +401,12 @@ SceneObject* Scene::CopyTree(const SceneObject& src, std::vector<std::pair<Id, I
 }
 
 SceneObject* Scene::CopyAndAttach(const SceneObject& source, SceneObject* parent) {
+  ENG_CHECK(source._scene == this, "cloning an object of another scene");
   std::vector<std::pair<Id, Id>> objMap, behMap;
   SceneObject* root = CopyTree(source, objMap, behMap);
+  // Sorted, so re-pointing a tree's references costs n log n, not n squared.
+  std::sort(objMap.begin(), objMap.end(), PairBefore);
+  std::sort(behMap.begin(), behMap.end(), PairBefore);
   RemapVisitor remap(objMap, behMap);
   for (auto& [from, to] : behMap) ResolveBehaviour(to)->Describe(remap);
   if (parent) {
@@ -520,6 +527,7 @@ void Scene::Deactivate(SceneObject* o) {
 
 void Scene::Destroy(SceneObject* o) {
   if (!o || o->_destroying) return;
+  if (!ENG_CHECK(o->_scene == this, "destroying an object of another scene")) return;
   std::vector<SceneObject*>& stack = _destroyWalk;
   stack.assign(1, o);
   while (!stack.empty()) {
