@@ -1,6 +1,7 @@
 // twotone_screenshots: the pictures of the game's README. Plays level 1
-// headless with a fixed seed and frame time, and draws a fixed set of
-// moments with the game's own offscreen renderer into PNG files. The
+// (level 3 for its colour rings) headless with a fixed seed and frame time,
+// and draws a fixed set of moments with the game's own offscreen renderer
+// into PNG files. The
 // moments are found by what happens in the game (the second board jump,
 // the first hit of the fight, the pages), not by frame numbers, so they stay
 // the same moments when the game's timing changes; the same build always
@@ -27,6 +28,7 @@
 #include "game/flow/game_state.h"
 #include "game/presentation/ui_manager.h"
 #include "game/rider/rotate_skids.h"
+#include "game/rider/torus.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
@@ -59,6 +61,7 @@ struct Watch {
   int64_t pageFrames = -1;  // frames since a win or lose page came up
   int64_t deathFrames = -1;  // frames since the first death on the road
   float toFinish = 1e9f;     // how far down the road the finish line still is
+  float toRing = 1e9f;       // how far down the road the nearest colour ring still is
 };
 
 struct Moment {
@@ -67,6 +70,7 @@ struct Moment {
   bool bot;
   const char* script;  // scripted input, when not the bot
   std::function<bool(const Watch&)> ready;
+  int level = 0;  // saved level index: 0 is level 1
 };
 
 RotateSkids* Rider() {
@@ -96,6 +100,16 @@ float DistanceToFinish(const RotateSkids* rider) {
   return best;
 }
 
+float DistanceToRing(const RotateSkids* rider) {
+  float best = 1e9f;
+  if (!rider) return best;
+  eng::CurrentScene().ForEachActive<Torus>([&](Torus* t) {
+    float ahead = t->object().position().z - rider->object().position().z;
+    if (ahead > 0) best = std::min(best, ahead);
+  });
+  return best;
+}
+
 bool PageUp() {
   UIManager* ui = UIManager::Instance();
   for (eng::SceneObject* page : {ui->passUI.Get(), ui->failUI.Get()})
@@ -115,6 +129,7 @@ void Observe(Watch& w, double& roundStart) {
   if (w.pageFrames >= 0 || PageUp()) ++w.pageFrames;
   if (w.deathFrames >= 0 || (!AnyBossHit() && AnyDeathEffect())) ++w.deathFrames;
   w.toFinish = DistanceToFinish(rider);
+  w.toRing = DistanceToRing(rider);
 }
 
 const std::vector<Moment>& Moments() {
@@ -131,11 +146,15 @@ const std::vector<Moment>& Moments() {
        [](const Watch& w) { return w.jumpsStarted == 2 && w.jumpFrames == 75; }},
       {"fight.png", "the fight, just after the bosses' first hit", true, nullptr,
        [](const Watch& w) { return w.hitFrames == 8; }},
-      // Two more for the closing notes of effect and track changes; the README shows the six above.
+      // More for the notes on effects and the track; the README shows the six above.
       {"splat.png", "a person of the other colour dying on the road", true, nullptr,
        [](const Watch& w) { return w.deathFrames == 9; }},
       {"finish.png", "the finish line coming up", true, nullptr,
        [](const Watch& w) { return w.toFinish < 20.f; }},
+      {"takeoff.png", "the first board jump's take-off", true, nullptr,
+       [](const Watch& w) { return w.jumpsStarted == 1 && w.jumpFrames == 25; }},
+      {"rings.png", "colour rings coming up on level 3", true, nullptr,
+       [](const Watch& w) { return w.roundSeconds > 0 && w.toRing < 16.f; }, 2},
       {"win.png", "the win page, a second after it came up", true, nullptr,
        [](const Watch& w) { return w.pageFrames == 60; }},
       {"lose.png", "the lose page, a second after it came up", false, HANDS_OFF_SCRIPT,
@@ -150,7 +169,7 @@ bool Shoot(const Moment& m, const std::string& content, const std::filesystem::p
   fs::path scratch = fs::temp_directory_path() / ("twotone-shot-" + std::to_string(::getpid()));
   fs::create_directories(scratch);
   fs::path prefs = scratch / "prefs.json", script = scratch / "input.txt";
-  std::ofstream(prefs) << "{\"CUR_LEVEL\": 0}\n";  // a new player on level 1
+  std::ofstream(prefs) << "{\"CUR_LEVEL\": " << m.level << "}\n";  // a new player on that level
   RunOptions o;
   o.contentDir = content;
   o.seed = SEED;
