@@ -3,7 +3,10 @@
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
+#include "platform/core/excerpt.h"
+#include "platform/render/mesh_library.h"
 #include "platform/render/render.h"
+#include "platform/render/render_world.h"
 #include "platform/ui/ui.h"
 
 namespace eng {
@@ -32,6 +35,24 @@ const std::vector<std::pair<std::string, int32_t>>* BehaviourRegistry::EnumMembe
   return it == _enums.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+// A renderer names a shape of its engine's mesh library; an unknown name
+// would draw a cube in its place.
+template <class R>
+void CheckMeshName(BehaviourRegistry& r) {
+  r.AddCheck<R>([](const R& renderer, std::string& field) -> std::string {
+    const MeshLibrary& meshes = RenderWorld::Of(renderer.object().scene()).meshes();
+    if (meshes.Knows(renderer.mesh())) return "";
+    std::string names;
+    for (const std::string& n : meshes.Names()) names += (names.empty() ? "" : ", ") + n;
+    field = "mesh";
+    return "one of the meshes " + names + " (\"" + Excerpt(renderer.mesh()) + "\" is not one)";
+  });
+}
+
+}  // namespace
+
 void RegisterEngineTypes(BehaviourRegistry& r) {
   r.Register<BoxCollider>("BoxCollider");
   r.Register<SphereCollider>("SphereCollider");
@@ -49,6 +70,11 @@ void RegisterEngineTypes(BehaviourRegistry& r) {
   r.Register<Image>("Image");
   r.Register<Text>("Text");
   r.Register<Button>("Button");
+  CheckMeshName<MeshRenderer>(r);
+  CheckMeshName<SkinnedMeshRenderer>(r);
+  r.RegisterEnum<TextAlignment>({{"Center", 0}, {"Left", 1}, {"Right", 2}});
+  r.RegisterEnum<ParticleShape>({{"Soft", 0}, {"Disc", 1}, {"Star", 2}, {"Paper", 3}, {"Rays", 4}});
+  r.RegisterEnum<ParticleEmitter>({{"Burst", 0}, {"Ring", 1}, {"Rain", 2}, {"Still", 3}, {"Sphere", 4}});
 }
 
 }  // namespace eng

@@ -38,6 +38,16 @@ class ContentCopy {
     j[nlohmann::json::json_pointer(pointer)] = value;
     Write(rel, j);
   }
+  // Takes out the value at a JSON pointer (a key of an object or an element of a list).
+  void Delete(const std::string& rel, const std::string& pointer) const {
+    nlohmann::json j = Read(rel);
+    const nlohmann::json::json_pointer at(pointer);
+    nlohmann::json& parent = j[at.parent_pointer()];
+    if (parent.is_array()) parent.erase(std::stoul(at.back()));
+    else parent.erase(at.back());
+    Write(rel, j);
+  }
+  void Remove(const std::string& rel) const { std::filesystem::remove(path(rel)); }
 
  private:
   std::filesystem::path _dir;

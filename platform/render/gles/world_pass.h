@@ -1,6 +1,7 @@
-// Draws the 3D batches: one instanced draw per batch, simple lighting from
-// one sun and the sky, and linear fog (by view depth) toward the scene's fog
-// colour.
+// Draws the 3D batches: one instanced draw per batch, a key light with an
+// ambient term, and linear fog (by view depth) toward the scene's fog
+// colour. Sprite batches (particles, blob shadows, glows) go through a
+// second program that draws their shapes.
 #pragma once
 
 #include <string>
@@ -35,6 +36,7 @@ class WorldPass {
 
  private:
   void BindInstances(size_t firstInstance);
+  void UseSpriteProgram(const glm::mat4& viewProjection, const glm::mat4& view, const FogLook& fog);
   void Upload(const MeshLibrary& meshes);
 
   const MeshLibrary* _meshes = nullptr;
@@ -44,6 +46,9 @@ class WorldPass {
   size_t _instanceCapacity = 0;  // in instances
   GLint _viewProjection = -1, _depthRow = -1, _lightDirection = -1, _lit = -1, _fogColor = -1,
         _fogRange = -1;
+  GLuint _spriteProgram = 0;
+  GLint _spriteViewProjection = -1, _spriteDepthRow = -1, _spriteFogColor = -1, _spriteFogRange = -1,
+        _spriteShape = -1;
   int _drawCalls = 0;
 };
 

@@ -501,4 +501,46 @@ TEST(ScenePlacement, ACloneTakesItsSourcesWorldPlacement) {
   ExpectNear(placed->GetChild(0)->position(), {0, 1, 9}, "a placed copy's child follows it");
 }
 
+// Runs a hook of the test's choosing when it is switched off.
+struct OnDisableHook : eng::BehaviourOf<OnDisableHook> {
+  std::function<void(OnDisableHook&)> hook;
+  int disabled = 0;
+  void OnDisable() override {
+    ++disabled;
+    if (hook) hook(*this);
+  }
+};
+
+
+TEST(SceneHierarchy, AChildLeavingItsParentWhileSwitchedOffDoesNotSkipItsSibling) {
+  eng::Engine engine;
+  eng::SceneObject* parent = engine.scene().CreateObject("parent");
+  eng::SceneObject* leaver = engine.scene().CreateObject("leaver", parent);
+  eng::SceneObject* sibling = engine.scene().CreateObject("sibling", parent);
+  leaver->AddBehaviour<OnDisableHook>()->hook = [](OnDisableHook& h) { h.object().SetParent(nullptr); };
+  auto* stayer = sibling->AddBehaviour<OnDisableHook>();
+  parent->SetActive(false);
+  EXPECT_EQ(stayer->disabled, 1);
+  EXPECT_FALSE(sibling->activeInHierarchy());
+  EXPECT_TRUE(leaver->activeInHierarchy());
+}
+
+
+TEST(SceneHierarchy, AChildTakenOutOfADestroyedParentBeforeTheFrameEndsLivesOnWhole) {
+  eng::Engine engine;
+  eng::Scene& scene = engine.scene();
+  eng::SceneObject* piece = scene.CreateObject("piece");
+  eng::SceneObject* person = scene.CreateObject("person", piece);
+  eng::SceneObject* crowd = scene.CreateObject("crowd");
+  scene.Destroy(piece);
+  person->SetParent(crowd);
+  EXPECT_FALSE(person->IsDestroying());
+  engine.RunFrames(1);
+  eng::ObjectRef kept(person);
+  ASSERT_TRUE(kept);
+  scene.Destroy(person);  // and it can still go later
+  engine.RunFrames(1);
+  EXPECT_FALSE(kept);
+}
+
 }  // namespace

@@ -4,10 +4,12 @@
 #include <climits>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -294,6 +296,19 @@ TEST(LogCaptureTest, CapturesExactLinesOfEveryLevelWhileItLives) {
   eng::Log::Info("主角死亡");
   EXPECT_EQ(later.Lines(), std::vector<std::string>{"主角死亡"});
   eng::Log::SetEcho(true);
+}
+
+TEST(PrefsEdge, AStoredNumberPastEveryIntegerIsSetAsideNotWrapped) {
+  eng::Log::SetEcho(false);
+  fs::path dir = fs::temp_directory_path() / ("twotone-edge-prefs-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "prefs.json", std::ios::binary) << R"({"Level": 18446744073709551615})";
+  eng::Prefs::Open((dir / "prefs.json").string());
+  EXPECT_EQ(eng::Prefs::GetInt("Level", 3), 3);
+  eng::Prefs::OpenInMemory();
+  eng::Log::SetEcho(true);
+  fs::remove_all(dir);
 }
 
 }  // namespace
