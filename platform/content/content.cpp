@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/content/animation_content.h"
 #include "platform/content/asset_files.h"
 #include "platform/physics/physics.h"
 
@@ -508,6 +509,8 @@ bool ContentLoader::Load(const std::string& folder) {
   // Assets first: components name them.
   json assets;
   if (_impl->ReadJson("assets.json", assets)) LoadAssets(assets, "assets.json", _assets, _problems, folder);
+  // Models and controllers next: templates name them.
+  LoadAnimationContent(folder, _scene.engine(), _problems);
 
   std::vector<std::string> levelFiles;
   for (const char* sub : {"templates", "levels"}) {

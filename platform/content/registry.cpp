@@ -1,6 +1,7 @@
 #include "platform/content/registry.h"
 
 #include "platform/anim/animator.h"
+#include "platform/content/animation_content.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -49,6 +50,7 @@ void RegisterEngineTypes(BehaviourRegistry& r) {
   r.Register<Image>("Image");
   r.Register<Text>("Text");
   r.Register<Button>("Button");
+  AddAnimationChecks(r);
 }
 
 }  // namespace eng

@@ -56,12 +56,14 @@ bool RenderWorld::CaptureToFile(const std::string& path) const {
 
 void RenderWorld::Add(Renderer* r) {
   if (auto* trail = dynamic_cast<TrailRenderer*>(r)) Join(_trails, trail, r->_worldSlot);
+  else if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(r)) Join(_skinned, skinned, r->_worldSlot);
   else Join(_meshRenderers, r, r->_worldSlot);
 }
 
 void RenderWorld::Remove(Renderer* r) {
   auto slotOf = [](Renderer& x) -> int& { return x._worldSlot; };
   if (auto* trail = dynamic_cast<TrailRenderer*>(r)) Leave(_trails, trail, r->_worldSlot, slotOf);
+  else if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(r)) Leave(_skinned, skinned, r->_worldSlot, slotOf);
   else Leave(_meshRenderers, r, r->_worldSlot, slotOf);
 }
 

@@ -1,0 +1,373 @@
+#include "platform/anim/animation_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/anim/clip_sampler.h"
+#include "platform/core/check.h"
+
+namespace eng {
+
+namespace {
+
+// Rotation-and-scale, then place, as one transform.
+Affine FromPose(const JointPose& p) {
+  Affine a;
+  a.m = glm::mat3_cast(p.r);
+  a.m[0] *= p.s.x;
+  a.m[1] *= p.s.y;
+  a.m[2] *= p.s.z;
+  a.t = p.t;
+  return a;
+}
+
+Affine Multiply(const Affine& a, const Affine& b) {
+  Affine r;
+  r.m = a.m * b.m;
+  r.t = a.m * b.t + a.t;
+  return r;
+}
+
+Affine FromMatrix(const glm::mat4& m) {
+  Affine a;
+  a.m = glm::mat3(m);
+  a.t = Vec3(m[3]);
+  return a;
+}
+
+void WriteRows(const Affine& a, float* r) {
+  for (int row = 0; row < 3; ++row) {
+    r[row * 4 + 0] = a.m[0][row];
+    r[row * 4 + 1] = a.m[1][row];
+    r[row * 4 + 2] = a.m[2][row];
+    r[row * 4 + 3] = a.t[row];
+  }
+}
+
+Quat BlendRotation(const Quat& a, Quat b, float w) {
+  if (glm::dot(a, b) < 0) b = -b;
+  return glm::normalize(a * (1 - w) + b * w);
+}
+
+void BlendPose(const JointPose& from, const JointPose& to, float w, JointPose& out) {
+  out.t = from.t + (to.t - from.t) * w;
+  out.r = BlendRotation(from.r, to.r, w);
+  out.s = from.s + (to.s - from.s) * w;
+}
+
+// Adds `sampled`'s difference from the rest pose, `w` of it, onto `base`.
+void AddPose(const JointPose& rest, const JointPose& sampled, float w, JointPose& base) {
+  base.t += (sampled.t - rest.t) * w;
+  Quat delta = glm::inverse(rest.r) * sampled.r;
+  base.r = glm::normalize(base.r * BlendRotation(kIdentity, delta, w));
+  base.s *= Vec3(1) + (sampled.s / rest.s - Vec3(1)) * w;
+}
+
+}  // namespace
+
+// ---- Skinned mesh library ---------------------------------------------------------------------
+
+void SkinnedMeshLibrary::Add(const Model& model) {
+  const uint32_t baseVertex = static_cast<uint32_t>(_vertices.size());
+  const uint32_t baseIndex = static_cast<uint32_t>(_indices.size());
+  _vertices.insert(_vertices.end(), model.vertices.begin(), model.vertices.end());
+  for (uint32_t i : model.indices) _indices.push_back(baseVertex + i);
+  for (const ModelMesh& mesh : model.meshes) {
+    Entry e;
+    e.name = model.name + "/" + mesh.name;
+    e.model = &model;
+    e.firstPart = static_cast<int>(_parts.size());
+    e.partCount = static_cast<int>(mesh.parts.size());
+    for (const ModelMesh::Part& p : mesh.parts) _parts.push_back({baseIndex + p.firstIndex, p.indexCount, p.color});
+    _entries.push_back(std::move(e));
+  }
+  ++_version;
+}
+
+int SkinnedMeshLibrary::Find(std::string_view name) const {
+  for (size_t i = 0; i < _entries.size(); ++i)
+    if (_entries[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+// ---- World ---------------------------------------------------------------------------------
+
+AnimationWorld::AnimationWorld(Engine& engine) : _engine(engine) {
+  _locals.resize(MAX_MODEL_JOINTS);
+  _model.resize(MAX_MODEL_JOINTS);
+  _palette.assign(PALETTE_ROW_JOINTS * 12, 0.f);
+  for (uint32_t j = 0; j < MAX_MODEL_JOINTS; ++j) WriteRows(Affine{}, &_palette[j * 12]);
+}
+
+AnimationWorld& AnimationWorld::Of(const Scene& scene) { return scene.engine().Module<AnimationWorld>(); }
+
+void AnimationWorld::AddModel(ModelPtr model) {
+  if (!ENG_CHECK(model && !_models.count(model->name), "a model name may be added once")) return;
+  ModelData d;
+  d.model = model;
+  for (const ModelJoint& j : model->joints) d.inverseBind.push_back(FromMatrix(j.inverseBind));
+  model->RestPose(d.rest);
+  _modelData.push_back(std::move(d));
+  _models[model->name] = model;
+  _meshes.Add(*model);
+}
+
+ModelPtr AnimationWorld::FindModel(const std::string& name) const {
+  auto it = _models.find(name);
+  return it == _models.end() ? nullptr : it->second;
+}
+
+void AnimationWorld::AddController(AnimControllerPtr controller) { _controllers[controller->name] = std::move(controller); }
+
+AnimControllerPtr AnimationWorld::FindController(const std::string& name) const {
+  auto it = _controllers.find(name);
+  return it == _controllers.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> AnimationWorld::ControllerNames() const {
+  std::vector<std::string> out;
+  for (auto& [name, c] : _controllers) out.push_back(name);
+  return out;
+}
+
+void AnimationWorld::RegisterCall(const std::string& name, Call call) { _calls[name] = std::move(call); }
+
+const AnimationWorld::ModelData* AnimationWorld::DataOf(const Model* m) const {
+  for (const ModelData& d : _modelData)
+    if (d.model.get() == m) return &d;
+  return nullptr;
+}
+
+// ---- Joint blocks ---------------------------------------------------------------------------
+
+uint32_t AnimationWorld::Allocate(uint32_t count) {
+  for (size_t i = 0; i < _free.size(); ++i)
+    if (_free[i].second == count) {
+      uint32_t first = _free[i].first;
+      _free[i] = _free.back();
+      _free.pop_back();
+      return first;
+    }
+  uint32_t first = _jointEnd;
+  _jointEnd += count;
+  _locals.resize(_jointEnd);
+  _model.resize(_jointEnd);
+  const size_t rows = (_jointEnd + PALETTE_ROW_JOINTS - 1) / PALETTE_ROW_JOINTS;
+  _palette.resize(rows * PALETTE_ROW_JOINTS * 12, 0.f);
+  return first;
+}
+
+void AnimationWorld::Release(uint32_t first, uint32_t count) { _free.emplace_back(first, count); }
+
+void AnimationWorld::Add(Animator* a) {
+  if (a->_worldSlot >= 0) return;
+  a->_world = this;
+  a->_worldSlot = static_cast<int>(_animators.size());
+  _animators.push_back(a);
+  a->_firstJoint = BIND_POSE_PALETTE;
+  if (!a->_controller) return;
+  const ModelData* d = DataOf(a->_controller->model.get());
+  if (!ENG_CHECK(d, "an animator's model belongs to its engine's animation world")) {
+    a->_controller = nullptr;
+    return;
+  }
+  a->_firstJoint = Allocate(static_cast<uint32_t>(d->rest.size()));
+  // Posed at once, so a character switched on after this frame's step is
+  // not drawn from stale joints.
+  Pose(*a);
+}
+
+void AnimationWorld::Remove(Animator* a) {
+  int slot = a->_worldSlot;
+  if (slot < 0 || slot >= static_cast<int>(_animators.size()) || _animators[static_cast<size_t>(slot)] != a) return;
+  _animators[static_cast<size_t>(slot)] = _animators.back();
+  _animators[static_cast<size_t>(slot)]->_worldSlot = slot;
+  _animators.pop_back();
+  a->_worldSlot = -1;
+  if (a->_controller && a->_firstJoint != BIND_POSE_PALETTE)
+    Release(a->_firstJoint, static_cast<uint32_t>(a->_controller->model->joints.size()));
+  a->_firstJoint = BIND_POSE_PALETTE;
+}
+
+// ---- The step ------------------------------------------------------------------------------
+
+void AnimationWorld::AfterUpdate() { Advance(_engine.clock().deltaTime); }
+
+void AnimationWorld::Advance(float dt) {
+  for (size_t i = 0; i < _animators.size(); ++i) Step(*_animators[i], dt);
+  // Calls run once every character is posed: they may switch characters
+  // off, start others or change parameters, which the walk above must not see.
+  for (size_t i = 0; i < _pending.size(); ++i) {
+    const Pending p = _pending[i];
+    Behaviour* b = _engine.scene().ResolveBehaviour(p.animator);
+    if (b && b->isActiveAndEnabled()) (*p.call)(b->object(), p.argument);
+  }
+  _pending.clear();
+}
+
+void AnimationWorld::Step(Animator& a, float dt) {
+  if (a._controller) {
+    for (size_t i = 0; i < a._layers.size(); ++i) StepLayer(a, static_cast<int>(i), dt);
+    Pose(a);
+    Follow(a);
+  }
+  ExpireTriggers(a);
+}
+
+void AnimationWorld::ExpireTriggers(Animator& a) {
+  const int64_t frame = _engine.clock().frameCount;
+  for (Animator::Param& p : a._params)
+    if (p.kind == ParamKind::Trigger && p.value != 0 && p.setFrame < frame) p.value = 0;
+}
+
+bool AnimationWorld::Holds(const Animator& a, const AnimTransition& t) const {
+  for (const AnimCondition& c : t.conditions) {
+    const Animator::Param& p = a._params[static_cast<size_t>(c.param)];
+    switch (c.test) {
+      case AnimCondition::Test::IsTrue:
+      case AnimCondition::Test::Trigger:
+        if (p.value == 0) return false;
+        break;
+      case AnimCondition::Test::IsFalse:
+        if (p.value != 0) return false;
+        break;
+      case AnimCondition::Test::Above:
+        if (!(p.value > c.threshold)) return false;
+        break;
+      case AnimCondition::Test::Below:
+        if (!(p.value < c.threshold)) return false;
+        break;
+    }
+  }
+  return true;
+}
+
+void AnimationWorld::StepLayer(Animator& a, int layerIndex, float dt) {
+  const AnimLayer& layer = a._controller->layers[static_cast<size_t>(layerIndex)];
+  const Model& model = *a._controller->model;
+  Animator::LayerPlay& l = a._layers[static_cast<size_t>(layerIndex)];
+  const AnimState& state = layer.states[static_cast<size_t>(l.state)];
+  const float duration = model.clips[static_cast<size_t>(state.clip)].duration;
+
+  l.lastTime = l.time;
+  l.time += dt * state.speed;
+  if (l.fromState >= 0) {
+    l.fromTime += dt * layer.states[static_cast<size_t>(l.fromState)].speed;
+    l.fadeElapsed += dt;
+    if (l.fadeElapsed >= l.fadeDuration) l.fromState = -1;
+  }
+  if (layerIndex == 0 || a.GetLayerWeight(layerIndex) > 0) QueueEvents(a, state, l.lastTime, l.time, duration);
+
+  // Transitions from any state come first; one transition a frame.
+  const AnimTransition* taken = nullptr;
+  for (int pass = 0; pass < 2 && !taken; ++pass)
+    for (const AnimTransition& t : layer.transitions) {
+      bool applies = pass == 0 ? (t.from < 0 && t.to != l.state) : t.from == l.state;
+      if (!applies) continue;
+      if (t.hasExitTime && duration > 0 && l.time / duration < t.exitTime) continue;
+      if (!Holds(a, t)) continue;
+      taken = &t;
+      break;
+    }
+  if (!taken) return;
+  for (const AnimCondition& c : taken->conditions)
+    if (c.test == AnimCondition::Test::Trigger) a._params[static_cast<size_t>(c.param)].value = 0;
+  l.fromState = taken->fade > 0 ? l.state : -1;
+  l.fromTime = l.time;
+  l.fadeElapsed = 0;
+  l.fadeDuration = taken->fade;
+  l.state = taken->to;
+  l.time = 0;
+  l.lastTime = -1;  // events at the clip's very start fire on the next step
+}
+
+void AnimationWorld::QueueEvents(const Animator& a, const AnimState& s, float from, float to, float duration) {
+  if (s.events.empty() || !(to > from)) return;
+  for (const AnimEvent& e : s.events) {
+    bool passed;
+    if (from < 0) from = -1e-6f;
+    if (s.loop && duration > 0) {
+      passed = std::floor((to - e.time) / duration) > std::floor((from - e.time) / duration);
+    } else {
+      passed = from < e.time && e.time <= to;
+    }
+    if (!passed) continue;
+    auto it = _calls.find(e.call);
+    if (it != _calls.end()) _pending.push_back({a.id(), &it->second, e.argument});
+  }
+}
+
+void AnimationWorld::SampleLayer(const Animator& a, const ModelData& d, int layerIndex, JointPose* out) {
+  const AnimLayer& layer = a._controller->layers[static_cast<size_t>(layerIndex)];
+  const Animator::LayerPlay& l = a._layers[static_cast<size_t>(layerIndex)];
+  const Model& model = *d.model;
+  const size_t n = d.rest.size();
+  std::memcpy(static_cast<void*>(out), d.rest.data(), n * sizeof(JointPose));
+  const AnimState& s = layer.states[static_cast<size_t>(l.state)];
+  const Clip& clip = model.clips[static_cast<size_t>(s.clip)];
+  SampleClip(clip, ClipTime(l.time, clip.duration, s.loop), out);
+  if (l.fromState < 0 || l.fadeDuration <= 0) return;
+  JointPose* from = _scratch[1];
+  std::memcpy(static_cast<void*>(from), d.rest.data(), n * sizeof(JointPose));
+  const AnimState& fs = layer.states[static_cast<size_t>(l.fromState)];
+  const Clip& fclip = model.clips[static_cast<size_t>(fs.clip)];
+  SampleClip(fclip, ClipTime(l.fromTime, fclip.duration, fs.loop), from);
+  const float w = Clamp01(l.fadeElapsed / l.fadeDuration);
+  for (size_t j = 0; j < n; ++j) BlendPose(from[j], out[j], w, out[j]);
+}
+
+void AnimationWorld::Pose(Animator& a) {
+  const ModelData* d = DataOf(a._controller->model.get());
+  if (!d) return;
+  JointPose* locals = &_locals[a._firstJoint];
+  const size_t n = d->rest.size();
+  const auto& layers = a._controller->layers;
+  // The usual case, a full base layer, samples straight into the pose.
+  const bool baseDirect = !layers[0].additive && layers[0].mask.empty() && a.GetLayerWeight(0) >= 1;
+  if (baseDirect) {
+    SampleLayer(a, *d, 0, locals);
+  } else {
+    std::memcpy(static_cast<void*>(locals), d->rest.data(), n * sizeof(JointPose));
+  }
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const float w = a.GetLayerWeight(static_cast<int>(i));
+    if (w <= 0 || (i == 0 && baseDirect)) continue;
+    JointPose* sampled = _scratch[0];
+    SampleLayer(a, *d, static_cast<int>(i), sampled);
+    const std::vector<uint8_t>& mask = layers[i].mask;
+    for (size_t j = 0; j < n; ++j) {
+      if (!mask.empty() && !mask[j]) continue;
+      if (layers[i].additive) AddPose(d->rest[j], sampled[j], w, locals[j]);
+      else BlendPose(locals[j], sampled[j], w, locals[j]);
+    }
+  }
+  Matrices(a, *d);
+}
+
+void AnimationWorld::Matrices(const Animator& a, const ModelData& d) {
+  const auto& joints = d.model->joints;
+  const JointPose* locals = &_locals[a._firstJoint];
+  Affine* model = &_model[a._firstJoint];
+  float* palette = &_palette[static_cast<size_t>(a._firstJoint) * 12];
+  for (size_t j = 0; j < joints.size(); ++j) {
+    const Affine local = FromPose(locals[j]);
+    const int parent = joints[j].parent;
+    model[j] = parent < 0 ? local : Multiply(model[parent], local);
+    WriteRows(Multiply(model[j], d.inverseBind[j]), palette + j * 12);
+  }
+}
+
+void AnimationWorld::Follow(Animator& a) {
+  SceneObject* self = &a.object();
+  for (auto& [ref, joint] : a._attachments) {
+    SceneObject* o = ref.Get();
+    if (!o || o->parent() != self) continue;
+    const Affine& m = _model[a._firstJoint + static_cast<uint32_t>(joint)];
+    o->SetLocalPosition(m.t);
+    glm::mat3 r(glm::normalize(m.m[0]), glm::normalize(m.m[1]), glm::normalize(m.m[2]));
+    o->SetLocalRotation(glm::quat_cast(r));
+  }
+}
+
+}  // namespace eng
