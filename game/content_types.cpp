@@ -42,6 +42,8 @@
 #include "game/track/queue_pos.h"
 #include "game/track/road.h"
 #include "game/track/road_manager.h"
+#include "platform/anim/animation_world.h"
+#include "game/rider/authored_call.h"
 #include "platform/render/render_world.h"
 
 namespace {
@@ -160,6 +162,7 @@ void DefineGameLayers(eng::LayerTable& layers) {
 void RegisterGameContent(eng::Engine& engine) {
   DefineGameLayers(engine.layers());
   AddGameMeshes(eng::RenderWorld::Of(engine.scene()).meshes());
+  AuthoredCall::RegisterAnimationCalls(engine.Module<eng::AnimationWorld>());
   auto& r = engine.Module<eng::BehaviourRegistry>();
   RegisterGameTypes(r);
   RegisterChecks(r);

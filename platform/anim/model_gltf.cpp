@@ -351,10 +351,11 @@ class Builder {
         error = "indices inside the vertex list";
         return false;
       }
-      // The mirror turns the winding round.
+      // No rewinding: the mirror and the engine's left-handed view turn a
+      // front face round twice, so it still faces the camera.
       _out.indices.push_back(base + idx[i]);
-      _out.indices.push_back(base + idx[i + 2]);
       _out.indices.push_back(base + idx[i + 1]);
+      _out.indices.push_back(base + idx[i + 2]);
     }
     return true;
   }
