@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,10 @@ class AnimationWorld : public EngineModule {
   void AddController(AnimControllerPtr controller);
   AnimControllerPtr FindController(const std::string& name) const;
   std::vector<std::string> ControllerNames() const;
+  // Files that were read, whether or not they loaded: whoever names a broken
+  // one need not be told again what its own file's problems already say.
+  void NoteContentFile(const std::string& name) { _files.insert(name); }
+  bool HadContentFile(const std::string& name) const { return _files.count(name) != 0; }
   const SkinnedMeshLibrary& meshes() const { return _meshes; }
 
   // ---- Calls animation events make, by name ("Boss.bossIdle"): run on the
@@ -133,6 +138,7 @@ class AnimationWorld : public EngineModule {
   std::vector<ModelData> _modelData;
   std::map<std::string, AnimControllerPtr> _controllers;
   std::map<std::string, Call> _calls;
+  std::set<std::string> _files;
   SkinnedMeshLibrary _meshes;
 
   std::vector<Animator*> _animators;

@@ -198,12 +198,12 @@ class ControllerReader {
     static const std::vector<std::string> keys{"from", "to", "when", "exitTime", "fade"};
     for (auto& [k, v] : j.items())
       if (std::find(keys.begin(), keys.end(), k) == keys.end()) Problem(At(at, k), "a transition key (\"" + k + "\" is not one)");
-    bool ok = true;
+    bool ok = true;  // the conditions could be read
     std::string from = j.contains("from") && j["from"].is_string() ? j["from"].get<std::string>() : "";
     if (from == "any") t.from = -1;
-    else if ((t.from = StateNamed(layer, from)) < 0) ok = false, Problem(At(at, "from"), "a state of this layer or \"any\"");
+    else if ((t.from = StateNamed(layer, from)) < 0) Problem(At(at, "from"), "a state of this layer or \"any\"");
     std::string to = j.contains("to") && j["to"].is_string() ? j["to"].get<std::string>() : "";
-    if ((t.to = StateNamed(layer, to)) < 0) ok = false, Problem(At(at, "to"), "a state of this layer");
+    if ((t.to = StateNamed(layer, to)) < 0) Problem(At(at, "to"), "a state of this layer");
     if (j.contains("fade") && (!ReadNumber(j["fade"], t.fade) || t.fade < 0))
       Problem(At(at, "fade"), "a cross-fade of 0 or more seconds");
     if (j.contains("exitTime")) {
@@ -219,11 +219,10 @@ class ControllerReader {
           else ok = false;
         }
     }
-    if (ok && t.conditions.empty() && !t.hasExitTime && !j.contains("exitTime")) {
+    if (ok && t.conditions.empty() && !t.hasExitTime && !j.contains("exitTime"))
       Problem(at, "a transition with a condition or an exit time (this one would fire every frame)");
-      ok = false;
-    }
-    return ok;
+    // Kept even when faulty (its problems are reported): what it leads to still counts as reachable.
+    return t.to >= 0 && (t.from >= 0 || from == "any");
   }
 
   bool Condition(const json& j, const std::string& at, const AnimController& c, AnimCondition& cond) {

@@ -165,8 +165,9 @@ class Builder {
     for (int r : roots)
       if (!Visit(r, -1, error)) return false;
     if (static_cast<int>(_order.size()) > MAX_MODEL_JOINTS) {
-      error = "at most " + std::to_string(MAX_MODEL_JOINTS) + " nodes, every one a joint of the renderer's palette (" +
-              std::to_string(_order.size()) + " found)";
+      error = "/nodes: at most " + std::to_string(MAX_MODEL_JOINTS) +
+              " nodes, each a joint the renderer poses, so no skin can have more (" + std::to_string(_order.size()) +
+              " found)";
       return false;
     }
     _restWorld.resize(_order.size());

@@ -36,6 +36,7 @@ void LoadModels(const fs::path& folder, AnimationWorld& world, std::vector<Conte
       problems.push_back({rel, "", "one model file a name (\"" + name + "\" has two)"});
       continue;
     }
+    world.NoteContentFile("models/" + name);
     auto model = std::make_shared<Model>();
     model->name = name;
     std::string error;
@@ -58,6 +59,7 @@ void LoadControllers(const fs::path& folder, AnimationWorld& world, std::vector<
   auto callKnown = [&](const std::string& name) { return world.KnowsCall(name); };
   for (const fs::path& file : FilesIn(folder / "animators", {".json"})) {
     std::string rel = "animators/" + file.filename().string();
+    world.NoteContentFile("animators/" + file.stem().string());
     std::ifstream in(file, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -88,7 +90,7 @@ void AddAnimationChecks(BehaviourRegistry& r) {
   r.AddCheck<Animator>([](const Animator& a, std::string& field) -> std::string {
     if (a.controller.empty()) return "";
     const AnimationWorld& world = AnimationWorld::Of(a.object().scene());
-    if (world.FindController(a.controller)) return "";
+    if (world.FindController(a.controller) || world.HadContentFile("animators/" + a.controller)) return "";
     std::string names;
     for (auto& n : world.ControllerNames()) names += (names.empty() ? "" : ", ") + n;
     field = "controller";
@@ -97,7 +99,10 @@ void AddAnimationChecks(BehaviourRegistry& r) {
   });
   r.AddCheck<SkinnedMeshRenderer>([](const SkinnedMeshRenderer& s, std::string& field) -> std::string {
     if (s.mesh().find('/') == std::string::npos) return "";
-    if (AnimationWorld::Of(s.object().scene()).meshes().Find(s.mesh()) >= 0) return "";
+    const AnimationWorld& world = AnimationWorld::Of(s.object().scene());
+    const std::string model = s.mesh().substr(0, s.mesh().find('/'));
+    if (world.meshes().Find(s.mesh()) >= 0 || (!world.FindModel(model) && world.HadContentFile("models/" + model)))
+      return "";
     field = "mesh";
     return "a mesh of a model in models/, as \"model/mesh\" (\"" + s.mesh() + "\" is not one)";
   });
