@@ -11,43 +11,34 @@ namespace eng {
 
 namespace {
 
-// Rotation-and-scale, then place, as one transform.
-Affine FromPose(const JointPose& p) {
-  Affine a;
-  a.m = glm::mat3_cast(p.r);
-  a.m[0] *= p.s.x;
-  a.m[1] *= p.s.y;
-  a.m[2] *= p.s.z;
-  a.t = p.t;
-  return a;
-}
-
-Affine Multiply(const Affine& a, const Affine& b) {
-  Affine r;
-  r.m = a.m * b.m;
-  r.t = a.m * b.t + a.t;
-  return r;
-}
-
 Affine FromMatrix(const glm::mat4& m) {
   Affine a;
-  a.m = glm::mat3(m);
-  a.t = Vec3(m[3]);
+  for (int col = 0; col < 4; ++col)
+    for (int row = 0; row < 4; ++row) a.c[col][row] = m[col][row];
   return a;
 }
 
-void WriteRows(const Affine& a, float* r) {
-  for (int row = 0; row < 3; ++row) {
-    r[row * 4 + 0] = a.m[0][row];
-    r[row * 4 + 1] = a.m[1][row];
-    r[row * 4 + 2] = a.m[2][row];
-    r[row * 4 + 3] = a.t[row];
-  }
+// A joint's palette entry: its four columns, three floats each. Each
+// column goes as one four-float store, its spare lane overwritten by the
+// next (the palette keeps a spare column's room at its end).
+void WriteColumns(const Affine& a, float* out) {
+  std::memcpy(out, &a.c[0], sizeof(Float4));
+  std::memcpy(out + 3, &a.c[1], sizeof(Float4));
+  std::memcpy(out + 6, &a.c[2], sizeof(Float4));
+  std::memcpy(out + 9, &a.c[3], sizeof(Float4));
+}
+
+// out = a * b for affine transforms (b's columns in a's frame): each
+// column of out is a's columns weighed by that column's entries of b.
+inline void Compose(const Affine& a, const Affine& b, Affine& out) {
+  for (int col = 0; col < 4; ++col)
+    out.c[col] = a.c[0] * b.c[col][0] + a.c[1] * b.c[col][1] + a.c[2] * b.c[col][2] + a.c[3] * b.c[col][3];
 }
 
 Quat BlendRotation(const Quat& a, Quat b, float w) {
   if (glm::dot(a, b) < 0) b = -b;
-  return glm::normalize(a * (1 - w) + b * w);
+  const Quat q = a * (1 - w) + b * w;
+  return q * (1.f / std::sqrt(glm::dot(q, q)));
 }
 
 void BlendPose(const JointPose& from, const JointPose& to, float w, JointPose& out) {
@@ -96,8 +87,15 @@ int SkinnedMeshLibrary::Find(std::string_view name) const {
 AnimationWorld::AnimationWorld(Engine& engine) : _engine(engine) {
   _locals.resize(MAX_MODEL_JOINTS);
   _model.resize(MAX_MODEL_JOINTS);
-  _palette.assign(PALETTE_ROW_JOINTS * 12, 0.f);
-  for (uint32_t j = 0; j < MAX_MODEL_JOINTS; ++j) WriteRows(Affine{}, &_palette[j * 12]);
+  _palette.assign(PALETTE_ROW_JOINTS * 12 + 4, 0.f);
+  for (uint32_t j = 0; j < MAX_MODEL_JOINTS; ++j) WriteColumns(Affine{}, &_palette[j * 12]);
+}
+
+glm::mat4 Affine::Matrix() const {
+  glm::mat4 m;
+  for (int col = 0; col < 4; ++col)
+    for (int row = 0; row < 4; ++row) m[col][row] = c[col][row];
+  return m;
 }
 
 AnimationWorld& AnimationWorld::Of(const Scene& scene) { return scene.engine().Module<AnimationWorld>(); }
@@ -106,7 +104,12 @@ void AnimationWorld::AddModel(ModelPtr model) {
   if (!ENG_CHECK(model && !_models.count(model->name), "a model name may be added once")) return;
   ModelData d;
   d.model = model;
-  for (const ModelJoint& j : model->joints) d.inverseBind.push_back(FromMatrix(j.inverseBind));
+  for (const ModelJoint& j : model->joints) d.parents.push_back(j.parent);
+  for (const ModelJoint& j : model->joints) {
+    d.inverseBind.push_back(FromMatrix(j.inverseBind));
+    d.bindMovesOnly.push_back(glm::mat3(j.inverseBind) == glm::mat3(1) ? 1 : 0);
+  }
+  for (const Clip& c : model->clips) d.tracks.push_back(ClipTracks::Of(c));
   model->RestPose(d.rest);
   _modelData.push_back(std::move(d));
   _models[model->name] = model;
@@ -154,7 +157,7 @@ uint32_t AnimationWorld::Allocate(uint32_t count) {
   _locals.resize(_jointEnd);
   _model.resize(_jointEnd);
   const size_t rows = (_jointEnd + PALETTE_ROW_JOINTS - 1) / PALETTE_ROW_JOINTS;
-  _palette.resize(rows * PALETTE_ROW_JOINTS * 12, 0.f);
+  _palette.resize(rows * PALETTE_ROW_JOINTS * 12 + 4, 0.f);
   return first;
 }
 
@@ -262,9 +265,9 @@ void AnimationWorld::StepLayer(Animator& a, int layerIndex, float dt) {
   // Transitions from any state come first; one transition a frame.
   const AnimTransition* taken = nullptr;
   for (int pass = 0; pass < 2 && !taken; ++pass)
-    for (const AnimTransition& t : layer.transitions) {
-      bool applies = pass == 0 ? (t.from < 0 && t.to != l.state) : t.from == l.state;
-      if (!applies) continue;
+    for (int index : pass == 0 ? layer.fromAny : layer.fromState[static_cast<size_t>(l.state)]) {
+      const AnimTransition& t = layer.transitions[static_cast<size_t>(index)];
+      if (t.to == l.state && pass == 0) continue;
       if (t.hasExitTime && duration > 0 && l.time / duration < t.exitTime) continue;
       if (!Holds(a, t)) continue;
       taken = &t;
@@ -306,13 +309,13 @@ void AnimationWorld::SampleLayer(const Animator& a, const ModelData& d, int laye
   std::memcpy(static_cast<void*>(out), d.rest.data(), n * sizeof(JointPose));
   const AnimState& s = layer.states[static_cast<size_t>(l.state)];
   const Clip& clip = model.clips[static_cast<size_t>(s.clip)];
-  SampleClip(clip, ClipTime(l.time, clip.duration, s.loop), out);
+  SampleClip(clip, d.tracks[static_cast<size_t>(s.clip)], ClipTime(l.time, clip.duration, s.loop), out);
   if (l.fromState < 0 || l.fadeDuration <= 0) return;
   JointPose* from = _scratch[1];
   std::memcpy(static_cast<void*>(from), d.rest.data(), n * sizeof(JointPose));
   const AnimState& fs = layer.states[static_cast<size_t>(l.fromState)];
   const Clip& fclip = model.clips[static_cast<size_t>(fs.clip)];
-  SampleClip(fclip, ClipTime(l.fromTime, fclip.duration, fs.loop), from);
+  SampleClip(fclip, d.tracks[static_cast<size_t>(fs.clip)], ClipTime(l.fromTime, fclip.duration, fs.loop), from);
   const float w = Clamp01(l.fadeElapsed / l.fadeDuration);
   for (size_t j = 0; j < n; ++j) BlendPose(from[j], out[j], w, out[j]);
 }
@@ -345,16 +348,36 @@ void AnimationWorld::Pose(Animator& a) {
   Matrices(a, *d);
 }
 
+// The hot loop of the step, for every joint of every character every
+// frame: whole columns at a time, which the compiler turns into vector code.
 void AnimationWorld::Matrices(const Animator& a, const ModelData& d) {
-  const auto& joints = d.model->joints;
   const JointPose* locals = &_locals[a._firstJoint];
   Affine* model = &_model[a._firstJoint];
-  float* palette = &_palette[static_cast<size_t>(a._firstJoint) * 12];
-  for (size_t j = 0; j < joints.size(); ++j) {
-    const Affine local = FromPose(locals[j]);
-    const int parent = joints[j].parent;
-    model[j] = parent < 0 ? local : Multiply(model[parent], local);
-    WriteRows(Multiply(model[j], d.inverseBind[j]), palette + j * 12);
+  float* out = &_palette[static_cast<size_t>(a._firstJoint) * 12];
+  const size_t n = d.parents.size();
+  Affine local, skin;
+  for (size_t j = 0; j < n; ++j, out += 12) {
+    const JointPose& p = locals[j];
+    const float x = p.r.x, y = p.r.y, z = p.r.z, w = p.r.w;
+    const float xx = x * x, yy = y * y, zz = z * z, xy = x * y, xz = x * z, yz = y * z, wx = w * x, wy = w * y,
+                wz = w * z;
+    local.c[0] = Float4{1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy), 0} * p.s.x;
+    local.c[1] = Float4{2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx), 0} * p.s.y;
+    local.c[2] = Float4{2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy), 0} * p.s.z;
+    local.c[3] = Float4{p.t.x, p.t.y, p.t.z, 1};
+    const int parent = d.parents[j];
+    if (parent < 0) model[j] = local;
+    else Compose(model[parent], local, model[j]);
+    const Affine& m = model[j];
+    if (d.bindMovesOnly[j]) {
+      // The usual bind pose only shifts: the axes carry over as they are.
+      const Float4& b = d.inverseBind[j].c[3];
+      skin.c[0] = m.c[0], skin.c[1] = m.c[1], skin.c[2] = m.c[2];
+      skin.c[3] = m.c[0] * b[0] + m.c[1] * b[1] + m.c[2] * b[2] + m.c[3];
+    } else {
+      Compose(m, d.inverseBind[j], skin);
+    }
+    WriteColumns(skin, out);
   }
 }
 
@@ -364,8 +387,10 @@ void AnimationWorld::Follow(Animator& a) {
     SceneObject* o = ref.Get();
     if (!o || o->parent() != self) continue;
     const Affine& m = _model[a._firstJoint + static_cast<uint32_t>(joint)];
-    o->SetLocalPosition(m.t);
-    glm::mat3 r(glm::normalize(m.m[0]), glm::normalize(m.m[1]), glm::normalize(m.m[2]));
+    o->SetLocalPosition({m.c[3][0], m.c[3][1], m.c[3][2]});
+    glm::mat3 r(glm::normalize(Vec3(m.c[0][0], m.c[0][1], m.c[0][2])),
+                glm::normalize(Vec3(m.c[1][0], m.c[1][1], m.c[1][2])),
+                glm::normalize(Vec3(m.c[2][0], m.c[2][1], m.c[2][2])));
     o->SetLocalRotation(glm::quat_cast(r));
   }
 }

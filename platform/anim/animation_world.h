@@ -7,10 +7,12 @@
 // those clips passed. Headless runs pose the same way; only drawing is
 // left out.
 //
-// The palette is every joint matrix of the frame in one list (three rows of
-// four floats a joint), laid out in rows of PALETTE_ROW_JOINTS joints so a
-// renderer can upload it as one float texture. Its first MAX_MODEL_JOINTS
-// entries are identities: any model drawn there stands in its bind pose.
+// The palette is every joint matrix of the frame in one list, twelve floats
+// a joint: its four columns (x axis, y axis, z axis, place) of three floats
+// each, so three RGBA texels hold one joint. It is laid out in rows of
+// PALETTE_ROW_JOINTS joints so a renderer can upload it as one float
+// texture. Its first MAX_MODEL_JOINTS entries are identities: any model
+// drawn there stands in its bind pose.
 #pragma once
 
 #include <functional>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "platform/anim/animator.h"
+#include "platform/anim/clip_sampler.h"
 #include "platform/anim/controller.h"
 #include "platform/anim/model.h"
 #include "platform/core/engine.h"
@@ -30,10 +33,15 @@ namespace eng {
 inline constexpr uint32_t PALETTE_ROW_JOINTS = 256;
 inline constexpr uint32_t BIND_POSE_PALETTE = 0;
 
-// An affine transform: rotation and scale, then translation.
+// Four floats the compiler works on at once (GCC and Clang vector
+// extensions; plain code where the target has no vector unit).
+typedef float Float4 __attribute__((vector_size(16)));
+
+// An affine transform as four columns: the three axes (rotation and scale,
+// last entry 0), then the place (last entry 1).
 struct Affine {
-  glm::mat3 m{1};
-  Vec3 t{0, 0, 0};
+  Float4 c[4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  glm::mat4 Matrix() const;
 };
 
 // Every model's mesh parts in one vertex and index list, for one upload.
@@ -112,7 +120,11 @@ class AnimationWorld : public EngineModule {
   struct ModelData {
     ModelPtr model;
     std::vector<Affine> inverseBind;
+    // Joints whose inverse bind only moves (no turn or scale): a cheaper product.
+    std::vector<uint8_t> bindMovesOnly;
     std::vector<JointPose> rest;
+    std::vector<int> parents;        // per joint, as in the model, kept close together
+    std::vector<ClipTracks> tracks;  // per clip
   };
   struct Pending {
     Id animator;

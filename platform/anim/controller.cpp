@@ -120,6 +120,12 @@ class ControllerReader {
       }
     }
     Reachable(layer, at);
+    layer.fromState.assign(layer.states.size(), {});
+    for (size_t i = 0; i < layer.transitions.size(); ++i) {
+      const int from = layer.transitions[i].from;
+      if (from < 0) layer.fromAny.push_back(static_cast<int>(i));
+      else layer.fromState[static_cast<size_t>(from)].push_back(static_cast<int>(i));
+    }
   }
 
   void Mask(const json& j, const std::string& at, const AnimController& c, AnimLayer& layer) {

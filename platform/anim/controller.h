@@ -79,6 +79,10 @@ struct AnimLayer {
   int defaultState = 0;
   std::vector<AnimState> states;
   std::vector<AnimTransition> transitions;
+  // Indices into transitions: those from any state, and those from each
+  // state, in file order (filled when the controller is read).
+  std::vector<int> fromAny;
+  std::vector<std::vector<int>> fromState;
 };
 
 struct AnimController {

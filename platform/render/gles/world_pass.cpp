@@ -23,8 +23,10 @@ layout(location = 4) in vec4 iRow1;
 layout(location = 5) in vec4 iRow2;
 layout(location = 6) in vec4 iColor;
 #ifdef SKINNED
-// Skinned parts: up to four joints a vertex, whose matrices (three rows of
-// four) sit in the palette texture from the instance's first joint on.
+// Skinned parts: up to four joints a vertex, whose matrices (four columns
+// of three floats in three texels) sit in the palette texture from the
+// instance's first joint on. The weighted sum of the texels is the
+// weighted sum of the matrices.
 layout(location = 7) in vec4 aJoints;
 layout(location = 8) in vec4 aWeights;
 layout(location = 9) in float iPalette;
@@ -52,8 +54,9 @@ void main() {
   if (aWeights.y > 0.0) AddJoint(aJoints.y, aWeights.y, s0, s1, s2);
   if (aWeights.z > 0.0) AddJoint(aJoints.z, aWeights.z, s0, s1, s2);
   if (aWeights.w > 0.0) AddJoint(aJoints.w, aWeights.w, s0, s1, s2);
-  p = vec4(dot(s0, p), dot(s1, p), dot(s2, p), 1.0);
-  normal = vec3(dot(s0.xyz, normal), dot(s1.xyz, normal), dot(s2.xyz, normal));
+  mat3 axes = mat3(s0.xyz, vec3(s0.w, s1.xy), vec3(s1.zw, s2.x));
+  p = vec4(axes * p.xyz + s2.yzw, 1.0);
+  normal = axes * normal;
 #endif
   vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
   vec3 c = min(iColor.rgb * aShade, vec3(1.0));

@@ -88,9 +88,9 @@ TEST(AnimationWorld, ATwoJointSkinGivesTheHandWorkedMatrices) {
   a->SetController("Turn");
   world.Advance(0);
   auto apply = [&](uint32_t joint, glm::vec3 p) {
-    const float* r = &world.palette()[(a->paletteOffset() + joint) * 12];
-    return glm::vec3(r[0] * p.x + r[1] * p.y + r[2] * p.z + r[3], r[4] * p.x + r[5] * p.y + r[6] * p.z + r[7],
-                     r[8] * p.x + r[9] * p.y + r[10] * p.z + r[11]);
+    const float* c = &world.palette()[(a->paletteOffset() + joint) * 12];  // four columns of three
+    return glm::vec3(c[0], c[1], c[2]) * p.x + glm::vec3(c[3], c[4], c[5]) * p.y + glm::vec3(c[6], c[7], c[8]) * p.z +
+           glm::vec3(c[9], c[10], c[11]);
   };
   glm::vec3 hand = apply(1, {0, 2, 0});
   glm::vec3 hip = apply(0, {0, 0.5f, 0});
@@ -100,8 +100,9 @@ TEST(AnimationWorld, ATwoJointSkinGivesTheHandWorkedMatrices) {
   EXPECT_NEAR(hip.x, -0.5f, 1e-5f);
   EXPECT_NEAR(hip.y, 0, 1e-5f);
   EXPECT_NE(a->paletteOffset(), eng::BIND_POSE_PALETTE);
+  const float identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
   for (int i = 0; i < 12; ++i)
-    EXPECT_EQ(world.palette()[static_cast<size_t>(i)], (i % 5 == 0) ? 1.f : 0.f) << "the bind-pose block stays identity";
+    EXPECT_EQ(world.palette()[static_cast<size_t>(i)], identity[i]) << "the bind-pose block stays identity";
 }
 
 TEST(AnimationWorld, TheStateMachineFollowsItsParameters) {
