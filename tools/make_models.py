@@ -142,6 +142,58 @@ class Mesh:
                 self.tri(p0, p1, q0)
                 self.tri(p1, q1, q0)
 
+    def pod(self, joint, a, b, radius, shade, seg=5, radius_b=None):
+        """The cheapest round limb: a tip at each end and two rings between."""
+        rb = radius if radius_b is None else radius_b
+        axis = normalize(sub(b, a))
+        side = normalize(cross(axis, [0, 0, 1] if abs(axis[2]) < 0.9 else [1, 0, 0]))
+        up = cross(side, axis)
+        tip_a = self.vertex(sub(a, scale(axis, radius * 0.8)), scale(axis, -1), shade, joint)
+        rings = []
+        for centre, r, lift in ((a, radius, -0.35), (b, rb, 0.35)):
+            ring = []
+            for k in range(seg):
+                phi = 2 * math.pi * (k + 0.5 * (lift > 0)) / seg
+                out = add(scale(side, math.cos(phi)), scale(up, math.sin(phi)))
+                ring.append(self.vertex(add(centre, scale(out, r)), add(out, scale(axis, lift)), shade, joint))
+            rings.append(ring)
+        tip_b = self.vertex(add(b, scale(axis, rb * 0.8)), axis, shade, joint)
+        ra, rb_ = rings
+        for k in range(seg):
+            k2 = (k + 1) % seg
+            self.tri(tip_a, ra[k2], ra[k])
+            self.tri(ra[k], ra[k2], rb_[k])
+            self.tri(ra[k2], rb_[k2], rb_[k])
+            self.tri(rb_[k], rb_[k2], tip_b)
+
+    def blob(self, joint, centre, radii, shade, seg=6, rings=3):
+        """A low ellipsoid: one vertex at each pole, rings - 1 latitudes between."""
+        def at(u):
+            p = add(centre, [u[0] * radii[0], u[1] * radii[1], u[2] * radii[2]])
+            return self.vertex(p, [u[0] / radii[0], u[1] / radii[1], u[2] / radii[2]], shade, joint)
+        bottom = at([0, -1, 0])
+        lats = []
+        for i in range(1, rings):
+            t = -math.pi / 2 + math.pi * i / rings
+            lats.append([at([math.cos(t) * math.cos(2 * math.pi * (k + 0.5 * (i % 2)) / seg), math.sin(t),
+                             math.cos(t) * math.sin(2 * math.pi * (k + 0.5 * (i % 2)) / seg)]) for k in range(seg)])
+        top = at([0, 1, 0])
+        for k in range(seg):
+            k2 = (k + 1) % seg
+            self.tri(bottom, lats[0][k], lats[0][k2])
+            self.tri(top, lats[-1][k2], lats[-1][k])
+        for i in range(len(lats) - 1):
+            lo, hi = lats[i], lats[i + 1]
+            # Rings are staggered by half a step, so each band is a strip of triangles.
+            for k in range(seg):
+                k2 = (k + 1) % seg
+                if i % 2 == 0:
+                    self.tri(lo[k], hi[k], lo[k2])
+                    self.tri(lo[k2], hi[k], hi[k2])
+                else:
+                    self.tri(lo[k], hi[k2], lo[k2])
+                    self.tri(lo[k], hi[k], hi[k2])
+
     def box(self, joint, centre, half, shade):
         for axis in range(3):
             for sign in (-1, 1):
@@ -199,6 +251,7 @@ LEG, ARM, BODY, HEAD, DARK = 0.72, 0.9, 1.0, 1.0, 0.15
 
 
 def person_body(joints, s, mesh, ji, bulk=1.0, eyes=True):
+    """The detailed body, for the few big characters (the boss, the rider)."""
     w = world_positions(joints)
     r = 0.075 * s * bulk
     mesh.ellipsoid(ji["Hips"], add(w["Hips"], [0, 0.02 * s, 0]), scale([0.17, 0.12, 0.12], s * bulk), BODY)
@@ -217,6 +270,25 @@ def person_body(joints, s, mesh, ji, bulk=1.0, eyes=True):
         mesh.capsule(ji[ul], w[ul], w[ll], r * 1.15, LEG)
         mesh.capsule(ji[ll], w[ll], w[ft], r * 0.95, LEG)
         mesh.box(ji[ft], add(w[ft], [0, 0.0, 0.05 * s]), scale([0.06, 0.035, 0.11], s * bulk), LEG * 0.8)
+
+
+def crowd_body(joints, s, mesh, ji):
+    """The people: a few hundred of them on the road at once, so each has
+    about 130 vertices (a software rasteriser shades every one of them)."""
+    w = world_positions(joints)
+    r = 0.08 * s
+    mesh.blob(ji["Hips"], add(w["Hips"], [0, 0.02 * s, 0]), scale([0.17, 0.12, 0.12], s), BODY, seg=5, rings=2)
+    mesh.blob(ji["Chest"], add(w["Spine"], [0, 0.15 * s, 0]), scale([0.21, 0.25, 0.15], s), BODY, seg=7, rings=3)
+    mesh.blob(ji["Head"], add(w["Head"], [0, 0.13 * s, 0]), scale([0.15, 0.16, 0.15], s), HEAD, seg=6, rings=3)
+    for side in ("L", "R"):
+        ua, la, ha = "UpperArm_" + side, "LowerArm_" + side, "Hand_" + side
+        mesh.pod(ji[ua], w[ua], w[la], r * 0.8, ARM, seg=4)
+        mesh.pod(ji[la], w[la], add(w[ha], [0, -0.04 * s, 0]), r * 0.7, ARM, seg=4, radius_b=r * 0.8)
+        ul, ll, ft = "UpperLeg_" + side, "LowerLeg_" + side, "Foot_" + side
+        mesh.pod(ji[ul], w[ul], w[ll], r * 1.15, LEG, seg=4)
+        mesh.pod(ji[ll], w[ll], w[ft], r * 0.95, LEG, seg=4, radius_b=r * 0.8)
+        mesh.blob(ji[ft], add(w[ft], [0, -0.005 * s, 0.05 * s]), scale([0.06, 0.035, 0.11], s), LEG * 0.8, seg=4,
+                  rings=2)
 
 
 # A pose is {joint: {"r": quaternion, "t": translation}}; clips key poses in time.
@@ -537,7 +609,7 @@ def person(out):
     joints = humanoid(s, 0.92, 0.21, 0.1, 0.25, 0.42)
     ji = {n: i for i, n in enumerate(joints)}
     body = Mesh()
-    person_body(joints, s, body, ji)
+    crowd_body(joints, s, body, ji)
     build(os.path.join(out, "person.glb"), joints, [("Body", [("Body", [0.9, 0.9, 0.9, 1.0], body)])],
           person_clips(world_positions(joints), s))
 

@@ -32,8 +32,9 @@ layout(location = 8) in vec4 aWeights;
 layout(location = 9) in float iPalette;
 uniform highp sampler2D uPalette;
 void AddJoint(float joint, float weight, inout vec4 r0, inout vec4 r1, inout vec4 r2) {
+  // Bit operations, not % and /: a software rasteriser divides one vertex at a time.
   int m = int(iPalette + joint + 0.5);
-  ivec2 at = ivec2((m % 256) * 3, m / 256);
+  ivec2 at = ivec2((m & 255) * 3, m >> 8);
   r0 += weight * texelFetch(uPalette, at, 0);
   r1 += weight * texelFetch(uPalette, at + ivec2(1, 0), 0);
   r2 += weight * texelFetch(uPalette, at + ivec2(2, 0), 0);
