@@ -85,6 +85,8 @@ int SkinnedMeshLibrary::Find(std::string_view name) const {
 // ---- World ---------------------------------------------------------------------------------
 
 AnimationWorld::AnimationWorld(Engine& engine) : _engine(engine) {
+  // Room for a busy frame's events, so the first ones of a level allocate nothing.
+  _pending.reserve(256);
   _locals.resize(MAX_MODEL_JOINTS);
   _model.resize(MAX_MODEL_JOINTS);
   _palette.assign(PALETTE_ROW_JOINTS * 12 + 4, 0.f);
