@@ -9,6 +9,7 @@
 #include "game/flow/game_state.h"
 #include "game/presentation/ui_manager.h"
 #include "game/rider/rotate_skids.h"
+#include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
 
@@ -39,13 +40,25 @@ void Bot::TapAt(const eng::Vec2& screen) {
   _finger = Finger::Tapping;
 }
 
+void Bot::TapWhenSeen(eng::SceneObject* target) {
+  eng::ObjectRef now(target);
+  if (!(now.id == _seen.id)) {
+    _seen = now;
+    _seenFor = 0;
+  }
+  _seenFor += eng::Time::unscaledDeltaTime();
+  eng::Vec2 c;
+  if (_seenFor >= REACTION_SECONDS && ScreenCentreOf(target, c)) {
+    TapAt(c);
+    _seen = {};
+  }
+}
+
 bool Bot::TapPageButton() {
   UIManager* ui = UIManager::Instance();
   for (eng::SceneObject* page : {ui->passUI.Get(), ui->failUI.Get()}) {
     if (!page || !page->activeInHierarchy()) continue;
-    if (_mayPressPage && !_mayPressPage()) return true;
-    eng::Vec2 c;
-    if (ScreenCentreOf(page->Find("Button"), c)) TapAt(c);
+    if (_pressesPages) TapWhenSeen(page->Find("Button"));
     return true;
   }
   return false;
@@ -91,7 +104,8 @@ void Bot::Steer() {
     return;
   }
   eng::Vec3 pos = rider->object().position();
-  float lane = ChooseLane(pos.x, pos.z, rider->GetCurState() == ColorState::Blue);
+  bool blue = rider->GetCurState() == ColorState::Blue;
+  float lane = ChooseLane(pos.x, pos.z, _playsToLose ? !blue : blue);
   float speed = std::clamp(kSteerGain * (lane - pos.x), -kMaxSideSpeed, kMaxSideSpeed);
   float w = static_cast<float>(eng::Screen::width());
   float pixelsPerFrame = speed / (rider->mouseSpeed * (750.f / w));
@@ -127,9 +141,9 @@ void Bot::BeginFrame() {
   UIManager* ui = UIManager::Instance();
   eng::SceneObject* guide = ui->guideUI.Get();
   if (GameState::IsStateNone() && guide && guide->activeInHierarchy()) {
-    eng::Vec2 c;
-    if (ScreenCentreOf(guide, c)) TapAt(c);
+    TapWhenSeen(guide);
     return;
   }
+  _seen = {};
   if (GameState::IsStateStart()) Steer();
 }

@@ -1,9 +1,10 @@
 // The autoplayer: plays as a finger would, only through the input layer. It
 // taps the guide page, drags toward people of the rider's colour and away
-// from the others, and presses the win or lose page's button.
+// from the others, and presses the win or lose page's button. Like a person
+// it looks at a page for a moment before pressing, so pictures and
+// recordings of a run show every page.
 #pragma once
 
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -12,14 +13,23 @@
 
 class Bot : public eng::EngineModule {
  public:
-  // Asked before pressing a win or lose page's button; false leaves the page
-  // up (a run that stops there).
-  void SetMayPressPage(std::function<bool()> fn) { _mayPressPage = std::move(fn); }
+  // How long a page is up before the bot presses it: a person's reaction,
+  // in seconds of real (unscaled) time.
+  static constexpr double REACTION_SECONDS = 1.0;
+  // Off: the win and lose pages stay up for someone else to press (the
+  // browser game's test presses them like a person).
+  void SetPressesPages(bool on) { _pressesPages = on; }
+  // Steers into the other colour instead, so the round is lost (for tests
+  // of the lose page).
+  void SetPlaysToLose(bool on) { _playsToLose = on; }
+
   void BeginFrame() override;
 
  private:
   enum class Finger { Up, Tapping, Dragging };
   void TapAt(const eng::Vec2& screen);
+  // Taps what `target` shows once it has been up for the reaction time.
+  void TapWhenSeen(eng::SceneObject* target);
   bool TapPageButton();
   void Steer();
   float ChooseLane(float riderX, float riderZ, bool riderBlue) const;
@@ -27,7 +37,10 @@ class Bot : public eng::EngineModule {
   Finger _finger = Finger::Up;
   eng::Vec2 _pointer{0, 0};
   int _cooldown = 0;  // frames to wait before the next tap
-  std::function<bool()> _mayPressPage;
+  eng::ObjectRef _seen;  // what the bot is looking at
+  double _seenFor = 0;   // and for how long, in real seconds
+  bool _pressesPages = true;
+  bool _playsToLose = false;
   mutable std::vector<std::pair<eng::Vec3, bool>> _ahead;  // reused: people ahead and whether they match
 };
 

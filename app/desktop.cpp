@@ -9,9 +9,10 @@
 #include <chrono>
 #include <cstdint>
 #include <iostream>
-#include <limits>
 #include <thread>
 
+#include "app/frame_stats.h"
+#include "app/run_report.h"
 #include "platform/render/gles/gl.h"
 #include "platform/render/gles/renderer.h"
 #include "platform/input/input.h"
@@ -19,11 +20,9 @@
 
 namespace {
 
-constexpr int kWindowWidth = 450;
-constexpr int kWindowHeight = 800;
 // A stall (a dragged window, a breakpoint) must not become one huge step.
-constexpr double kMaxFrameTime = 0.1;
-constexpr int kDefaultFrameRate = 60;
+constexpr double MAX_FRAME_TIME = 0.1;
+constexpr int DEFAULT_FRAME_RATE = 60;
 
 void* GlfwProc(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
 
@@ -86,11 +85,11 @@ struct WindowInput {
   }
 };
 
-GLFWwindow* OpenWindow(std::string& why) {
+GLFWwindow* OpenWindow(const WindowOptions& size, std::string& why) {
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-  GLFWwindow* window = glfwCreateWindow(kWindowWidth, kWindowHeight, "Twotone", nullptr, nullptr);
+  GLFWwindow* window = glfwCreateWindow(size.width, size.height, "Twotone", nullptr, nullptr);
   if (!window) {
     const char* text = nullptr;
     glfwGetError(&text);
@@ -102,12 +101,12 @@ GLFWwindow* OpenWindow(std::string& why) {
 // Sleeps off what is left of this frame's share of a second, for displays
 // that do not wait for the vertical blank.
 void Pace(double frameStart) {
-  int fps = eng::Time::targetFrameRate() > 0 ? eng::Time::targetFrameRate() : kDefaultFrameRate;
+  int fps = eng::Time::targetFrameRate() > 0 ? eng::Time::targetFrameRate() : DEFAULT_FRAME_RATE;
   double left = frameStart + 1.0 / fps - glfwGetTime();
   if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
 }
 
-int Play(GLFWwindow* window, const RunOptions& options) {
+int Play(GLFWwindow* window, const RunOptions& options, const WindowOptions& look) {
   std::string error;
   if (!eng::gles::LoadGl(GlfwProc, error)) {
     std::cerr << "twotone: the window's context lacks " << error << "\n";
@@ -119,8 +118,7 @@ int Play(GLFWwindow* window, const RunOptions& options) {
     return 1;
   }
   RunOptions o = options;
-  // A person plays for as long as they like.
-  if (o.frames < 0) o.maxFrames = std::numeric_limits<int64_t>::max();
+  o.stuckAfterSeconds = 0;  // a person plays for as long as they like
   HeadlessRunner runner;
   std::vector<std::string> problems;
   if (!runner.Setup(o, problems)) {
@@ -136,11 +134,16 @@ int Play(GLFWwindow* window, const RunOptions& options) {
   int width = 0, height = 0;
   glfwGetFramebufferSize(window, &width, &height);
   input.input->SetScreenSize(width, height);
+  if (!look.quiet)
+    std::cout << RunHeader(o, "a " + std::to_string(look.width) + "x" + std::to_string(look.height) + " window")
+              << std::endl;
+  FrameStats stats;
 
-  double last = glfwGetTime() - 1.0 / kDefaultFrameRate;
+  double last = glfwGetTime() - 1.0 / DEFAULT_FRAME_RATE;
   while (!glfwWindowShouldClose(window) && !runner.Finished()) {
     double now = glfwGetTime();
-    float dt = static_cast<float>(std::clamp(now - last, 0.0, kMaxFrameTime));
+    float dt = static_cast<float>(std::clamp(now - last, 0.0, MAX_FRAME_TIME));
+    if (runner.FramesRun() > 0) stats.Add(now - last);  // the first frame has no start to measure from
     last = now;
     glfwPollEvents();
     runner.StepFrame(dt, std::cout);
@@ -155,26 +158,28 @@ int Play(GLFWwindow* window, const RunOptions& options) {
     glfwSwapBuffers(window);
     Pace(now);
   }
-  return 0;
+  int code = ReportStop(runner, look.quiet, std::cout, std::cerr);  // nothing when the player closed the window
+  if (look.stats) std::cout << stats.Line("window frame times") << std::endl;
+  return code;
 }
 
 }  // namespace
 
-bool PlayInWindow(const RunOptions& options, int& exitCode, std::string& why) {
+bool PlayInWindow(const RunOptions& options, const WindowOptions& look, int& exitCode, std::string& why) {
   if (!glfwInit()) {
     const char* text = nullptr;
     glfwGetError(&text);
     why = std::string("no display (") + (text ? text : "the window system would not start") + ")";
     return false;
   }
-  GLFWwindow* window = OpenWindow(why);
+  GLFWwindow* window = OpenWindow(look, why);
   if (!window) {
     glfwTerminate();
     return false;
   }
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
-  exitCode = Play(window, options);
+  exitCode = Play(window, options, look);
   glfwDestroyWindow(window);
   glfwTerminate();
   return true;
@@ -182,7 +187,7 @@ bool PlayInWindow(const RunOptions& options, int& exitCode, std::string& why) {
 
 #else
 
-bool PlayInWindow(const RunOptions&, int&, std::string& why) {
+bool PlayInWindow(const RunOptions&, const WindowOptions&, int&, std::string& why) {
   why = "no window backend in this build";
   return false;
 }

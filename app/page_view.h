@@ -1,7 +1,8 @@
-// The canvas two ways: as the page lays it out (CSS pixels from the top-left
-// corner, y down) and as the game sees it (drawing-buffer pixels from the
-// bottom-left corner, y up). The drawing buffer is the CSS size times the
-// device pixel ratio, so the picture is sharp on phone screens.
+// The canvas two ways: as the page lays it out (CSS pixels from the page's
+// top-left corner, y down) and as the game sees it (drawing-buffer pixels
+// from the bottom-left corner, y up). The drawing buffer is the CSS size
+// times a pixel ratio (the device's, or less when frames come late), so the
+// picture is sharp on phone screens.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include "platform/core/math.h"
 
 struct PageView {
+  double left = 0;  // where the canvas sits on the page
+  double top = 0;
   double cssWidth = 1;
   double cssHeight = 1;
   int pixelWidth = 1;
@@ -25,10 +28,19 @@ struct PageView {
     return v;
   }
 
-  // A point of the page relative to the canvas's top-left corner.
-  eng::Vec2 ToScreen(double cssX, double cssY) const {
-    return {static_cast<float>(cssX * pixelWidth / cssWidth),
-            static_cast<float>(pixelHeight - cssY * pixelHeight / cssHeight)};
+  // The same canvas placed at `left`, `top` on the page.
+  PageView At(double pageLeft, double pageTop) const {
+    PageView v = *this;
+    v.left = pageLeft;
+    v.top = pageTop;
+    return v;
+  }
+
+  // A point of the page (CSS pixels from the page's top-left corner).
+  eng::Vec2 ToScreen(double pageX, double pageY) const {
+    double x = pageX - left, y = pageY - top;
+    return {static_cast<float>(x * pixelWidth / cssWidth),
+            static_cast<float>(pixelHeight - y * pixelHeight / cssHeight)};
   }
 
   // A screen rectangle as the page places it: left, top, width, height.
@@ -37,7 +49,7 @@ struct PageView {
   };
   Box ToPage(const eng::Vec2& screenMin, const eng::Vec2& screenMax) const {
     double sx = cssWidth / pixelWidth, sy = cssHeight / pixelHeight;
-    return {screenMin.x * sx, (pixelHeight - screenMax.y) * sy, (screenMax.x - screenMin.x) * sx,
+    return {left + screenMin.x * sx, top + (pixelHeight - screenMax.y) * sy, (screenMax.x - screenMin.x) * sx,
             (screenMax.y - screenMin.y) * sy};
   }
 };

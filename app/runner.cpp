@@ -1,7 +1,5 @@
 #include "app/runner.h"
 
-#include <cstdio>
-#include <fstream>
 #include <iomanip>
 #include <sstream>
 
@@ -21,12 +19,6 @@
 #include "platform/host/prefs.h"
 #include "platform/core/random.h"
 
-namespace {
-// How long a run driven by a finished script may sit on a page or the guide
-// before it stops by itself (game seconds).
-constexpr double kIdleSecondsAfterScript = 10.0;
-}  // namespace
-
 std::string RoundResult::Line() const {
   std::ostringstream s;
   s << "LEVLE " << level << " " << (won ? "Pass" : "Over") << " blue " << blueAtFinish << " red " << redAtFinish
@@ -37,9 +29,7 @@ std::string RoundResult::Line() const {
 
 HeadlessRunner::HeadlessRunner() = default;
 
-HeadlessRunner::~HeadlessRunner() {
-  if (_logSink) eng::Log::RemoveSink(_logSink);
-}
+HeadlessRunner::~HeadlessRunner() = default;
 
 bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& problems) {
   _options = options;
@@ -47,7 +37,11 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   eng::Application::SetProductName(PRODUCT_NAME);
   eng::Random::Seed(options.seed);
   GameState::GameNone();
-  eng::Prefs::Open(options.prefsFile.empty() ? eng::Prefs::DefaultPath() : options.prefsFile);
+  std::string prefsProblem;
+  if (!eng::Prefs::Open(options.prefsFile.empty() ? eng::Prefs::DefaultPath() : options.prefsFile, &prefsProblem)) {
+    problems.push_back(prefsProblem);
+    return false;
+  }
 
   _engine = std::make_unique<eng::Engine>();
   _engine->SetFixedFrameTime(options.frameTime);
@@ -61,11 +55,14 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
       return false;
     }
   }
-  if (options.bot)
-    _engine->AddModule<Bot>()->SetMayPressPage(
-        [this] { return _options.rounds < 0 || static_cast<int>(_rounds.size()) < _options.rounds; });
+  if (options.bot) {
+    Bot* bot = _engine->AddModule<Bot>();
+    bot->SetPressesPages(options.botPressesPages);
+    bot->SetPlaysToLose(options.botLoses);
+  }
   _engine->AddModule<AudioFrame>();
   eng::Physics::Get();
+  _engine->AddModule<eng::PrefsModule>();  // last: it saves what the frame changed
   // No phone here: vibration requests reach a stand-in phone that only logs
   // what it would do. It answers as a current Android would, so the calls it
   // logs are the ones a phone of today gets.
@@ -73,18 +70,6 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   eng::AndroidBridge::SetCurrent(&desktopVibrator);
   eng::SystemInfo::SetOperatingSystem("Android OS 14 / API-34 (desktop stand-in)");
 
-  if (!options.logFile.empty()) {
-    _log = std::make_unique<std::ofstream>(options.logFile);
-    // With a log file the lines are not echoed, so a log nobody can write loses them all.
-    if (!*_log) {
-      problems.push_back(options.logFile + ": cannot write the log");
-      return false;
-    }
-    _logSink = eng::Log::AddSink([this](eng::LogLevel, std::string_view line) {
-      *_log << "[" << eng::Time::frameCount() << " " << std::fixed << std::setprecision(3) << eng::Time::time() << "] "
-            << line << "\n";
-    });
-  }
   RegisterGameContent(*_engine);
   _content = std::make_unique<eng::ContentLoader>(_engine->scene());
   _content->Load(options.contentDir);
@@ -94,7 +79,13 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   _content->AddSceneObjects();
   // The listener goes with this runner's game manager, so nothing after it can call into it.
   GameManager::Instance()->roundDecided.AddListener([this](bool won) { RecordRound(won); });
+  UpdateStop();
   return true;
+}
+
+bool HeadlessRunner::WaitingAtGuide() const {
+  eng::SceneObject* guide = UIManager::Instance()->guideUI.Get();
+  return GameState::IsStateNone() && guide && guide->activeInHierarchy() && !PageUp();
 }
 
 bool HeadlessRunner::PageUp() const {
@@ -114,7 +105,7 @@ void HeadlessRunner::RecordRound(bool won) {
   _roundOpen = false;
   WatchCrowds();
   RoundResult r;
-  r.level = Data::GetCurLevel() + 1;
+  r.level = Data::ShownLevel();
   r.won = won;
   r.blueAtFinish = _maxBlue;
   r.redAtFinish = _maxRed;
@@ -122,18 +113,33 @@ void HeadlessRunner::RecordRound(bool won) {
   r.frames = _frames + 1 - _roundStartFrame;  // the reaction comes inside the frame being run
   r.gameSeconds = eng::Time::timePrecise() - _roundStartTime;
   _rounds.push_back(r);
+  _lastDecisionFrame = _frames + 1;
 }
 
 void HeadlessRunner::Run(std::ostream& out) {
   while (!Finished()) StepFrame(_options.frameTime, out);
 }
 
-bool HeadlessRunner::Finished() const {
-  int64_t limit = _options.frames >= 0 ? _options.frames : _options.maxFrames;
-  // No rounds asked for: nothing to wait for, not even the first round.
+bool HeadlessRunner::StoppedShort() const {
+  bool roundsShort = _options.rounds >= 0 && static_cast<int>(_rounds.size()) < _options.rounds;
+  return _stop == StopReason::Stuck || (_stop == StopReason::ScriptEnded && roundsShort);
+}
+
+void HeadlessRunner::UpdateStop() {
+  if (_stop != StopReason::None) return;
+  bool enoughRounds = _options.rounds >= 0 && static_cast<int>(_rounds.size()) >= _options.rounds;
   // A script that has run out leaves a waiting page nobody will ever press.
-  bool idle = static_cast<double>(_idleFrames) * _options.frameTime >= kIdleSecondsAfterScript;
-  return _frames >= limit || _enoughRounds || _options.rounds == 0 || idle;
+  bool idle = static_cast<double>(_idleFrames) * _options.frameTime >= IDLE_SECONDS_AFTER_SCRIPT;
+  double sinceDecision = static_cast<double>(_frames - _lastDecisionFrame) * _options.frameTime;
+  bool stuck = _options.frames < 0 && _options.stuckAfterSeconds > 0 && sinceDecision >= _options.stuckAfterSeconds;
+  if (_options.frames >= 0 && _frames >= _options.frames)
+    _stop = StopReason::Frames;
+  else if (_options.rounds == 0 || (enoughRounds && WaitingAtGuide()))  // no rounds asked: not even the first
+    _stop = StopReason::Rounds;
+  else if (idle)
+    _stop = StopReason::ScriptEnded;
+  else if (stuck)
+    _stop = StopReason::Stuck;
 }
 
 void HeadlessRunner::WatchIdle() {
@@ -155,9 +161,8 @@ void HeadlessRunner::StepFrame(float dt, std::ostream& out) {
   _wasStart = isStart;
   WatchCrowds();
   for (; _printed < _rounds.size(); ++_printed) out << _rounds[_printed].Line() << std::endl;
-  bool enough = _options.rounds >= 0 && static_cast<int>(_rounds.size()) >= _options.rounds;
-  _enoughRounds = enough && PageUp();
   WatchIdle();
+  UpdateStop();
 }
 
 std::vector<std::string> CheckContent(const std::string& dir) {

@@ -1,10 +1,8 @@
-# The web page: twotone.js + twotone.wasm with web/ (index.html, its style
-# and script) copied beside them, all at the top of the build folder, so the
-# folder can be served as it is. The content folder and the HUD's font are
-# built into the program.
+# The browser game: twotone.js + twotone.wasm, with the content folder and
+# the HUD's font built into the wasm, and the site made of them and web/.
 file(GLOB_RECURSE TWOTONE_CONTENT_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
 
-add_executable(twotone_web web_main.cpp web_input.cpp web_page_hooks.cpp web_phone.cpp)
+add_executable(twotone_web web_main.cpp web_gl_context.cpp web_input.cpp web_page_hooks.cpp web_phone.cpp)
 target_link_libraries(twotone_web PRIVATE twotone_app twotone_warnings)
 set_target_properties(twotone_web PROPERTIES
   OUTPUT_NAME twotone SUFFIX .js
@@ -54,14 +52,15 @@ else()
   message(STATUS "Browser build: no renderer (needs the stb headers and the DejaVu font); the page shows the sky colour")
 endif()
 
-file(GLOB TWOTONE_PAGE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
-set(TWOTONE_PAGE_COPIES)
-foreach(f ${TWOTONE_PAGE_FILES})
-  get_filename_component(name ${f} NAME)
-  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${name}
-                     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${f} ${CMAKE_BINARY_DIR}/${name}
-                     DEPENDS ${f} VERBATIM)
-  list(APPEND TWOTONE_PAGE_COPIES ${CMAKE_BINARY_DIR}/${name})
-endforeach()
-add_custom_target(twotone_web_page ALL DEPENDS ${TWOTONE_PAGE_COPIES})
-add_dependencies(twotone_web twotone_web_page)
+# The site: the page (web/) with the program, alone in its own folder (not
+# this build folder), with compressed copies; see scripts/web-site.
+set(TWOTONE_SITE_DIR ${CMAKE_BINARY_DIR}-site CACHE PATH "Where the browser build writes its site")
+file(GLOB_RECURSE TWOTONE_PAGE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
+find_program(TWOTONE_SITE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site.stamp
+  COMMAND ${TWOTONE_SITE_PYTHON} ${PROJECT_SOURCE_DIR}/scripts/web-site ${TWOTONE_SITE_DIR}
+          ${PROJECT_SOURCE_DIR}/web ${CMAKE_BINARY_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/site.stamp
+  DEPENDS twotone_web ${TWOTONE_PAGE_FILES} ${PROJECT_SOURCE_DIR}/scripts/web-site
+  VERBATIM)
+add_custom_target(twotone_site ALL DEPENDS ${CMAKE_BINARY_DIR}/site.stamp)

@@ -18,13 +18,22 @@ int GameButton(unsigned short pageButton) {
   }
 }
 
+// By the key's place on the keyboard (its code), not the text it types: the
+// developer keys are the main row's 1-3, never the numeric keypad's, and A/D
+// steer from the same place on any layout.
 eng::Key KeyOf(const EmscriptenKeyboardEvent& e) {
-  if (std::strcmp(e.key, " ") == 0) return eng::Key::Space;
-  if (std::strcmp(e.key, "a") == 0 || std::strcmp(e.key, "A") == 0) return eng::Key::A;
-  if (std::strcmp(e.key, "d") == 0 || std::strcmp(e.key, "D") == 0) return eng::Key::D;
-  if (std::strcmp(e.key, "ArrowLeft") == 0) return eng::Key::Left;
-  if (std::strcmp(e.key, "ArrowRight") == 0) return eng::Key::Right;
-  return eng::KeyFromName(e.key);  // "1", "2", "3", "Escape"
+  struct Code {
+    const char* code;
+    eng::Key key;
+  };
+  static constexpr Code CODES[] = {
+      {"Space", eng::Key::Space},       {"KeyA", eng::Key::A},         {"KeyD", eng::Key::D},
+      {"ArrowLeft", eng::Key::Left},    {"ArrowRight", eng::Key::Right}, {"Digit1", eng::Key::Alpha1},
+      {"Digit2", eng::Key::Alpha2},     {"Digit3", eng::Key::Alpha3},  {"Escape", eng::Key::Escape},
+  };
+  for (const Code& c : CODES)
+    if (std::strcmp(e.code, c.code) == 0) return c.key;
+  return eng::Key::Count;
 }
 
 }  // namespace
@@ -47,11 +56,7 @@ WebInput::~WebInput() {
   emscripten_html5_remove_all_event_listeners();
 }
 
-void WebInput::SetView(const PageView& view, double left, double top) {
-  _view = view;
-  _left = left;
-  _top = top;
-}
+void WebInput::SetView(const PageView& view) { _view = view; }
 
 EM_BOOL WebInput::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
   if (eng::Engine::HasCurrent()) static_cast<WebInput*>(self)->Touch(type, *e);
@@ -77,7 +82,7 @@ void WebInput::Touch(int type, const EmscriptenTouchEvent& e) {
   for (int i = 0; i < e.numTouches; ++i) {
     const EmscriptenTouchPoint& t = e.touches[i];
     if (!t.isChanged) continue;
-    eng::Vec2 p = _view.ToScreen(t.clientX - _left, t.clientY - _top);
+    eng::Vec2 p = _view.ToScreen(t.clientX, t.clientY);
     if (type == EMSCRIPTEN_EVENT_TOUCHSTART && _finger == NO_FINGER) {
       _finger = t.identifier;
       input.PointerDown(0, p.x, p.y);
@@ -94,7 +99,7 @@ void WebInput::Touch(int type, const EmscriptenTouchEvent& e) {
 
 void WebInput::Mouse(int type, const EmscriptenMouseEvent& e) {
   auto& input = eng::InputModule::Get();
-  eng::Vec2 p = _view.ToScreen(e.clientX - _left, e.clientY - _top);
+  eng::Vec2 p = _view.ToScreen(e.clientX, e.clientY);
   int button = GameButton(e.button);
   switch (type) {
     case EMSCRIPTEN_EVENT_MOUSEDOWN:

@@ -18,8 +18,8 @@ class WebInput {
   WebInput(const WebInput&) = delete;
   WebInput& operator=(const WebInput&) = delete;
 
-  // The canvas's current layout; `left` and `top` place it in the window.
-  void SetView(const PageView& view, double left, double top);
+  // The canvas's current layout and place on the page.
+  void SetView(const PageView& view);
 
  private:
   static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
@@ -30,6 +30,5 @@ class WebInput {
 
   const char* _canvas;
   PageView _view;
-  double _left = 0, _top = 0;
   long _finger = -1;  // the touch acting as the pointer; -1 while no finger is down
 };

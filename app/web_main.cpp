@@ -2,26 +2,37 @@
 // the game steps by the time that really passed, touches and the mouse steer,
 // progress is kept in the page's storage and the phone vibrates through the
 // browser. The content folder is built into the program.
+//
+// The page's address may ask for: `seed=N` (the same road every launch;
+// otherwise each launch draws a fresh one), `bot=1` (the autoplayer plays and
+// leaves the win or lose page up for the person), `bot=lose` (it steers into
+// the other colour), `ratio=R` (a fixed drawing-buffer pixel ratio),
+// `fixedstep=1` (every frame steps 1/60 s of game time whatever time passed:
+// with a seed, the same round every time, for tests), `speedup=N` (N game
+// frames for each frame drawn, 1 to 8: a test's round in less time).
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
-#include <ctime>
+#include <charconv>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
-#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/audio_setup.h"
 #include "app/page_view.h"
+#include "app/render_scale.h"
 #include "app/runner.h"
+#include "app/web_gl_context.h"
 #include "app/web_input.h"
 #include "app/web_page_hooks.h"
 #include "app/web_phone.h"
-#include "platform/input/input.h"
 #include "platform/core/log.h"
+#include "platform/input/input.h"
 #ifdef TWOTONE_HAS_GLES
 #include "platform/render/gles/gl.h"
 #include "platform/render/gles/renderer.h"
@@ -56,43 +67,72 @@ EM_JS(void, twotone_console, (int level, const char* line), {
   else console.log(text);
 });
 
+// One parameter of the page's address ("" when absent); the answer lives until the next call.
+EM_JS(char*, twotone_query, (const char* name), {
+  var value = new URLSearchParams(window.location.search).get(UTF8ToString(name)) || "";
+  var size = lengthBytesUTF8(value) + 1;
+  var out = _malloc(size);
+  stringToUTF8(value, out, size);
+  return out;
+});
+
+// A seed nobody chose: the browser's randomness, not the clock (two tabs
+// opened in the same second must not ride the same road).
+EM_JS(double, twotone_random_seed, (), {
+  var words = new Uint32Array(2);
+  crypto.getRandomValues(words);
+  return (words[0] & 0x1fffff) * 4294967296 + words[1];  // 53 bits, exact in a double
+});
+
+// The page holds the game still while it asks for the phone to be turned upright.
+EM_JS(int, twotone_page_paused, (), { return window.twotonePage && window.twotonePage.paused ? 1 : 0; });
+
+std::string Query(const char* name) {
+  char* raw = twotone_query(name);
+  std::string value(raw);
+  free(raw);
+  return value;
+}
+
+std::optional<uint64_t> ParseSeed(const std::string& text) {
+  uint64_t seed = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return seed;
+}
+
+double ParseRatio(const std::string& text) {
+  if (text.empty()) return 0;
+  char* end = nullptr;
+  double r = std::strtod(text.c_str(), &end);
+  return end && *end == '\0' && r >= 0.25 && r <= 4 ? r : 0;
+}
+
 struct WebGame {
   WebInput input{CANVAS};  // first: its touch handlers must come before anyone else's
-  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
+  std::unique_ptr<WebGlContext> gl;
   InstalledAudio audio;
   HeadlessRunner runner;
 #ifdef TWOTONE_HAS_GLES
   std::unique_ptr<eng::gles::GlesRenderer> renderer;
 #endif
+  RenderScale scale{1};
   PageView view;
   double lastFrameMs = 0;
+  bool fixedStep = false;
+  int stepsPerFrame = 1;
   bool announced = false;
 };
 
-bool CreateContext(WebGame& g) {
-  EmscriptenWebGLContextAttributes a;
-  emscripten_webgl_init_context_attributes(&a);
-  a.majorVersion = 2;
-  a.minorVersion = 0;
-  a.alpha = EM_FALSE;
-  a.depth = EM_TRUE;
-  a.stencil = EM_TRUE;
-  // Past two device pixels to a CSS pixel the edges are fine without it, and
-  // multisampling three times as many pixels a side costs more than it shows.
-  a.antialias = emscripten_get_device_pixel_ratio() < MULTISAMPLE_BELOW_RATIO;
-  g.gl = emscripten_webgl_create_context(CANVAS, &a);
-  return g.gl > 0 && emscripten_webgl_make_context_current(g.gl) == EMSCRIPTEN_RESULT_SUCCESS;
-}
-
 // Follows the page layout: the drawing buffer matches the canvas's CSS size
-// times the device pixel ratio, and the game's screen is that buffer.
+// times the render scale's ratio, and the game's screen is that buffer.
 void FollowLayout(WebGame& g) {
   double box[4];
   twotone_canvas_box(CANVAS, box);
-  PageView next = PageView::Of(box[2], box[3], emscripten_get_device_pixel_ratio());
+  PageView next = PageView::Of(box[2], box[3], g.scale.ratio()).At(box[0], box[1]);
   bool resized = next.pixelWidth != g.view.pixelWidth || next.pixelHeight != g.view.pixelHeight;
   g.view = next;
-  g.input.SetView(g.view, box[0], box[1]);
+  g.input.SetView(g.view);
   if (!resized) return;
   emscripten_set_canvas_element_size(CANVAS, g.view.pixelWidth, g.view.pixelHeight);
   eng::InputModule::Get().SetScreenSize(g.view.pixelWidth, g.view.pixelHeight);
@@ -108,15 +148,28 @@ bool StartRenderer(WebGame& g, std::string& error) {
   return g.renderer->Init(error);
 }
 
+// Every GL object the game has lives in its renderer, so after a lost context
+// the whole renderer goes (its deletes are no-ops on a lost context) and a
+// new one builds every program, mesh and texture again once it is back.
+void DropGlResources(WebGame& g) { g.renderer.reset(); }
+bool RecreateGlResources(WebGame& g, std::string& error) {
+  g.renderer.reset();
+  return StartRenderer(g, error);
+}
+
 void Draw(WebGame& g) {
+  if (!g.renderer || !g.gl->usable()) return;
   eng::gles::glBindFramebuffer(GL_FRAMEBUFFER, 0);
   g.renderer->Render(eng::RenderWorld::Of(g.runner.engine().scene()), g.view.pixelWidth, g.view.pixelHeight);
 }
 #else
 bool StartRenderer(WebGame&, std::string&) { return true; }
+void DropGlResources(WebGame&) {}
+bool RecreateGlResources(WebGame&, std::string&) { return true; }
 
 // A build without the renderer still shows that the page runs.
 void Draw(WebGame& g) {
+  if (!g.gl->usable()) return;
   glViewport(0, 0, g.view.pixelWidth, g.view.pixelHeight);
   glClearColor(0.53f, 0.74f, 0.93f, 1.f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -125,16 +178,23 @@ void Draw(WebGame& g) {
 
 float FrameTime(WebGame& g) {
   double now = emscripten_get_now();
-  float dt = g.lastFrameMs > 0 ? static_cast<float>((now - g.lastFrameMs) / 1000.0) : 1.f / 60.f;
+  double intervalMs = g.lastFrameMs > 0 ? now - g.lastFrameMs : 0;
   g.lastFrameMs = now;
+  g.scale.AddFrame(intervalMs);
+  float dt = intervalMs > 0 && !g.fixedStep ? static_cast<float>(intervalMs / 1000.0) : 1.f / 60.f;
   return std::clamp(dt, MIN_FRAME_TIME, MAX_FRAME_TIME);
 }
 
 void Frame(void* arg) {
   WebGame& g = *static_cast<WebGame*>(arg);
+  if (g.announced && twotone_page_paused()) {  // the first frame still runs: the game is up behind the hint
+    g.lastFrameMs = 0;  // the pause is no time the game should see
+    return;
+  }
   try {
+    float dt = FrameTime(g);
     FollowLayout(g);
-    g.runner.StepFrame(FrameTime(g), std::cout);  // decided rounds print to the console
+    for (int i = 0; i < g.stepsPerFrame; ++i) g.runner.StepFrame(dt, std::cout);  // decided rounds print to the console
     Draw(g);
   } catch (const std::exception& e) {
     emscripten_cancel_main_loop();
@@ -153,6 +213,23 @@ std::string Joined(const std::vector<std::string>& lines) {
   return out;
 }
 
+RunOptions OptionsFromAddress() {
+  RunOptions options;
+  options.contentDir = CONTENT_DIR;
+  options.prefsFile = PREFS_ITEM;
+  options.stuckAfterSeconds = 0;  // a person plays for as long as they like
+  std::string seedText = Query("seed");
+  std::optional<uint64_t> seed = ParseSeed(seedText);
+  if (!seed && !seedText.empty()) eng::Log::Warning("seed=" + seedText + " is not a whole number; drawing a fresh seed");
+  options.seed = seed ? *seed : static_cast<uint64_t>(twotone_random_seed());
+  std::string bot = Query("bot");
+  options.bot = bot == "1" || bot == "lose";
+  options.botLoses = bot == "lose";
+  options.botPressesPages = false;  // the person (or the test) presses the win and lose pages
+  eng::Log::Info("seed " + std::to_string(options.seed));
+  return options;
+}
+
 }  // namespace
 
 int main() {
@@ -164,23 +241,18 @@ int main() {
   });
   // Lives as long as the page: the browser keeps calling Frame after main returns.
   auto* game = new WebGame();
+  double deviceRatio = emscripten_get_device_pixel_ratio();
+  game->scale = RenderScale(deviceRatio, ParseRatio(Query("ratio")));
+  game->fixedStep = Query("fixedstep") == "1";
+  std::string speedup = Query("speedup");
+  if (speedup.size() == 1 && speedup[0] >= '1' && speedup[0] <= '8') game->stepsPerFrame = speedup[0] - '0';
   WebPageHooks::Install(&game->view);
-  if (!CreateContext(*game)) {
-    WebPageHooks::AnnounceFailure("this browser cannot draw WebGL 2");
-    return 1;
-  }
-  std::string error;
-  if (!StartRenderer(*game, error)) {
-    WebPageHooks::AnnounceFailure(error.c_str());
-    return 1;
-  }
   game->audio = InstallAudio(true);
 
-  RunOptions options;
-  options.contentDir = CONTENT_DIR;
-  options.prefsFile = PREFS_ITEM;
-  options.seed = static_cast<uint64_t>(std::time(nullptr));
-  options.maxFrames = std::numeric_limits<int64_t>::max();  // a person plays for as long as they like
+  // The scene first, the WebGL context after: the page has started the
+  // browser's GPU side already (the slowest step of the start), and it gets
+  // on with that while the content loads.
+  RunOptions options = OptionsFromAddress();
   std::vector<std::string> problems;
   if (!game->runner.Setup(options, problems)) {
     WebPageHooks::AnnounceFailure(Joined(problems).c_str());
@@ -188,6 +260,32 @@ int main() {
   }
   // The runner readies a stand-in phone for desktops; the page has the browser's.
   InstallWebPhone();
+
+  // Past two device pixels to a CSS pixel the edges are fine without it, and
+  // multisampling three times as many pixels a side costs more than it shows.
+  game->gl = std::make_unique<WebGlContext>(CANVAS, deviceRatio < MULTISAMPLE_BELOW_RATIO);
+  if (!game->gl->ok()) {
+    WebPageHooks::AnnounceFailure("this browser cannot draw WebGL 2");
+    return 1;
+  }
+  game->gl->OnLost([game] { DropGlResources(*game); });
+  game->gl->OnRestored([game] {
+    std::string error;
+    if (!RecreateGlResources(*game, error)) WebPageHooks::AnnounceFailure(("WebGL came back broken: " + error).c_str());
+  });
+  std::string error;
+  if (!StartRenderer(*game, error)) {
+    WebPageHooks::AnnounceFailure(error.c_str());
+    return 1;
+  }
+#ifdef TWOTONE_HAS_GLES
+  WebPageHooks::SetDrawCalls(
+      [](void* g) {
+        auto& game = *static_cast<WebGame*>(g);
+        return game.renderer ? game.renderer->lastDrawCalls() : 0;
+      },
+      game);
+#endif
   FollowLayout(*game);
   emscripten_set_main_loop_arg(Frame, game, 0, 0);
   return 0;

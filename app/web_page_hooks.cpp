@@ -5,12 +5,15 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "game/battle/attack_point.h"
 #include "game/battle/people_manager.h"
 #include "game/crowd/player.h"
 #include "game/flow/data.h"
 #include "game/flow/game_state.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/ui_manager.h"
+#include "game/rider/rotate_skids.h"
+#include "platform/render/render.h"
 #include "platform/input/input.h"
 #include "platform/host/prefs.h"
 #include "platform/core/time.h"
@@ -21,6 +24,8 @@ namespace {
 const PageView* g_view = nullptr;
 bool g_ready = false;  // the scene is up: the managers may be looked up
 std::string g_answer;  // the last answer, kept while the page reads it
+int (*g_drawCalls)(void*) = nullptr;
+void* g_drawCallsArg = nullptr;
 
 const char* StateName(StatrList s) {
   switch (s) {
@@ -47,11 +52,35 @@ nlohmann::json BoxOf(eng::SceneObject* o) {
 
 eng::SceneObject* ObjectOf(eng::Behaviour* b) { return b ? &b->object() : nullptr; }
 
+// What a label shows; null when it is missing or hidden.
+nlohmann::json TextOf(eng::Text* t) {
+  if (!t || !t->object().activeInHierarchy()) return nullptr;
+  return t->text;
+}
+
 // Where the rider is across the road (world units; null before a level is up).
 nlohmann::json RiderX() {
   Player* player = PeopleManager::Instance()->player.Get();
   if (!player) return nullptr;
   return player->object().position().x;
+}
+
+// Where the rider stands on the page (CSS pixels) and in which colour; null before a level is up.
+nlohmann::json RiderOnPage() {
+  Player* player = PeopleManager::Instance()->player.Get();
+  eng::Camera* camera = eng::Camera::main();
+  if (!player || !camera || !g_view) return nullptr;
+  eng::Vec3 p = camera->WorldToScreenPoint(player->object().position());
+  PageView::Box b = g_view->ToPage({p.x, p.y}, {p.x, p.y});
+  auto* skids = player->object().GetBehaviour<RotateSkids>();
+  const char* colour = !skids ? nullptr : skids->GetCurState() == ColorState::Blue ? "Blue" : "Red";
+  return {{"x", b.left}, {"y", b.top}, {"colour", colour ? nlohmann::json(colour) : nlohmann::json(nullptr)}};
+}
+
+// The rider has reached the bosses and the fights are on.
+bool Fighting() {
+  AttackPoint* point = PeopleManager::Instance()->attackPoint.Get();
+  return point && point->isAttack && GameState::IsStateStart();
 }
 
 const char* Answer(const nlohmann::json& j) {
@@ -67,12 +96,18 @@ EMSCRIPTEN_KEEPALIVE const char* twotone_web_state() {
   if (!g_ready) return Answer({{"ready", false}});
   return Answer({{"ready", true},
                  {"state", StateName(GameState::CurrentState)},
-                 {"level", Data::GetCurLevel() + 1},
+                 {"level", Data::ShownLevel()},
                  {"coins", Data::GetCoin()},
                  {"vibration", eng::Prefs::GetInt(Data::VIB, 1)},
                  {"sound", eng::Prefs::GetInt(AudioManager::SOUND_ON, 1)},
                  {"riderX", RiderX()},
+                 {"rider", RiderOnPage()},
+                 {"fighting", Fighting()},
+                 {"drawCalls", g_drawCalls ? g_drawCalls(g_drawCallsArg) : 0},
                  {"frames", eng::Time::frameCount()},
+                 {"hud", {{"level", TextOf(UIManager::Instance()->levelTxt.Get())},
+                          {"coins", TextOf(UIManager::Instance()->coinTxt.Get())}}},
+                 {"pixelRatio", g_view ? g_view->pixelWidth / g_view->cssWidth : 0.0},
                  {"screen", {eng::Screen::width(), eng::Screen::height()}}});
 }
 
@@ -82,7 +117,9 @@ EMSCRIPTEN_KEEPALIVE const char* twotone_web_controls() {
   return Answer({{"vibration", BoxOf(ObjectOf(ui->VIB_Btn.Get()))},
                  {"guide", BoxOf(ui->guideUI.Get())},
                  {"next", BoxOf(ObjectOf(ui->_nextBtn.Get()))},
-                 {"retry", BoxOf(ObjectOf(ui->_contineBtn.Get()))}});
+                 {"retry", BoxOf(ObjectOf(ui->_contineBtn.Get()))},
+                 {"level", BoxOf(ObjectOf(ui->levelTxt.Get()))},
+                 {"coins", BoxOf(ObjectOf(ui->coinTxt.Get()))}});
 }
 
 }  // extern "C"
@@ -112,6 +149,11 @@ EM_JS(void, twotone_announce_failure, (const char* text), {
 void WebPageHooks::Install(const PageView* view) {
   g_view = view;
   twotone_install_hooks();
+}
+
+void WebPageHooks::SetDrawCalls(int (*fn)(void*), void* arg) {
+  g_drawCalls = fn;
+  g_drawCallsArg = arg;
 }
 
 void WebPageHooks::AnnounceReady() {

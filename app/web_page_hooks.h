@@ -1,9 +1,10 @@
 // What the web page may read of the running game, for its own scripts and
 // for browser tests. window.twotone.state() gives the round state, the level
-// as the HUD shows it, the coin balance, the saved switches and the rider's
-// place across the road; window.twotone.controls() gives where the HUD's
-// buttons sit on the page (CSS pixels from the canvas's top-left corner), so
-// a test can tap them as a person would. Both only read. window.twotone.ready
+// and coin balance (as numbers and as the HUD's labels read), the saved
+// switches, the rider's place across the road and the drawing buffer's pixel
+// ratio; window.twotone.controls() gives where the HUD's buttons and labels
+// sit on the page (CSS pixels from the page's top-left corner, wherever the
+// canvas is laid out), so a test can tap them as a person would. Both only read. window.twotone.ready
 // turns true, and "twotone: ready" is logged, once the first frame has run.
 #pragma once
 
@@ -14,6 +15,8 @@ class WebPageHooks {
   // Publishes window.twotone; `view` is read on every call and must live on.
   static void Install(const PageView* view);
   static void AnnounceReady();
+  // What the last frame drew (draw calls), for state(); 0 until set.
+  static void SetDrawCalls(int (*fn)(void*), void* arg);
   // Tells the page the game could not start ("twotone: failed: ..." and window.twotone.error).
   static void AnnounceFailure(const char* text);
 };

@@ -64,6 +64,38 @@ void BM_RenderLevel1(benchmark::State& state) {
 BENCHMARK(BM_RenderLevel1)->Args({720, 1280})->Args({450, 800})->UseManualTime()->Iterations(300)->Unit(
     benchmark::kMillisecond);
 
+// Finding what to draw, without GL: the 3D batches and the interface quads
+// of one frame of level 1, gathered from its render world.
+void BM_GatherLevel1(benchmark::State& state) {
+  eng::Log::SetEcho(false);
+  std::string prefs = (std::filesystem::temp_directory_path() / "twotone-bench-gather-prefs.json").string();
+  std::ofstream(prefs) << "{\"CUR_LEVEL\": 0}\n";
+  HeadlessRunner runner;
+  RunOptions o;
+  o.contentDir = TWOTONE_CONTENT_DIR;
+  o.prefsFile = prefs;
+  o.bot = true;
+  std::vector<std::string> problems;
+  if (!runner.Setup(o, problems)) {
+    state.SkipWithError("content did not load");
+    return;
+  }
+  std::ostringstream out;
+  for (int i = 0; i < kWarmFrames; ++i) runner.StepFrame(o.frameTime, out);
+  eng::RenderWorld& world = eng::RenderWorld::Of(runner.engine().scene());
+  eng::gles::WorldBatches batches;
+  eng::gles::UiBatches ui(nullptr);
+  const eng::Camera* camera = world.MainCamera();
+  for (auto _ : state) {
+    batches.Collect(world, *camera, world.time());
+    ui.Collect(world, camera);
+    benchmark::DoNotOptimize(batches.InstanceCount());
+  }
+  state.counters["instances"] = batches.InstanceCount();
+  std::filesystem::remove(prefs);
+}
+BENCHMARK(BM_GatherLevel1)->Unit(benchmark::kMicrosecond);
+
 // 300 skinned people running in rows before the camera, as a big crowd
 // looks: the palette upload, the skinned draws and the rasteriser's work
 // for them, at phone size. Each iteration also steps the animation.

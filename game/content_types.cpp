@@ -35,6 +35,8 @@
 #include "game/rider/skids.h"
 #include "game/rider/state_animator.h"
 #include "game/rider/torus.h"
+#include "game/rider_start_check.h"
+#include "game/round_content_check.h"
 #include "game/track/game_bg_manager.h"
 #include "game/track/people_set.h"
 #include "game/track/people_troop.h"
@@ -42,6 +44,8 @@
 #include "game/track/queue_pos.h"
 #include "game/track/road.h"
 #include "game/track/road_manager.h"
+#include "platform/core/excerpt.h"
+#include "platform/core/float_text.h"
 #include "platform/anim/animation_world.h"
 #include "game/rider/authored_call.h"
 #include "platform/render/render_world.h"
@@ -101,49 +105,62 @@ void RegisterGameTypes(eng::BehaviourRegistry& r) {
   r.RegisterEnum<PeopleItem::PeopleStatus>({{"Idle", 0}, {"Follow", 1}, {"Attack", 2}});
 }
 
+std::string Num(float v) {
+  char buffer[64];
+  return std::string(eng::ShortestFloatText(v, buffer));
+}
+
+std::string Found(float v) { return " (found " + Num(v) + ")"; }
+std::string Found(int32_t v) { return " (found " + std::to_string(v) + ")"; }
+
 // Values outside these ranges break the game outright (a road that cannot
-// be built, a boss share divided by zero, a ring with no arcsine).
+// be built, a boss share divided by zero, a ring with no arcsine, a ring so
+// wide its places leave the float range).
 void RegisterChecks(eng::BehaviourRegistry& r) {
   r.AddCheck<RoadManager>([](const RoadManager& m, std::string& field) -> std::string {
-    if (m.maxCount < 3) return field = "maxCount", "maxCount of at least 3 (the road starts with four pieces)";
-    if (m.roadPerfabs.empty()) return field = "roadPerfabs", "at least one road template";
-    if (m.bossRoadPerfabs.empty()) return field = "bossRoadPerfabs", "at least one boss road template";
-    if (!(m.step > 0)) return field = "step", "a piece length above 0";
+    if (m.maxCount < 3)
+      return field = "maxCount", "maxCount of at least 3 (the road starts with four pieces)" + Found(m.maxCount);
+    if (m.roadPerfabs.empty()) return field = "roadPerfabs", "at least one road template (found none)";
+    if (m.bossRoadPerfabs.empty()) return field = "bossRoadPerfabs", "at least one boss road template (found none)";
+    if (!(m.step > 0)) return field = "step", "a piece length above 0" + Found(m.step);
     return "";
   });
   r.AddCheck<Boss>([](const Boss& b, std::string& field) -> std::string {
-    if (b.hp < 1) return field = "hp", "hp of at least 1";
+    if (b.hp < 1) return field = "hp", "hp of at least 1" + Found(b.hp);
     return "";
   });
   r.AddCheck<AttackArea>([](const AttackArea& a, std::string& field) -> std::string {
-    if (!(a.radis > 0)) return field = "radis", "a ring radius above 0";
+    if (!(a.radis > 0 && a.radis <= AttackArea::MAX_RING_RADIUS))
+      return field = "radis", "a ring radius above 0 and at most " + Num(AttackArea::MAX_RING_RADIUS) + Found(a.radis);
     // Above about 1.41 x the radius the ring's step exceeds half a turn and no place fits.
-    if (!(a.dis > 0) || a.dis >= 1.4f * a.radis) return field = "dis", "a spacing above 0 and below 1.4 x radis";
-    if (a.extendRadisAdd < 0) return field = "extendRadisAdd", "a ring widening of 0 or more";
+    if (!(a.dis > 0) || a.dis >= 1.4f * a.radis)
+      return field = "dis", "a spacing above 0 and below 1.4 x radis" + Found(a.dis);
+    if (!(a.extendRadisAdd >= 0 && a.extendRadisAdd <= AttackArea::MAX_RING_RADIUS))
+      return field = "extendRadisAdd",
+             "a ring widening from 0 to " + Num(AttackArea::MAX_RING_RADIUS) + Found(a.extendRadisAdd);
     return "";
   });
   r.AddCheck<LevelManager>([](const LevelManager& m, std::string& field) -> std::string {
-    if (m.levels.empty()) return field = "levels", "at least one level template";
-    for (auto& l : m.levels)
-      if (!l) return field = "levels", "level templates that all exist";
+    if (m.levels.empty()) return field = "levels", "at least one level template (found none)";
     return "";
   });
   r.AddCheck<SkyManager>([](const SkyManager& m, std::string& field) -> std::string {
-    if (m.skyAndFogs.empty()) return field = "skyAndFogs", "at least one sky";
+    if (m.skyAndFogs.empty()) return field = "skyAndFogs", "at least one sky (found none)";
     return "";
   });
   r.AddCheck<GameBgManager>([](const GameBgManager& m, std::string& field) -> std::string {
-    if (m.perfabs.empty()) return field = "perfabs", "at least one scenery template";
+    if (m.perfabs.empty()) return field = "perfabs", "at least one scenery template (found none)";
     return "";
   });
   r.AddCheck<ColliderEvent>([](const ColliderEvent& e, std::string& field) -> std::string {
     for (const auto& [name, calls] : {std::pair{"enterDo", &e.enterCalls}, std::pair{"exitDo", &e.exitCalls}})
       for (const AuthoredCall& c : *calls)
-        if (!AuthoredCall::IsKnown(c.call)) return field = name, "calls among " + AuthoredCall::KnownCalls();
+        if (!AuthoredCall::IsKnown(c.call))
+          return field = name, "calls among " + AuthoredCall::KnownCalls() + " (found \"" + eng::Excerpt(c.call) + "\")";
     return "";
   });
   r.AddCheck<FollowMovement>([](const FollowMovement& f, std::string& field) -> std::string {
-    if (!f.childObject) return field = "childObject", "a template child for the follow points";
+    if (!f.childObject) return field = "childObject", "a template child for the follow points (none given)";
     return "";
   });
 }
@@ -169,6 +186,10 @@ void RegisterGameContent(eng::Engine& engine) {
 }
 
 void CheckGameContent(eng::ContentLoader& loader) {
-  // No whole-folder rules yet: each component's own checks run at load.
-  (void)loader;
+  // On content that did not load cleanly the objects hold defaults where
+  // values were refused and lack whatever failed to load: the whole-folder
+  // rules would only restate those problems in other words.
+  if (!loader.Problems().empty()) return;
+  CheckRoundPieces(loader);
+  CheckRiderStartIsClear(loader);
 }

@@ -1,7 +1,19 @@
-// The page around the game: the status line until the game is up, and sound
-// that starts with the first touch (browsers keep audio suspended until the
-// person has interacted with the page, and a touch's start does not count).
+// The page around the game: the loading screen (with how much of the game
+// has arrived), a plain message and a reload button when it cannot start,
+// the "turn your phone" hint, the offline cache, and sound that starts with
+// the first touch (browsers keep audio suspended until the person has
+// interacted with the page, and a touch's start does not count).
 "use strict";
+
+// What other scripts (and browser tests) may read: the build, when the first
+// frame came, whether the game is held still, whether a new build is waiting.
+window.twotonePage = {
+  build: document.body.dataset.build,
+  firstFrameMs: null,
+  paused: false,
+  updateReady: false,
+  failure: null,
+};
 
 (function trackAudioContexts() {
   var Native = window.AudioContext || window.webkitAudioContext;
@@ -18,37 +30,189 @@
   }
   function resume() {
     contexts.forEach(function (c) {
-      if (c.state === "suspended") c.resume();
+      if (c.state === "suspended" && !window.twotonePage.paused) c.resume();
     });
   }
   ["touchend", "pointerup", "mousedown", "keydown", "click"].forEach(function (type) {
     document.addEventListener(type, resume, true);
   });
-  // The game stops while its tab is hidden; its music should too.
-  document.addEventListener("visibilitychange", function () {
+  // The game stops while its tab is hidden or the phone is on its side; its music should too.
+  function follow() {
+    var quiet = document.hidden || window.twotonePage.paused;
     contexts.forEach(function (c) {
-      if (document.hidden && c.state === "running") c.suspend();
-      else if (!document.hidden && c.state === "suspended") c.resume();
+      if (quiet && c.state === "running") c.suspend();
+      else if (!quiet && c.state === "suspended") c.resume();
     });
-  });
+  }
+  document.addEventListener("visibilitychange", follow);
+  window.addEventListener("twotone-paused", follow);
   window.twotoneAudioContexts = contexts;
 })();
 
-(function showStatus() {
+(function loadGame() {
+  var loading = document.getElementById("loading");
   var status = document.getElementById("status");
-  function show(text) {
+  var progress = document.getElementById("progress");
+  var reload = document.getElementById("reload");
+  var wasmBytes = Number(document.body.dataset.wasmBytes) || 0;
+
+  // The person sees what happened and what to do; the details go to the console.
+  function fail(text, detail) {
+    if (window.twotonePage.failure) return;
+    window.twotonePage.failure = text;
+    if (detail) console.error("twotone: " + detail);
+    loading.classList.remove("hidden");
+    loading.classList.add("failed");
     status.textContent = text;
-    status.classList.remove("hidden");
+    reload.hidden = false;
   }
+  reload.addEventListener("click", function () {
+    window.location.reload();
+  });
+  var CANNOT_LOAD = "Twotone could not load.\nCheck your connection, then try again.";
+
   window.addEventListener("twotone-ready", function () {
-    status.classList.add("hidden");
+    window.twotonePage.firstFrameMs = performance.now();
+    loading.classList.add("hidden");
   });
   window.addEventListener("twotone-failed", function (e) {
-    show("Twotone cannot start here:\n" + e.detail);
+    fail("Twotone cannot start here:\n" + e.detail);
   });
+  window.addEventListener("error", function (e) {
+    if (!window.twotone || !window.twotone.ready) fail(CANNOT_LOAD, e.message || "a script failed");
+  });
+
+  function showProgress(received) {
+    var total = Math.max(wasmBytes, received, 1);
+    var kb = function (n) { return Math.round(n / 1024); };
+    progress.style.width = Math.min(100, (100 * received) / total).toFixed(1) + "%";
+    status.textContent = "Loading… " + kb(received) + " of " + kb(total) + " KB";
+  }
+
+  // The wasm holds the game and its content. Counting its bytes as they
+  // arrive (after any decompression, which is what the build's size is) is
+  // the loading screen's progress; the browser still compiles it as it streams.
+  function counted(response) {
+    if (!response.body || typeof ReadableStream === "undefined") return response;
+    var reader = response.body.getReader();
+    var received = 0;
+    var stream = new ReadableStream({
+      pull: function (controller) {
+        return reader.read().then(function (part) {
+          if (part.done) {
+            controller.close();
+            return;
+          }
+          received += part.value.byteLength;
+          showProgress(received);
+          controller.enqueue(part.value);
+        });
+      },
+    });
+    return new Response(stream, { headers: { "Content-Type": "application/wasm" } });
+  }
+
+  var wasm = fetch("twotone.wasm", { credentials: "same-origin" }).then(function (response) {
+    if (!response.ok) throw new Error("twotone.wasm: HTTP " + response.status);
+    return response;
+  });
+  wasm.catch(function (e) {
+    fail(CANNOT_LOAD, String(e));
+  });
+
   window.Module = {
+    instantiateWasm: function (imports, receive) {
+      wasm
+        .then(function (response) {
+          var body = counted(response);
+          if (WebAssembly.instantiateStreaming) return WebAssembly.instantiateStreaming(body, imports);
+          return body.arrayBuffer().then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
+        })
+        .then(function (result) {
+          status.textContent = "Starting…";
+          receive(result.instance, result.module);
+        })
+        .catch(function (e) {
+          fail(CANNOT_LOAD, "twotone.wasm: " + e);
+        });
+      return {};  // the exports come later, through receive
+    },
     onAbort: function (what) {
-      show("Twotone stopped: " + what);
+      fail("Twotone stopped.\nReload to play again.", "stopped: " + what);
     },
   };
+  showProgress(0);
+
+  // The first WebGL context of a page starts the browser's GPU side, the
+  // slowest step of all (half a second with software WebGL), and blocks the
+  // page meanwhile. A worker's offscreen context starts it instead, beside
+  // the download; the game's own context then comes at once.
+  if (typeof Worker !== "undefined" && typeof OffscreenCanvas !== "undefined" && typeof Blob !== "undefined") {
+    try {
+      var warm = "try { new OffscreenCanvas(1, 1).getContext('webgl2'); } catch (e) {} postMessage(0);";
+      var url = URL.createObjectURL(new Blob([warm], { type: "text/javascript" }));
+      var worker = new Worker(url);
+      worker.onmessage = worker.onerror = function () {
+        worker.terminate();
+        URL.revokeObjectURL(url);
+      };
+    } catch (e) {
+      // no head start: the game's context starts the GPU side itself
+    }
+  }
+
+  var script = document.createElement("script");
+  script.src = "twotone.js";
+  script.async = true;
+  script.onerror = function () {
+    fail(CANNOT_LOAD, "twotone.js did not load");
+  };
+  document.body.appendChild(script);
+})();
+
+// A phone on its side would get a strip of game too narrow to play: ask for
+// it upright instead, and hold the game still meanwhile. Wider screens
+// (tablets, desktops) keep the upright column in their middle.
+(function askForUpright() {
+  var sideways = window.matchMedia("(orientation: landscape) and (max-height: 540px) and (pointer: coarse)");
+  var turn = document.getElementById("turn");
+  function follow() {
+    var paused = sideways.matches;
+    if (paused === window.twotonePage.paused) return;
+    window.twotonePage.paused = paused;
+    turn.hidden = !paused;
+    document.body.classList.toggle("sideways", paused);
+    window.dispatchEvent(new Event("twotone-paused"));
+  }
+  if (sideways.addEventListener) sideways.addEventListener("change", follow);
+  else sideways.addListener(follow);
+  window.addEventListener("resize", follow);
+  follow();
+})();
+
+// The offline cache. A worker of a newer build takes over while an older
+// page runs; the page then reloads at the next guide page, where no round
+// is lost by it.
+(function keepOffline() {
+  if (!("serviceWorker" in navigator) || !window.isSecureContext) return;
+  var hadWorker = !!navigator.serviceWorker.controller;
+  navigator.serviceWorker.addEventListener("controllerchange", function () {
+    if (!hadWorker) {
+      hadWorker = true;
+      return;
+    }
+    window.twotonePage.updateReady = true;
+    var waiting = setInterval(function () {
+      var t = window.twotone;
+      var idle = !t || !t.ready || (t.state().state === "None" && t.controls().guide !== null);
+      if (!idle) return;
+      clearInterval(waiting);
+      window.location.reload();
+    }, 500);
+  });
+  window.addEventListener("load", function () {
+    navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).catch(function (e) {
+      console.warn("twotone: no offline cache: " + e);
+    });
+  });
 })();

@@ -8,6 +8,17 @@ namespace {
 constexpr float kPi = 3.1415927f;
 constexpr int kInitialPlaces = 100;
 constexpr float kRingFullAngle = 181.f;  // lets the place at 180 through despite rounding
+// Whole places that fit on the half ring of radius r; the count is cut to
+// 1..MAX_PLACES_PER_RING before it becomes an int, since a step of nothing
+// (a ring grown past the float range) or of more than half a turn (no arcsine)
+// has no int to be.
+int PlacesOnHalfRing(float r, float dis) {
+  const float places = 180.f / AttackArea::CalculateEqualStepRotation(r, dis);
+  if (!(places >= 1)) return 1;
+  if (places >= static_cast<float>(AttackArea::MAX_PLACES_PER_RING)) return AttackArea::MAX_PLACES_PER_RING;
+  return static_cast<int>(places);
+}
+
 }  // namespace
 
 void AttackArea::Describe(eng::FieldVisitor& v) {
@@ -38,8 +49,7 @@ eng::Vec3 AttackArea::NextPlace() {
   if (angle > kRingFullAngle) {
     extendRadis += extendRadisAdd;
     angle = 0;
-    int n = static_cast<int>(180.f / CalculateEqualStepRotation(extendRadis, dis));
-    angleStep = 180.f / static_cast<float>(n);
+    angleStep = 180.f / static_cast<float>(PlacesOnHalfRing(extendRadis, dis));
   }
   float a = angle * kPi / 180.f;
   eng::Vec3 direction{std::cos(a), 0, -std::sin(a)};

@@ -11,6 +11,12 @@
 
 class AttackArea : public eng::BehaviourOf<AttackArea> {
  public:
+  // The largest ring radius and widening content may give (world units).
+  static constexpr float MAX_RING_RADIUS = 100;
+  // Places on one half ring at most: a step that rounds to nothing still
+  // gives a countable ring.
+  static constexpr int MAX_PLACES_PER_RING = 10000;
+
   float radis = 5.0f;
   float extendRadis = 5.0f;
   float extendRadisAdd = 0.8f;

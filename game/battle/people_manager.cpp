@@ -35,6 +35,7 @@ void PeopleManager::RemoveTopPeople(ColorType colorType) {
 }
 
 void PeopleManager::RemoveAll() {
+  StopFights();
   bluePeoples.clear();
   redPeoples.clear();
   redBoss = nullptr;

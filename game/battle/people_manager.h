@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/flow/color_types.h"
+#include "game/flow/game_state.h"
 #include "game/flow/mono_singleton.h"
 #include "platform/render/render.h"
 #include "platform/core/scheduler.h"
@@ -43,8 +44,9 @@ class PeopleManager : public MonoSingleton<PeopleManager> {
   void SetPlayer(Player* p);
   void AddPeople(People* people, ColorType colorType);
   void RemoveTopPeople(ColorType colorType);
-  // Empties both stacks in place and forgets both bosses; the roster, the
-  // attack point, the camera and killNum stay.
+  // Empties both stacks in place, forgets both bosses and ends the fights
+  // of the level that goes (they must not decide the next one); the roster,
+  // the attack point, the camera and killNum stay.
   void RemoveAll();
 
   // ---- The battle
@@ -53,11 +55,14 @@ class PeopleManager : public MonoSingleton<PeopleManager> {
   void CameraMoveToAim(float duration);
   void PlayerToAttatckPoint();
   void AttackBoss();
+  // Starts the two fights; the first outcome they reach decides the round,
+  // and nothing they do later writes the round state again.
   void Attack();
   // One fight: every 0.5 s the boss takes a hit and the person at the top of
   // the stack dies, until the boss falls or the stack runs out; then
-  // finsDo(boss fell). The stack must outlive the fight (the fights use the
-  // two stack fields).
+  // finsDo(boss fell). A fight whose boss is gone (its level was cleared)
+  // ends without calling finsDo. The stack must outlive the fight (the fights
+  // use the two stack fields).
   eng::RoutineId Fight(Boss* boss, PeopleStack& peopleItems, std::function<void(bool)> finsDo);
 
   void Describe(eng::FieldVisitor& v) override;
@@ -67,8 +72,16 @@ class PeopleManager : public MonoSingleton<PeopleManager> {
   // The attack ring on a boss's object; logs and gives null when there is none.
   static AttackArea* AreaOf(const Boss* boss, const char* side);
   void SendToBoss(Boss* boss, PeopleStack& peopleItems, const char* side);
-  void StartFight(Boss* boss, PeopleStack& peopleItems, void (PeopleManager::*done)(bool), const char* side);
+  eng::RoutineId StartFight(Boss* boss, PeopleStack& peopleItems, void (PeopleManager::*done)(bool),
+                            const char* side);
   void OnBlueFightEnd(bool bossFell);
   void OnRedFightEnd(bool bossFell);
+  // Writes the round's outcome unless the round has been decided already.
+  void Decide(StatrList outcome);
+  void StopFights();
   static void SetIdle(PeopleStack& peopleItems);
+
+  eng::RoutineId _blueFight;
+  eng::RoutineId _redFight;
+  bool _decided = false;  // this battle has written its outcome
 };

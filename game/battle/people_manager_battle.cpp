@@ -112,21 +112,31 @@ void PeopleManager::SendToBoss(Boss* boss, PeopleStack& peopleItems, const char*
 }
 
 void PeopleManager::Attack() {
+  StopFights();  // a second start of the battle replaces the fights, never doubles them
   killNum = 0;
-  StartFight(blueBoss.Get(), bluePeoples, &PeopleManager::OnBlueFightEnd, "blue");
-  StartFight(redBoss.Get(), redPeoples, &PeopleManager::OnRedFightEnd, "red");
+  _decided = false;
+  _blueFight = StartFight(blueBoss.Get(), bluePeoples, &PeopleManager::OnBlueFightEnd, "blue");
+  _redFight = StartFight(redBoss.Get(), redPeoples, &PeopleManager::OnRedFightEnd, "red");
 }
 
-void PeopleManager::StartFight(Boss* boss, PeopleStack& peopleItems, void (PeopleManager::*done)(bool),
-                               const char* side) {
+eng::RoutineId PeopleManager::StartFight(Boss* boss, PeopleStack& peopleItems, void (PeopleManager::*done)(bool),
+                                         const char* side) {
   if (!boss) {
     LogMissing((std::string("no ") + side + " boss registered; that fight is skipped").c_str());
-    return;
+    return {};
   }
   eng::Ref<PeopleManager> self(this);
-  Fight(boss, peopleItems, [self, done](bool bossFell) {
+  return Fight(boss, peopleItems, [self, done](bool bossFell) {
     if (PeopleManager* pm = self.Get()) (pm->*done)(bossFell);
   });
+}
+
+void PeopleManager::StopFights() {
+  if (!eng::Engine::HasCurrent()) return;
+  for (eng::RoutineId* fight : {&_blueFight, &_redFight}) {
+    if (!fight->IsNull()) eng::Routines().StopRoutine(*fight);
+    *fight = {};
+  }
 }
 
 eng::RoutineId PeopleManager::Fight(Boss* boss, PeopleStack& peopleItems, std::function<void(bool)> finsDo) {
@@ -136,26 +146,27 @@ eng::RoutineId PeopleManager::Fight(Boss* boss, PeopleStack& peopleItems, std::f
     std::function<void(bool)> finsDo;
     eng::Wait pause;       // one wait, reused for every pause of this fight
     bool resumed = false;  // false only in the first step
-    bool fell = false;     // last seen IsDie, in case the boss goes with its level
   };
   FightState state{boss, &peopleItems, std::move(finsDo), eng::Wait::Seconds(FIGHT_STEP_SECONDS)};
   return eng::Routines().StartRoutine(this, [state = std::move(state)]() mutable {
     PeopleStack& stack = *state.stack;
     Boss* b = state.boss.Get();
-    if (b && state.resumed && !stack.empty()) {
+    // The boss went with its level: this fight has nobody left to decide for.
+    if (!b) return eng::Wait::Done();
+    if (state.resumed && !stack.empty()) {
       b->SubHp();
       eng::Ref<People> top = stack.back();
       stack.pop_back();
       if (auto* person = dynamic_cast<PeopleItem*>(top.Get())) person->OnKill();
     }
     state.resumed = true;
-    if (b) state.fell = b->IsDie();
-    if (b && !state.fell && !stack.empty()) {
+    const bool fell = b->IsDie();
+    if (!fell && !stack.empty()) {
       People* top = stack.back().Get();
       b->Attack(top ? &top->object() : nullptr);
       return state.pause;
     }
-    if (state.finsDo) state.finsDo(state.fell);
+    if (state.finsDo) state.finsDo(fell);
     return eng::Wait::Done();
   });
 }
@@ -165,25 +176,33 @@ void PeopleManager::SetIdle(PeopleStack& peopleItems) {
     if (auto* person = dynamic_cast<PeopleItem*>(it->Get())) person->pIdle();
 }
 
+// Both crowds running out would otherwise lose the round twice: two
+// reactions, and a second lose page that can land on the next level.
+void PeopleManager::Decide(StatrList outcome) {
+  if (_decided) return;
+  _decided = true;
+  GameState::CurrentState = outcome;
+}
+
 void PeopleManager::OnBlueFightEnd(bool bossFell) {
   if (!bossFell) {
-    GameState::CurrentState = StatrList::Over;
+    Decide(StatrList::Over);
     eng::Log::Info("主角死亡");
     return;
   }
   killNum += 1;
   SetIdle(bluePeoples);
-  if (killNum >= BOSSES) GameState::CurrentState = StatrList::Pass;
+  if (killNum >= BOSSES) Decide(StatrList::Pass);
 }
 
 void PeopleManager::OnRedFightEnd(bool bossFell) {
   if (!bossFell) {
     eng::Log::Info("主角死亡");
-    GameState::CurrentState = StatrList::Over;
+    Decide(StatrList::Over);
     return;
   }
   killNum += 1;
   SetIdle(redPeoples);
-  if (killNum >= BOSSES) GameState::CurrentState = StatrList::Pass;
+  if (killNum >= BOSSES) Decide(StatrList::Pass);
   eng::Log::Info("Kill boss");
 }

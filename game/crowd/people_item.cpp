@@ -5,6 +5,7 @@
 #include "game/battle/boss.h"
 #include "game/battle/people_manager.h"
 #include "game/presentation/effect_item.h"
+#include "game/presentation/level_effect.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -117,8 +118,11 @@ void PeopleItem::FllowMove() {
   const float dt = eng::Time::deltaTime();
   const eng::Vec3 f = self.forward();
   self.SetForward(f + (mDir - f) * eng::Clamp01(dt * FOLLOW_TURN_RATE));
-  // mDir is the whole gap, not a direction: far-behind people run to catch up.
-  self.SetPosition(pos + mDir * dt * speed);
+  // mDir is the whole gap, not a direction: far-behind people run to catch
+  // up. A slow frame closes at most the whole gap, never more: past it the
+  // person would overshoot further each frame and never settle.
+  const bool wholeGap = dt * speed >= 1;
+  self.SetPosition(wholeGap ? pos + mDir : pos + mDir * dt * speed);
 }
 
 // ---- Walking to the boss ----------------------------------------------------------
@@ -141,11 +145,17 @@ void PeopleItem::MoveToAttack() {
   eng::SceneObject& self = object();
   const eng::Vec3 pos = self.position();
   const eng::Vec3 d = eng::Horizontal(attakPos - pos);
-  if (eng::Magnitude(d) <= ARRIVE_DISTANCE) ArriveTarget();
+  const float gap = eng::Magnitude(d);
+  if (gap <= ARRIVE_DISTANCE) ArriveTarget();
   // The arrival frame still steps toward the waypoint just reached.
   mDir = eng::Normalized(d);
   self.SetForward(mDir);
-  self.SetPosition(pos + mDir * eng::Time::deltaTime() * speed);
+  // A step never passes the waypoint: with a slow frame (20 units a second
+  // makes 3 units at 0.15 s) a person would leap across the arrival circle
+  // from side to side and never arrive.
+  const float dt = eng::Time::deltaTime();
+  const bool pastIt = dt * speed > gap;
+  self.SetPosition(pastIt ? pos + mDir * gap : pos + mDir * dt * speed);
 }
 
 void PeopleItem::ArriveTarget() {
@@ -174,8 +184,8 @@ void PeopleItem::SpawnDieEffect() {
   eng::SceneObject* effectTemplate = PeopleManager::Instance()->dieEffect.Get();
   if (!effectTemplate) return;
   eng::SceneObject& self = object();
-  eng::SceneObject* effect =
-      eng::CurrentScene().Clone(*effectTemplate, self.position() + DIE_EFFECT_LIFT, eng::kIdentity);
+  // It plays in the level and goes once played (or with the level).
+  eng::SceneObject* effect = PlayLevelEffect(*effectTemplate, self.position() + DIE_EFFECT_LIFT, eng::kIdentity);
   if (EffectItem* item = effect->GetBehaviour<EffectItem>()) {
     if (eng::MaterialPtr body = GetCurMaterial()) item->SetStartColor(body->color);
   }

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include "platform/host/device.h"
 #include "platform/input/input.h"
 #include "platform/core/log.h"
-#include "platform/core/random.h"
 #include "platform/render/render_world.h"
 #include "platform/core/time.h"
 
@@ -35,10 +35,17 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
   return text;
 }
 
-// A random identifier in the usual hyphenated form (version 4).
+// A random identifier in the usual hyphenated form (version 4). Its bits come
+// from the system, not the game's seeded stream: two launches with one seed
+// must not overwrite each other's shots, and taking one must not change what
+// the game draws next.
 std::string NewGuid() {
+  std::random_device system;
   uint8_t b[16];
-  eng::Random::Bytes(b);
+  for (int i = 0; i < 16; i += 4) {
+    uint32_t v = system();
+    for (int k = 0; k < 4; ++k) b[i + k] = static_cast<uint8_t>(v >> (8 * k));
+  }
   b[6] = static_cast<uint8_t>((b[6] & 0x0F) | 0x40);
   b[8] = static_cast<uint8_t>((b[8] & 0x3F) | 0x80);
   char text[37];

@@ -1,5 +1,7 @@
 #include "game/flow/data.h"
 
+#include <cstdint>
+
 #include "platform/host/prefs.h"
 
 namespace {
@@ -24,4 +26,10 @@ void Data::SetVib(bool isOpen) { eng::Prefs::SetInt(VIB, isOpen ? 1 : 0); }
 
 int32_t Data::GetCurLevel() { return eng::Prefs::GetInt(CUR_LEVEL, INIT_LEVEL); }
 
-void Data::UpLevel() { eng::Prefs::SetInt(CUR_LEVEL, WrapAdd(GetCurLevel(), 1)); }
+int64_t Data::ShownLevel() { return int64_t{GetCurLevel()} + 1; }
+
+void Data::UpLevel() {
+  const int32_t level = GetCurLevel();
+  // Wrapping to the most negative number would leave the level list behind.
+  eng::Prefs::SetInt(CUR_LEVEL, level == INT32_MAX ? 0 : level + 1);
+}

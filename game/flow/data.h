@@ -1,6 +1,7 @@
 // What the game keeps between launches (level reached, coins, vibration
 // switch) and the tag and layer names the content uses. Holds nothing of its
-// own: every read goes to the preference store, every change is written at once.
+// own: every read and change goes to the preference store, which saves the
+// changes at the end of the frame.
 #pragma once
 
 #include <cstdint>
@@ -26,5 +27,9 @@ class Data {
   static bool IsVibOn();
   static void SetVib(bool isOpen);
   static int32_t GetCurLevel();
+  // The level number the player sees: the saved index + 1, in 64 bits so that
+  // the largest index has a number too.
+  static int64_t ShownLevel();
+  // The next level; after the largest index the count starts again at 0.
   static void UpLevel();
 };

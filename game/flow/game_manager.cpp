@@ -15,12 +15,33 @@ constexpr int SFX_WIN = 1;
 constexpr int VIB_LOSE = 2;
 constexpr int VIB_WIN = 4;
 
-void ShowLose() {
+// The level the round was decided in. Its page is only shown while that
+// level is still the one being played: a page button pressed early (the
+// developer keys show pages at any time) loads another level, and the new
+// level's guide page must not be covered by the old round's page.
+struct DecidedIn {
+  eng::ObjectRef level;
+  bool hadLevel = false;
+
+  static DecidedIn Now() {
+    eng::SceneObject* level = LevelManager::Instance()->PlayingLevel();
+    return {level, level != nullptr};
+  }
+  bool StillPlayed() const {
+    if (!hadLevel) return true;
+    eng::SceneObject* o = level.Get();
+    return o && !o->IsDestroying();
+  }
+};
+
+void ShowLose(const DecidedIn& round) {
+  if (!round.StillPlayed()) return;
   AudioManager::PlaySFX(SFX_LOSE);
   UIManager::Instance()->ShowFailPage();
 }
 
-void ShowWin() {
+void ShowWin(const DecidedIn& round) {
+  if (!round.StillPlayed()) return;
   AudioManager::PlaySFX(SFX_WIN);
   UIManager::Instance()->ShowSuccessPage();
 }
@@ -47,7 +68,7 @@ void GameManager::Update() {
 void GameManager::OnOver() {
   VibratorManager::Trigger(VIB_LOSE);
   // Counted on the game clock, so slow motion stretches the pause.
-  eng::Routines().Delay(PAGE_DELAY, ShowLose);
+  eng::Routines().Delay(PAGE_DELAY, [round = DecidedIn::Now()] { ShowLose(round); });
   GameState::GameNone();
   roundDecided.Invoke(false);
 }
@@ -55,7 +76,7 @@ void GameManager::OnOver() {
 void GameManager::OnPass() {
   VibratorManager::Trigger(VIB_WIN);
   LevelManager::Instance()->Play();
-  eng::Routines().Delay(PAGE_DELAY, ShowWin);
+  eng::Routines().Delay(PAGE_DELAY, [round = DecidedIn::Now()] { ShowWin(round); });
   GameState::GameNone();
   roundDecided.Invoke(true);
 }

@@ -11,8 +11,15 @@
 
 namespace {
 
-// Signed remainder, as the saved index is wrapped everywhere in the game.
+// Signed remainder, as an index is wrapped over a list of the content.
 int Wrap(int value, int count) { return value % count; }
+
+// Any saved index leads to a level, a negative one too (a hand-edited or
+// damaged save): the remainder is taken to the non-negative side.
+int LevelTemplateIndex(int level, int count) {
+  const int i = level % count;
+  return i < 0 ? i + count : i;
+}
 
 // The sky for each of the first level templates; -1: the sky stays.
 int SkyForTemplate(int templateIndex) {
@@ -62,8 +69,8 @@ void LevelManager::Load(int level) {
     return;
   }
   PeopleManager::Instance()->RemoveAll();
-  const int i = Wrap(level, n);
-  if (i < 0 || !levels[i]) {
+  const int i = LevelTemplateIndex(level, n);
+  if (!levels[i]) {
     eng::Log::Warning("LevelManager: no level template for index " + std::to_string(level));
     return;
   }
@@ -99,14 +106,18 @@ void LevelManager::RestLevel() {
   Load(Data::GetCurLevel());
 }
 
-void LevelManager::Clear() {
-  // A clone cleared earlier in this frame is still a child until the frame
-  // ends; the level being played is the first one not on its way out.
+eng::SceneObject* LevelManager::PlayingLevel() const {
   eng::SceneObject* root = readLevel.Get();
   for (int c = 0; root && c < root->childCount(); ++c) {
     eng::SceneObject* child = root->GetChild(c);
-    if (child->IsDestroying()) continue;
-    eng::CurrentScene().Destroy(child);
+    if (!child->IsDestroying()) return child;
+  }
+  return nullptr;
+}
+
+void LevelManager::Clear() {
+  if (eng::SceneObject* level = PlayingLevel()) {
+    eng::CurrentScene().Destroy(level);
     return;
   }
   eng::Log::Warning("LevelManager: no level to clear");

@@ -40,6 +40,10 @@ class LevelManager : public MonoSingleton<LevelManager> {
   void RestLevel();
   void Clear();
   void Play();
+  // The level clone being played: the first child of readLevel that is not
+  // on its way out (a cleared clone stays a child until the frame ends).
+  // Null when no level is loaded.
+  eng::SceneObject* PlayingLevel() const;
   void Describe(eng::FieldVisitor& v) override;
 
  private:

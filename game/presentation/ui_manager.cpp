@@ -8,6 +8,7 @@
 #include "game/flow/level_manager.h"
 #include "game/presentation/vibrator_manager.h"
 #include "platform/input/input.h"
+#include "platform/core/time.h"
 #include "platform/core/tween.h"
 
 namespace {
@@ -73,7 +74,7 @@ void UIManager::Start() {
 
 void UIManager::Update() {
   if (guideUI && guideUI->activeSelf() && GameState::IsStateNone() && isRaycastUI() &&
-      eng::Input::GetMouseButtonDown(0)) {
+      eng::Input::GetMouseButtonDown(0) && eng::Time::frameCount() > _guideShownFrame) {
     CloseGuidePage();
     GameState::GameStart();
   }
@@ -116,7 +117,10 @@ bool UIManager::isRaycastUI() const {
 
 // ---- Pages -----------------------------------------------------------------------------
 
-void UIManager::ShowGuidePage() { SetActiveIfAny(guideUI, true); }
+void UIManager::ShowGuidePage() {
+  if (guideUI && !guideUI->activeSelf()) _guideShownFrame = eng::Time::frameCount();
+  SetActiveIfAny(guideUI, true);
+}
 
 void UIManager::CloseGuidePage() { SetActiveIfAny(guideUI, false); }
 
@@ -140,7 +144,7 @@ void UIManager::CloseAll() {
 // ---- Labels ----------------------------------------------------------------------------
 
 void UIManager::UpdateLevelText() {
-  if (levelTxt) levelTxt->text = "LEVLE " + std::to_string(int64_t{Data::GetCurLevel()} + 1);
+  if (levelTxt) levelTxt->text = "LEVLE " + std::to_string(Data::ShownLevel());
 }
 
 void UIManager::UpdateCoin() {

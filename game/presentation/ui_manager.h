@@ -3,6 +3,7 @@
 // vibration switch, and the "is the pointer over the interface" test.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "game/flow/mono_singleton.h"
@@ -56,4 +57,8 @@ class UIManager : public MonoSingleton<UIManager> {
   void UpdateDeveloperKeys();
   // Reused by isRaycastUI so the steering's per-frame test allocates nothing.
   mutable std::vector<eng::Graphic*> _hits;
+  // The frame in which the guide page last appeared. A press that went down
+  // in that frame is the one that brought the page (a page button pressed
+  // and released within one frame), not a tap on the page.
+  int64_t _guideShownFrame = -1;
 };

@@ -1,6 +1,7 @@
 #include "game/rider/jump_board.h"
 
 #include "game/battle/people_manager.h"
+#include "game/presentation/level_effect.h"
 #include "game/rider/rotate_skids.h"
 #include "platform/core/engine.h"
 
@@ -35,7 +36,7 @@ void JumpBoard::PlayFx() {
     eng::SceneObject* effect = PeopleManager::Instance()->UpEffect.Get();
     if (board && effect) {
       // The effect shoots upward: its forward along world up, its up along the road.
-      eng::CurrentScene().Clone(*effect, board->object().position(), eng::LookRotation(eng::kUp, eng::kForward));
+      PlayLevelEffect(*effect, board->object().position(), eng::LookRotation(eng::kUp, eng::kForward));
     }
     return eng::Wait::Done();
   });

@@ -13,7 +13,7 @@ constexpr float BLUE_ABOVE = 50.f;
 void ColourActivePeople(eng::SceneObject& o, ColorState colour) {
   if (!o.activeSelf()) return;
   for (auto& b : o.behaviours())
-    if (auto* person = dynamic_cast<PeopleItem*>(b.get())) person->SetCurColorState(colour);
+    if (eng::IsA<PeopleItem>(b.get())) static_cast<PeopleItem*>(b.get())->SetCurColorState(colour);
   for (int i = 0; i < o.childCount(); ++i) ColourActivePeople(*o.GetChild(i), colour);
 }
 

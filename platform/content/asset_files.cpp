@@ -1,6 +1,10 @@
 #include "platform/content/asset_files.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "platform/core/excerpt.h"
+#include "platform/core/float_text.h"
 
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -14,15 +18,40 @@ namespace {
 constexpr int kSampleRate = 22050;
 constexpr float kTwoPi = 6.2831853f;
 
+// Each channel from 0 to 1; read as double, so 1e300 is refused rather than
+// turned into infinity.
 bool ReadColor(const json& j, Color& c) {
   if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
   float f[4] = {1, 1, 1, 1};
   for (size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number()) return false;
-    f[i] = j[i].get<float>();
+    const double v = j[i].get<double>();
+    if (!(v >= 0 && v <= 1)) return false;
+    f[i] = static_cast<float>(v);
   }
   c = {f[0], f[1], f[2], f[3]};
   return true;
+}
+
+const char* const SHADERS[] = {"lit", "unlit", "sky", "particle"};
+
+std::string PointerToken(const std::string& key) {
+  std::string out;
+  for (char c : key) {
+    if (c == '~') out += "~0";
+    else if (c == '/') out += "~1";
+    else out += c;
+  }
+  return out;
+}
+
+const char* const COLOUR_EXPECTED = "[r, g, b, a] with each channel from 0 to 1";
+
+std::string Shown(const json& j) { return Excerpt(j.dump(), 60); }
+
+std::string Num(float v) {
+  char buffer[64];
+  return std::string(ShortestFloatText(v, buffer));
 }
 
 float Wave(const std::string& kind, float phase, uint32_t& noise) {
@@ -40,11 +69,11 @@ float Wave(const std::string& kind, float phase, uint32_t& noise) {
 bool Number(const json& params, const char* key, float lo, float hi, float& out, std::string& error) {
   if (!params.contains(key)) return true;
   const json& v = params[key];
-  if (!v.is_number() || v.get<float>() < lo || v.get<float>() > hi) {
-    error = std::string(key) + ": a number from " + std::to_string(lo) + " to " + std::to_string(hi);
+  if (!v.is_number() || !(v.get<double>() >= lo && v.get<double>() <= hi)) {
+    error = std::string(key) + ": a number from " + Num(lo) + " to " + Num(hi) + " (found " + Shown(v) + ")";
     return false;
   }
-  out = v.get<float>();
+  out = static_cast<float>(v.get<double>());
   return true;
 }
 
@@ -70,6 +99,15 @@ AudioClipPtr SynthesizeClip(const std::string& name, const json& params, std::st
     error = "an object of clip parameters";
     return nullptr;
   }
+  static const char* const KEYS[] = {"wave",   "frequency", "sweep", "duration", "volume",
+                                     "attack", "release",   "notes", "noteLength"};
+  for (auto it = params.begin(); it != params.end(); ++it) {
+    const std::string& key = it.key();
+    if (std::find_if(std::begin(KEYS), std::end(KEYS), [&key](const char* k) { return key == k; }) == std::end(KEYS)) {
+      error = Excerpt(key) + ": one of wave, frequency, sweep, duration, volume, attack, release, notes, noteLength";
+      return nullptr;
+    }
+  }
   std::string wave = "sine";
   if (params.contains("wave")) {
     static const char* kinds[] = {"sine", "square", "triangle", "saw", "noise"};
@@ -88,17 +126,26 @@ AudioClipPtr SynthesizeClip(const std::string& name, const json& params, std::st
       !Number(params, "noteLength", 0.02f, 5, noteLength, error))
     return nullptr;
 
+  const json* notes = params.contains("notes") ? &params["notes"] : nullptr;
+  if (notes && (!notes->is_array() || notes->empty())) {
+    error = "notes: a list of MIDI note numbers (found " + Shown(*notes) + ")";
+    return nullptr;
+  }
+  // Known before a sample is made: a long list of long notes would otherwise ask for gigabytes.
+  const double seconds = notes ? static_cast<double>(notes->size()) * noteLength : duration;
+  if (seconds > MAX_CLIP_SECONDS) {
+    error = std::string(notes ? "notes" : "duration") + ": at most " + Num(MAX_CLIP_SECONDS) +
+            " s of sound in one clip (this one lasts " + Num(static_cast<float>(seconds)) + " s)";
+    return nullptr;
+  }
+
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
   clip->sampleRate = kSampleRate;
+  clip->samples.reserve(static_cast<size_t>(seconds * kSampleRate) + 1);
   uint32_t noise = 12345;
-  if (params.contains("notes")) {
-    const json& notes = params["notes"];
-    if (!notes.is_array() || notes.empty()) {
-      error = "notes: a list of MIDI note numbers";
-      return nullptr;
-    }
-    for (auto& note : notes) {
+  if (notes) {
+    for (auto& note : *notes) {
       // Compared as 64-bit: read as int, 2^32 + 60 would pass as note 60.
       bool inRange = note.is_number_unsigned() ? note.get<uint64_t>() <= 127
                                                 : note.is_number_integer() && note.get<int64_t>() >= 0 &&
@@ -118,55 +165,122 @@ AudioClipPtr SynthesizeClip(const std::string& name, const json& params, std::st
   return clip;
 }
 
+namespace {
+
+// Reads the entries of one kind ("materials", ...) with `read`, which fills
+// the asset and adds what it finds wrong; names are shared by every kind.
+template <class A, class Read>
+void ReadKind(const json& j, const char* kind, const std::string& file, AssetCatalog& catalog,
+              std::vector<ContentProblem>& problems, Read read) {
+  if (!j.contains(kind)) return;
+  const json& entries = j[kind];
+  if (!entries.is_object()) {
+    problems.push_back({file, std::string("/") + kind, "an object of entries by name (found " + Shown(entries) + ")"});
+    return;
+  }
+  for (auto& [name, entry] : entries.items()) {
+    std::string at = std::string("/") + kind + "/" + PointerToken(name);
+    if (catalog.Find(name)) {
+      problems.push_back({file, at, "a name no other asset has (\"" + Excerpt(name) + "\" is taken)"});
+      continue;
+    }
+    auto asset = std::make_shared<A>();
+    asset->name = name;
+    if (read(*asset, entry, at)) catalog.Add(asset);
+  }
+}
+
+// Keys of an entry beyond `known`.
+void ReportUnknownKeys(const json& entry, std::initializer_list<const char*> known, const std::string& file,
+                       const std::string& at, std::vector<ContentProblem>& problems) {
+  for (auto& [key, value] : entry.items()) {
+    bool ok = false;
+    std::string names;
+    for (const char* k : known) {
+      ok = ok || key == k;
+      names += (names.empty() ? "" : ", ") + std::string(k);
+    }
+    if (!ok) problems.push_back({file, at + "/" + PointerToken(key), "one of " + names + " (\"" + Excerpt(key) + "\" is not)"});
+  }
+}
+
+}  // namespace
+
 void LoadAssets(const json& j, const std::string& file, AssetCatalog& catalog, std::vector<ContentProblem>& problems,
                 const std::string& folder) {
   (void)folder;
   if (!j.is_object()) {
-    problems.push_back({file, "", "an object with \"materials\", \"sprites\" and \"clips\""});
+    problems.push_back({file, "", "an object with \"materials\", \"sprites\" and \"clips\" (found " + Shown(j) + ")"});
     return;
   }
   for (auto& [key, value] : j.items()) {
     if (key != "materials" && key != "sprites" && key != "clips")
-      problems.push_back({file, "/" + key, "\"materials\", \"sprites\" or \"clips\""});
+      problems.push_back({file, "/" + PointerToken(key), "\"materials\", \"sprites\" or \"clips\" (\"" + Excerpt(key) + "\" is not one)"});
   }
-  if (j.contains("materials")) {
-    for (auto& [name, m] : j["materials"].items()) {
-      std::string at = "/materials/" + name;
-      auto mat = std::make_shared<Material>();
-      mat->name = name;
-      if (!m.is_object()) { problems.push_back({file, at, "an object with \"color\""}); continue; }
-      if (m.contains("color") && !ReadColor(m["color"], mat->color)) problems.push_back({file, at + "/color", "[r, g, b, a]"});
-      if (m.contains("shader")) {
-        if (m["shader"].is_string()) mat->shader = m["shader"].get<std::string>();
-        else problems.push_back({file, at + "/shader", "a shader name"});
-      }
-      if (m.contains("keywords") && m["keywords"].is_array())
-        for (auto& k : m["keywords"])
-          if (k.is_string()) mat->EnableKeyword(k.get<std::string>());
-      catalog.Add(mat);
+  ReadKind<Material>(j, "materials", file, catalog, problems, [&](Material& mat, const json& m, const std::string& at) {
+    if (!m.is_object()) {
+      problems.push_back({file, at, "an object with \"color\" (found " + Shown(m) + ")"});
+      return false;
     }
+    ReportUnknownKeys(m, {"color", "shader", "keywords"}, file, at, problems);
+    if (m.contains("color") && !ReadColor(m["color"], mat.color))
+      problems.push_back({file, at + "/color", std::string(COLOUR_EXPECTED) + " (found " + Shown(m["color"]) + ")"});
+    if (m.contains("shader")) {
+      const json& shader = m["shader"];
+      bool known = shader.is_string() && std::find(std::begin(SHADERS), std::end(SHADERS), shader.get<std::string>()) !=
+                                             std::end(SHADERS);
+      if (known) mat.shader = shader.get<std::string>();
+      else problems.push_back({file, at + "/shader", "one of lit, unlit, sky, particle (found " + Shown(shader) + ")"});
+    }
+    if (m.contains("keywords")) {
+      const json& keywords = m["keywords"];
+      bool names = keywords.is_array() && std::all_of(keywords.begin(), keywords.end(), [](const json& k) { return k.is_string(); });
+      if (!names) problems.push_back({file, at + "/keywords", "a list of keyword names (found " + Shown(keywords) + ")"});
+      else
+        for (auto& k : keywords) mat.EnableKeyword(k.get<std::string>());
+    }
+    return true;
+  });
+  ReadKind<Sprite>(j, "sprites", file, catalog, problems, [&](Sprite& sprite, const json& sp, const std::string& at) {
+    if (!sp.is_object()) {
+      problems.push_back({file, at, "an object with \"color\" (found " + Shown(sp) + ")"});
+      return false;
+    }
+    ReportUnknownKeys(sp, {"color", "shape"}, file, at, problems);
+    if (sp.contains("color") && !ReadColor(sp["color"], sprite.color))
+      problems.push_back({file, at + "/color", std::string(COLOUR_EXPECTED) + " (found " + Shown(sp["color"]) + ")"});
+    if (sp.contains("shape")) {
+      if (sp["shape"].is_string()) sprite.shape = sp["shape"].get<std::string>();
+      else problems.push_back({file, at + "/shape", "a shape name (found " + Shown(sp["shape"]) + ")"});
+    }
+    return true;
+  });
+  double secondsLeft = MAX_TOTAL_CLIP_SECONDS;
+  if (j.contains("clips") && !j["clips"].is_object()) {
+    problems.push_back({file, "/clips", "an object of entries by name (found " + Shown(j["clips"]) + ")"});
+    return;
   }
-  if (j.contains("sprites")) {
-    for (auto& [name, s] : j["sprites"].items()) {
-      std::string at = "/sprites/" + name;
-      auto sprite = std::make_shared<Sprite>();
-      sprite->name = name;
-      if (!s.is_object()) { problems.push_back({file, at, "an object with \"color\""}); continue; }
-      if (s.contains("color") && !ReadColor(s["color"], sprite->color)) problems.push_back({file, at + "/color", "[r, g, b, a]"});
-      if (s.contains("shape") && s["shape"].is_string()) sprite->shape = s["shape"].get<std::string>();
-      catalog.Add(sprite);
+  if (!j.contains("clips")) return;
+  for (auto& [name, c] : j["clips"].items()) {
+    std::string at = "/clips/" + PointerToken(name);
+    if (catalog.Find(name)) {
+      problems.push_back({file, at, "a name no other asset has (\"" + Excerpt(name) + "\" is taken)"});
+      continue;
     }
-  }
-  if (j.contains("clips")) {
-    for (auto& [name, c] : j["clips"].items()) {
-      std::string error;
-      auto clip = SynthesizeClip(name, c, error);
-      if (!clip) {
-        problems.push_back({file, "/clips/" + name, error});
-        continue;
-      }
-      catalog.Add(clip);
+    std::string error;
+    auto clip = SynthesizeClip(name, c, error);
+    if (!clip) {
+      problems.push_back({file, at, error});
+      continue;
     }
+    if (clip->length > secondsLeft) {
+      problems.push_back({file, at, "at most " + Num(MAX_TOTAL_CLIP_SECONDS) +
+                                        " s of sound in all clips together (this one goes past it)"});
+      secondsLeft = 0;
+      continue;
+    }
+    secondsLeft -= clip->length;
+    catalog.Add(clip);
   }
 }
 

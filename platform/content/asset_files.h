@@ -10,7 +10,13 @@
 // Clip parameters: wave ("sine", "square", "triangle", "saw", "noise"),
 // frequency (Hz), sweep (Hz per second), duration (s), volume (0..1),
 // attack and release (s); or notes (MIDI numbers, 0 is a rest) with
-// noteLength, which makes a phrase of that wave.
+// noteLength, which makes a phrase of that wave. A clip lasts at most
+// MAX_CLIP_SECONDS and all clips together MAX_TOTAL_CLIP_SECONDS: the
+// length is known from the parameters before any sample is made.
+//
+// Materials: color ([r, g, b, a], each 0..1), shader ("lit", "unlit",
+// "sky" or "particle"), keywords (names). Sprites: color, shape ("rect",
+// "round", "icon:<name>"). One name per asset, across every kind.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -21,6 +27,9 @@
 #include "platform/content/content.h"
 
 namespace eng {
+
+inline constexpr float MAX_CLIP_SECONDS = 60;
+inline constexpr float MAX_TOTAL_CLIP_SECONDS = 300;
 
 void LoadAssets(const nlohmann::json& j, const std::string& file, AssetCatalog& catalog,
                 std::vector<ContentProblem>& problems, const std::string& folder);

@@ -3,9 +3,11 @@
 //
 // Layout of a content folder:
 //   assets.json          materials, pictures and sound clips by name
-//   templates/*.json     one template object a file, named by its "name"
+//   templates/*.json     one template object a file, named by its file name
 //   levels/*.json        level templates (also templates, listed in play order)
 //   scene.json           {"objects": [...]}: the running scene's root objects
+// assets.json and scene.json must be there; a template name belongs to one
+// file, across templates/ and levels/.
 //
 // An object:
 //   { "name": "Cart", "tag": "Player", "layer": "Default", "active": true,
@@ -17,20 +19,40 @@
 //     "components": [ { "type": "BoxCollider", "isTrigger": true } ] }
 //
 // Field values: numbers, booleans, strings, [x,y,z] vectors, [x,y,z] Euler
-// rotations in degrees, [r,g,b,a] colours, enums as numbers or member names
-// the registry knows, lists as arrays, records as objects. References:
+// rotations in degrees, [r,g,b,a] colours with each channel from 0 to 1,
+// enums by the member names the registry knows ("Dark", not 1; an enum with
+// no names registered takes whole numbers), lists as arrays, records as
+// objects. A key appears once in its object. References:
 //   {"ref": "Cart/Wheel"}      an object of the same file by path from its root
 //   {"template": "Crate"}      a template object by name
 //   "red"                      an asset by name (materials, pictures, clips)
 // A behaviour field takes an object reference and uses the first behaviour
 // of the field's type on that object.
 //
-// Every problem is reported once as "FILE: /json/pointer: what was expected"
-// and nothing of a broken folder is put into the scene.
+// Every problem is reported once as "FILE: /json/pointer: what was expected
+// (what was found)" and nothing of a broken folder is put into the scene.
+// A template that cannot be read is named once, however many objects use it.
+//
+// Limits. Content past them is a problem like any other, never loaded: they
+// keep the loader's walk (which recurses) on the stack and a folder of a few
+// kilobytes from asking for gigabytes.
+//   one file          at most 4 MiB
+//   JSON nesting      lists and objects at most 64 deep in a file
+//   object nesting    children at most 32 deep, counting the objects an
+//                     instance brings along from its template
+//   instance nesting  instances of templates that hold instances, and so
+//                     on, at most 16 templates deep
+//   objects           at most 100,000 objects and 200,000 components built
+//                     in all, each instance counted in full
+//   sound             each clip at most 60 s, all clips 300 s together
+//                     (see asset_files.h)
+// Checking takes time linear in the size of the folder (an instance with
+// thousands of component patches included).
 #pragma once
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +71,22 @@ class AssetCatalog {
 
  private:
   std::map<std::string, std::shared_ptr<Asset>> _assets;
+};
+
+// The limits above, as the loader applies them.
+struct ContentLimits {
+  static constexpr size_t MAX_FILE_BYTES = 4u << 20;
+  static constexpr int MAX_JSON_DEPTH = 64;
+  static constexpr int MAX_OBJECT_DEPTH = 32;
+  static constexpr int MAX_TEMPLATE_NESTING = 16;
+  static constexpr size_t MAX_OBJECTS = 100000;
+  static constexpr size_t MAX_COMPONENTS = 200000;
+};
+
+// Where a piece of loaded content was written.
+struct ContentPlace {
+  std::string file;     // relative to the content folder
+  std::string pointer;  // JSON pointer inside the file
 };
 
 struct ContentProblem {
@@ -81,8 +119,26 @@ class ContentLoader {
   const AssetCatalog& Assets() const { return _assets; }
   AssetCatalog& Assets() { return _assets; }
 
-  // Whole-folder checks after loading (e.g. "the level list is empty") add problems here.
-  void AddProblem(ContentProblem p) { _problems.push_back(std::move(p)); }
+  // The scene file's objects, until AddSceneObjects moves them into the scene.
+  const std::vector<SceneObject*>& SceneObjects() const { return _sceneObjects; }
+  // Where an object or component of the loaded content is written: its own
+  // entry, or for a part an instance brought along (the instance itself
+  // included), the template's entry, unless the instance patches that
+  // component. Empty for anything the loader did not build.
+  ContentPlace PlaceOf(const SceneObject& o) const;
+  // Where an object is listed: for an instance, its own entry ({"instance":
+  // ...}); for anything else the same as PlaceOf.
+  ContentPlace EntryOf(const SceneObject& o) const;
+  ContentPlace PlaceOf(const Behaviour& b) const;
+  // The template's component that an instance's component was copied from;
+  // null for one written where it stands. A rule that finds a value wrong
+  // follows this while the template's value is wrong too, and names the
+  // template's entry once instead of every instance.
+  const Behaviour* OriginOf(const Behaviour& b) const;
+
+  // Game-level checks after loading (e.g. "the level list is empty") add
+  // problems here; a problem already listed is not listed again.
+  void AddProblem(ContentProblem p);
 
   struct Impl;  // the file walk (content.cpp)
 
@@ -90,6 +146,7 @@ class ContentLoader {
   std::unique_ptr<Impl> _impl;
   Scene& _scene;
   std::vector<ContentProblem> _problems;
+  std::set<std::string> _problemTexts;  // each problem listed once
   std::vector<SceneObject*> _levels;
   std::vector<SceneObject*> _sceneObjects;
   AssetCatalog _assets;

@@ -4,7 +4,10 @@
 #include "platform/content/animation_content.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
+#include "platform/core/excerpt.h"
+#include "platform/render/mesh_library.h"
 #include "platform/render/render.h"
+#include "platform/render/render_world.h"
 #include "platform/ui/ui.h"
 
 namespace eng {
@@ -19,19 +22,39 @@ std::unique_ptr<Behaviour> BehaviourRegistry::Make(const std::string& name) cons
 }
 
 std::string BehaviourRegistry::NameOf(const Behaviour& b) const {
-  auto it = _names.find(std::type_index(typeid(b)));
-  return it == _names.end() ? std::string() : it->second;
+  const uint16_t type = b.ClassTypeIndex();
+  return type < _names.size() ? _names[type] : std::string();
 }
 
 const std::vector<BehaviourRegistry::Check>* BehaviourRegistry::ChecksOf(const Behaviour& b) const {
-  auto it = _checks.find(std::type_index(typeid(b)));
-  return it == _checks.end() ? nullptr : &it->second;
+  const uint16_t type = b.ClassTypeIndex();
+  return type < _checks.size() && !_checks[type].empty() ? &_checks[type] : nullptr;
 }
 
 const std::vector<std::pair<std::string, int32_t>>* BehaviourRegistry::EnumMembers(const std::type_info& t) const {
   auto it = _enums.find(std::type_index(t));
   return it == _enums.end() ? nullptr : &it->second;
 }
+
+namespace {
+
+// A renderer names a shape of its engine's mesh library; an unknown name
+// would draw a cube in its place.
+template <class R>
+void CheckMeshName(BehaviourRegistry& r) {
+  r.AddCheck<R>([](const R& renderer, std::string& field) -> std::string {
+    const MeshLibrary& meshes = RenderWorld::Of(renderer.object().scene()).meshes();
+    if (meshes.Knows(renderer.mesh())) return "";
+    // "model/mesh" names a model's mesh: the animation checks look at those.
+    if (IsA<SkinnedMeshRenderer>(&renderer) && renderer.mesh().find('/') != std::string::npos) return "";
+    std::string names;
+    for (const std::string& n : meshes.Names()) names += (names.empty() ? "" : ", ") + n;
+    field = "mesh";
+    return "one of the meshes " + names + " (\"" + Excerpt(renderer.mesh()) + "\" is not one)";
+  });
+}
+
+}  // namespace
 
 void RegisterEngineTypes(BehaviourRegistry& r) {
   r.Register<BoxCollider>("BoxCollider");
@@ -50,6 +73,8 @@ void RegisterEngineTypes(BehaviourRegistry& r) {
   r.Register<Image>("Image");
   r.Register<Text>("Text");
   r.Register<Button>("Button");
+  CheckMeshName<MeshRenderer>(r);
+  CheckMeshName<SkinnedMeshRenderer>(r);
   AddAnimationChecks(r);
 }
 

@@ -33,12 +33,12 @@ class BehaviourRegistry : public EngineModule {
   template <class T>
   void Register(const std::string& name) {
     _factories[name] = [] { return std::make_unique<T>(); };
-    _names[std::type_index(typeid(T))] = name;
+    ByType(_names, TypeIndexOf<T>()) = name;
   }
   // Adds a range rule to a registered type.
   template <class T>
   void AddCheck(std::function<std::string(const T&, std::string& field)> check) {
-    _checks[std::type_index(typeid(T))].push_back(
+    ByType(_checks, TypeIndexOf<T>()).push_back(
         [check](const Behaviour& b, std::string& f) { return check(static_cast<const T&>(b), f); });
   }
   // Names of enum members, for content that writes "Red" instead of 0.
@@ -55,8 +55,14 @@ class BehaviourRegistry : public EngineModule {
 
  private:
   std::map<std::string, Factory> _factories;
-  std::map<std::type_index, std::string> _names;
-  std::map<std::type_index, std::vector<Check>> _checks;
+  // By behaviour type index (see TypeIndexOf).
+  template <class V>
+  static V& ByType(std::vector<V>& list, uint16_t type) {
+    if (list.size() <= type) list.resize(type + 1u);
+    return list[type];
+  }
+  std::vector<std::string> _names;
+  std::vector<std::vector<Check>> _checks;
   std::map<std::type_index, std::vector<std::pair<std::string, int32_t>>> _enums;
 };
 

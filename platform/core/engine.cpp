@@ -122,7 +122,8 @@ double Time::timePrecise() { return Engine::Current().clock().time; }
 double Time::unscaledTimePrecise() { return Engine::Current().clock().unscaledTime; }
 float Time::timeScale() { return Engine::Current().clock().timeScale; }
 void Time::SetTimeScale(float scale) {
-  if (!ENG_CHECK(!std::isnan(scale), "the time scale is a number")) return;
+  // Infinity too: a frame of no time at an endless scale would be NaN.
+  if (!ENG_CHECK(std::isfinite(scale), "the time scale is a finite number")) return;
   Engine::Current().clock().timeScale = scale < 0 ? 0 : scale;
 }
 float Time::fixedDeltaTime() { return Engine::Current().clock().fixedDeltaTime; }

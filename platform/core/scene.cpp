@@ -8,7 +8,6 @@
 namespace eng {
 
 namespace {
-Scene* g_current = nullptr;
 // Generations come from one counter shared by every scene, so a handle kept
 // from an earlier scene (a test, a reload) can never match a new object.
 uint32_t g_nextGen = 1;
@@ -32,10 +31,13 @@ uint32_t TakeTag() {
   return g_lastTag;
 }
 
+bool IdBefore(const Id& a, const Id& b) { return a.index != b.index ? a.index < b.index : a.gen < b.gen; }
+bool PairBefore(const std::pair<Id, Id>& a, const std::pair<Id, Id>& b) { return IdBefore(a.first, b.first); }
+
+// `map` is sorted by its first ids (see CopyAndAttach).
 Id Lookup(const std::vector<std::pair<Id, Id>>& map, Id from) {
-  for (auto& [a, b] : map)
-    if (a == from) return b;
-  return {};
+  auto it = std::lower_bound(map.begin(), map.end(), std::pair<Id, Id>{from, {}}, PairBefore);
+  return it != map.end() && it->first == from ? it->second : Id{};
 }
 
 // Re-points references inside a cloned tree at the copies.
@@ -58,15 +60,42 @@ class RemapVisitor final : public NullFieldVisitor {
 };
 }  // namespace
 
+// ---- Behaviour types ---------------------------------------------------------------
+
+namespace {
+// Answers of Derives, two bits a pair: known, and the answer. Type numbers
+// are few (one per behaviour class), so a fixed table covers them all.
+constexpr uint32_t MAX_TYPES = 512;
+constexpr uint32_t WORDS = MAX_TYPES / 64;
+uint64_t g_known[MAX_TYPES][WORDS];
+uint64_t g_derives[MAX_TYPES][WORDS];
+uint16_t g_nextType = 1;  // 0: a behaviour that has not joined a scene yet
+}  // namespace
+
+uint16_t detail::NextTypeIndex() {
+  ENG_CHECK(g_nextType < MAX_TYPES, "more behaviour classes than the type table holds");
+  return g_nextType++;
+}
+
+bool detail::Derives(uint16_t concrete, uint16_t query, bool (*probe)(const Behaviour*), const Behaviour* b) {
+  if (concrete == 0 || concrete >= MAX_TYPES || query >= MAX_TYPES) return probe(b);
+  const uint64_t bit = uint64_t{1} << (query % 64);
+  uint64_t& known = g_known[concrete][query / 64];
+  uint64_t& answer = g_derives[concrete][query / 64];
+  if (!(known & bit)) {
+    known |= bit;
+    if (probe(b)) answer |= bit;
+  }
+  return (answer & bit) != 0;
+}
+
 // ---- Handles -------------------------------------------------------------------------
 
 ObjectRef::ObjectRef(const SceneObject* o) {
   if (o) id = o->id();
 }
 
-SceneObject* ObjectRef::Get() const { return g_current ? g_current->Resolve(id) : nullptr; }
 
-Behaviour* BehaviourRefBase::GetBase() const { return g_current ? g_current->ResolveBehaviour(id) : nullptr; }
 
 // ---- Behaviour ---------------------------------------------------------------------
 
@@ -107,30 +136,37 @@ void SceneObject::SetActive(bool on) {
   _scene->RefreshActive(this);
 }
 
-Vec3 SceneObject::lossyScale() const {
-  Vec3 s = _localScale;
-  for (SceneObject* p = _parent; p; p = p->_parent) s *= p->_localScale;
-  return s;
+void SceneObject::MarkMovedTree() {
+  _stale = STALE_ALL;
+  for (SceneObject* c : _children)
+    if (c->_stale != STALE_ALL) c->MarkMovedTree();
 }
 
-Vec3 SceneObject::position() const {
-  if (!_parent) return _localPosition;
-  return _parent->TransformPoint(_localPosition);
+void SceneObject::UpdateWorldPosition() const {
+  const SceneObject& p = *_parent;
+  _worldPosition = p.position() + p.rotation() * (p.lossyScale() * _localPosition);
+  _stale &= static_cast<uint8_t>(~STALE_POSITION);
+}
+
+void SceneObject::UpdateWorldRotation() const {
+  _worldRotation = _parent->rotation() * _localRotation;
+  _stale &= static_cast<uint8_t>(~STALE_ROTATION);
+}
+
+void SceneObject::UpdateWorldScale() const {
+  _worldScale = _parent->lossyScale() * _localScale;
+  _stale &= static_cast<uint8_t>(~STALE_SCALE);
 }
 
 void SceneObject::SetPosition(const Vec3& p) {
   _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
-}
-
-Quat SceneObject::rotation() const {
-  Quat q = _localRotation;
-  for (SceneObject* p = _parent; p; p = p->_parent) q = p->_localRotation * q;
-  return q;
+  MarkMoved();
 }
 
 void SceneObject::SetRotation(const Quat& q) {
   Quat n = glm::normalize(q);
   _localRotation = _parent ? glm::normalize(glm::inverse(_parent->rotation()) * n) : n;
+  MarkMoved();
 }
 
 Vec3 SceneObject::TransformPoint(const Vec3& local) const {
@@ -150,7 +186,7 @@ void SceneObject::SetForward(const Vec3& dir) {
 
 void SceneObject::Rotate(const Vec3& axis, float degrees, Space space) {
   Quat r = AngleAxisDeg(degrees, axis);
-  if (space == Space::Self) _localRotation = glm::normalize(_localRotation * r);
+  if (space == Space::Self) SetLocalRotation(_localRotation * r);
   else SetRotation(r * rotation());
 }
 
@@ -178,8 +214,9 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);
     Vec3 ps = newParent ? newParent->lossyScale() : kOne;
-    _localScale = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
+    SetLocalScale({ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z});
   }
+  MarkMoved();
   bool inScene = newParent ? newParent->_inScene : _inScene;
   if (inScene != _inScene) _scene->MarkInScene(this, inScene);
   // A queued destruction takes what is under the object when the frame ends:
@@ -251,22 +288,20 @@ Behaviour* SceneObject::AttachBehaviour(std::unique_ptr<Behaviour> b) {
 Scene::Scene(Engine* owner) : _engine(owner), _serial(g_nextSerial++), _tag(TakeTag()) {
   _objects.emplace_back();     // index 0 is the null handle
   _behaviours.emplace_back();
-  if (!g_current) g_current = this;
+  if (!s_current) s_current = this;
 }
 
 Scene::~Scene() {
   // Tear down without hooks: the program is ending this scene wholesale.
   for (auto& slot : _objects) slot.obj.reset();
   g_liveTags[_tag] = false;
-  if (g_current == this) g_current = nullptr;
+  if (s_current == this) s_current = nullptr;
 }
 
 void Scene::ForeignHandle(Id id) const {
   ENG_CHECK(!g_liveTags[id.sceneTag()], "a handle of another running scene was used in this one");
 }
 
-Scene* Scene::Current() { return g_current; }
-void Scene::SetCurrent(Scene* s) { g_current = s; }
 
 namespace {
 // A free slot index (reused first), growing the table when none is free.
@@ -313,8 +348,12 @@ void Scene::RegisterBehaviour(Behaviour* b) {
   auto& slot = _behaviours[index];
   slot.gen = NextGen();
   slot.ptr = b;
-  slot.ticking = false;
+  slot.ticking = 0;
   b->_id = MakeId(index, slot.gen);
+  b->_type = b->ClassTypeIndex();
+  b->_phases = b->Phases();
+  // A class that skipped BehaviourOf<itself> would be cloned and dispatched as its base.
+  ENG_CHECK(b->ClassType() == typeid(*b), "a behaviour class must derive from BehaviourOf<itself>");
 }
 
 void Scene::MarkInScene(SceneObject* o, bool inScene) {
@@ -362,8 +401,12 @@ SceneObject* Scene::CopyTree(const SceneObject& src, std::vector<std::pair<Id, I
 }
 
 SceneObject* Scene::CopyAndAttach(const SceneObject& source, SceneObject* parent) {
+  ENG_CHECK(source._scene == this, "cloning an object of another scene");
   std::vector<std::pair<Id, Id>> objMap, behMap;
   SceneObject* root = CopyTree(source, objMap, behMap);
+  // Sorted, so re-pointing a tree's references costs n log n, not n squared.
+  std::sort(objMap.begin(), objMap.end(), PairBefore);
+  std::sort(behMap.begin(), behMap.end(), PairBefore);
   RemapVisitor remap(objMap, behMap);
   for (auto& [from, to] : behMap) ResolveBehaviour(to)->Describe(remap);
   if (parent) {
@@ -380,6 +423,7 @@ SceneObject* Scene::Clone(const SceneObject& source, SceneObject* parent) {
     // The source may sit under a parent: its local values are not its place.
     root->_localPosition = source.position();
     root->_localRotation = source.rotation();
+    root->MarkMoved();
   }
   MarkInScene(root, parent ? parent->_inScene : true);
   RefreshActive(root);
@@ -406,7 +450,7 @@ SceneObject* Scene::CloneAsTemplate(const SceneObject& source, SceneObject* pare
 
 void Scene::RefreshTicking(Behaviour* b) {
   auto& slot = _behaviours[b->_id.slot()];
-  slot.ticking = b->_started && b->_enableCalled && !b->_destroying;
+  slot.ticking = b->_started && b->_enableCalled && !b->_destroying ? b->_phases : 0;
 }
 
 void Scene::RefreshActive(SceneObject* o) {
@@ -483,6 +527,7 @@ void Scene::Deactivate(SceneObject* o) {
 
 void Scene::Destroy(SceneObject* o) {
   if (!o || o->_destroying) return;
+  if (!ENG_CHECK(o->_scene == this, "destroying an object of another scene")) return;
   std::vector<SceneObject*>& stack = _destroyWalk;
   stack.assign(1, o);
   while (!stack.empty()) {
@@ -512,7 +557,7 @@ void Scene::CallDestroyHooks(SceneObject* o) {
       b->_awoken = false;
       b->OnDestroy();
     }
-    _behaviours[b->_id.slot()].ticking = false;
+    _behaviours[b->_id.slot()].ticking = 0;
   }
   o->_activeInHierarchy = false;
   for (size_t i = 0; i < o->_children.size(); ++i) CallDestroyHooks(o->_children[i]);
@@ -521,7 +566,7 @@ void Scene::CallDestroyHooks(SceneObject* o) {
 void Scene::ReleaseBehaviour(Behaviour* b) {
   auto& slot = _behaviours[b->_id.slot()];
   slot.ptr = nullptr;
-  slot.ticking = false;
+  slot.ticking = 0;
   slot.gen = 0;
   _freeBehaviours.push_back(b->_id.slot());
 }
@@ -589,28 +634,6 @@ void Scene::UnloadScene() {
 
 // ---- Scene: lookups and dispatch ---------------------------------------------------
 
-SceneObject* Scene::Resolve(Id id) const {
-  if (id.sceneTag() != _tag) {
-    if (!id.IsNull()) ForeignHandle(id);
-    return nullptr;
-  }
-  const uint32_t i = id.slot();
-  if (i >= _objects.size()) return nullptr;
-  auto& slot = _objects[i];
-  return slot.gen == id.gen ? slot.obj.get() : nullptr;
-}
-
-Behaviour* Scene::ResolveBehaviour(Id id) const {
-  if (id.sceneTag() != _tag) {
-    if (!id.IsNull()) ForeignHandle(id);
-    return nullptr;
-  }
-  const uint32_t i = id.slot();
-  if (i >= _behaviours.size()) return nullptr;
-  auto& slot = _behaviours[i];
-  return slot.gen == id.gen ? slot.ptr : nullptr;
-}
-
 std::vector<SceneObject*> Scene::Roots() const {
   std::vector<SceneObject*> out;
   for (auto* r : _roots)
@@ -633,24 +656,24 @@ void Scene::RunStarts() {
 }
 
 template <class Fn>
-void Scene::Dispatch(Fn fn) {
+void Scene::Dispatch(uint8_t phase, Fn fn) {
   // The range is fixed at the start: behaviours added during the pass join
   // next frame; slots freed during the pass read as not ticking.
   const size_t n = _behaviours.size();
   for (size_t i = 1; i < n; ++i) {
     const BehaviourSlot& slot = _behaviours[i];
-    if (slot.ticking) fn(slot.ptr);
+    if (slot.ticking & phase) fn(slot.ptr);
   }
 }
 
 void Scene::RunFixedUpdate() {
-  Dispatch([](Behaviour* b) { b->FixedUpdate(); });
+  Dispatch(Behaviour::FIXED_UPDATE, [](Behaviour* b) { b->FixedUpdate(); });
 }
 void Scene::RunUpdate() {
-  Dispatch([](Behaviour* b) { b->Update(); });
+  Dispatch(Behaviour::UPDATE, [](Behaviour* b) { b->Update(); });
 }
 void Scene::RunLateUpdate() {
-  Dispatch([](Behaviour* b) { b->LateUpdate(); });
+  Dispatch(Behaviour::LATE_UPDATE, [](Behaviour* b) { b->LateUpdate(); });
 }
 
 }  // namespace eng

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -47,6 +48,30 @@ struct Id {
   uint32_t sceneTag() const { return index >> TAG_SHIFT; }
   bool operator==(const Id&) const = default;
 };
+
+// ---- Behaviour types ----------------------------------------------------------------
+// Every behaviour class gets a small number the first time it is asked for,
+// and each behaviour remembers its own class's number. "Is this behaviour a
+// T?" is then a compare, or a look into a table that remembers each answer
+// the language's own cast gave once; no lookup by type walks a class tree
+// more than once per pair of classes.
+
+namespace detail {
+uint16_t NextTypeIndex();
+// Whether class `concrete` is (or derives from) class `query`; `probe` is the
+// cast that answers it the first time, for one behaviour of that class.
+bool Derives(uint16_t concrete, uint16_t query, bool (*probe)(const Behaviour*), const Behaviour* b);
+}  // namespace detail
+
+template <class T>
+uint16_t TypeIndexOf() {
+  static const uint16_t index = detail::NextTypeIndex();
+  return index;
+}
+
+// Whether `b` is a T (its own class or one derived from it).
+template <class T>
+bool IsA(const Behaviour* b);
 
 // ---- Handles -------------------------------------------------------------------
 
@@ -84,7 +109,7 @@ class Ref : public BehaviourRefBase {
   T& operator*() const { return *Get(); }
   explicit operator bool() const { return Get() != nullptr; }
   bool operator==(const Ref& o) const { return GetBase() == o.GetBase(); }  // see ObjectRef
-  static bool Accepts(const Behaviour* b) { return dynamic_cast<const T*>(b) != nullptr; }
+  static bool Accepts(const Behaviour* b) { return b && IsA<T>(b); }
 };
 
 // ---- Behaviour -------------------------------------------------------------------
@@ -122,11 +147,22 @@ class Behaviour {
   // A copy with the same field values (BehaviourOf implements it).
   virtual std::unique_ptr<Behaviour> CloneBehaviour() const = 0;
 
+  // The frame steps a class overrides (BehaviourOf works it out), so the
+  // frame loop calls nothing a behaviour does not have.
+  enum Phase : uint8_t { FIXED_UPDATE = 1, UPDATE = 2, LATE_UPDATE = 4 };
+  virtual uint8_t Phases() const = 0;
+  // This behaviour's own class, for IsA (set when it joins a scene).
+  uint16_t typeIndex() const { return _type; }
+  virtual uint16_t ClassTypeIndex() const = 0;
+  virtual const std::type_info& ClassType() const = 0;
+
  private:
   friend class Scene;
   friend class SceneObject;
   SceneObject* _object = nullptr;
   Id _id;
+  uint16_t _type = 0;
+  uint8_t _phases = 0;
   bool _enabled = true;
   bool _awoken = false;
   bool _enableCalled = false;  // OnEnable ran and OnDisable has not yet
@@ -135,8 +171,10 @@ class Behaviour {
   bool _destroying = false;
 };
 
-// Derive behaviours from BehaviourOf<Self> (or BehaviourOf<Self, Base>) to get
-// cloning by copy constructor.
+// Derive every behaviour class from BehaviourOf<Self> (or BehaviourOf<Self,
+// Base>): it gives cloning by copy constructor, the class's type index, and
+// the list of frame steps the class overrides. A class deriving from
+// another behaviour class without it is a misuse the scene reports.
 template <class Derived, class Base = Behaviour>
 class BehaviourOf : public Base {
  public:
@@ -144,6 +182,17 @@ class BehaviourOf : public Base {
   std::unique_ptr<Behaviour> CloneBehaviour() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
   }
+  uint8_t Phases() const override {
+    // A step the class does not declare anywhere below Behaviour is still Behaviour's own.
+    using Plain = void (Behaviour::*)();
+    uint8_t p = 0;
+    if constexpr (!std::is_same_v<decltype(&Derived::FixedUpdate), Plain>) p |= Behaviour::FIXED_UPDATE;
+    if constexpr (!std::is_same_v<decltype(&Derived::Update), Plain>) p |= Behaviour::UPDATE;
+    if constexpr (!std::is_same_v<decltype(&Derived::LateUpdate), Plain>) p |= Behaviour::LATE_UPDATE;
+    return p;
+  }
+  uint16_t ClassTypeIndex() const override { return TypeIndexOf<Derived>(); }
+  const std::type_info& ClassType() const override { return typeid(Derived); }
 };
 
 // ---- Scene object ------------------------------------------------------------------
@@ -179,22 +228,49 @@ class SceneObject {
   bool IsDestroying() const { return _destroying; }
 
   // ---- Transform (world unless named local)
-  Vec3 position() const;
+  // World values are kept per object and worked out again only after a
+  // change above or at the object (a write marks the object and everything
+  // below it), so a read costs the same at any depth.
+  Vec3 position() const {
+    if (!_parent) return _localPosition;
+    if (_stale & STALE_POSITION) UpdateWorldPosition();
+    return _worldPosition;
+  }
   void SetPosition(const Vec3& p);
-  Quat rotation() const;
+  Quat rotation() const {
+    if (!_parent) return _localRotation;
+    if (_stale & STALE_ROTATION) UpdateWorldRotation();
+    return _worldRotation;
+  }
   void SetRotation(const Quat& q);
   Vec3 eulerAngles() const { return ToEulerDeg(rotation()); }
   void SetEulerAngles(const Vec3& deg) { SetRotation(EulerDeg(deg)); }
   const Vec3& localPosition() const { return _localPosition; }
-  void SetLocalPosition(const Vec3& p) { _localPosition = p; }
+  void SetLocalPosition(const Vec3& p) {
+    _localPosition = p;
+    MarkMoved();
+  }
   const Quat& localRotation() const { return _localRotation; }
-  void SetLocalRotation(const Quat& q) { _localRotation = glm::normalize(q); }
+  void SetLocalRotation(const Quat& q) {
+    _localRotation = glm::normalize(q);
+    MarkMoved();
+  }
   Vec3 localEulerAngles() const { return ToEulerDeg(_localRotation); }
-  void SetLocalEulerAngles(const Vec3& deg) { _localRotation = EulerDeg(deg); }
+  void SetLocalEulerAngles(const Vec3& deg) {
+    _localRotation = EulerDeg(deg);
+    MarkMoved();
+  }
   const Vec3& localScale() const { return _localScale; }
-  void SetLocalScale(const Vec3& s) { _localScale = s; }
+  void SetLocalScale(const Vec3& s) {
+    _localScale = s;
+    MarkMoved();
+  }
   // Product of the local scales up the chain (exact for unrotated or uniform scales).
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const {
+    if (!_parent) return _localScale;
+    if (_stale & STALE_SCALE) UpdateWorldScale();
+    return _worldScale;
+  }
 
   Vec3 forward() const { return rotation() * kForward; }
   Vec3 right() const { return rotation() * kRight; }
@@ -231,7 +307,7 @@ class SceneObject {
   template <class T>
   T* GetBehaviour() const {
     for (auto& b : _behaviours)
-      if (auto* t = dynamic_cast<T*>(b.get())) return t;
+      if (IsA<T>(b.get())) return static_cast<T*>(b.get());
     return nullptr;
   }
   // On this object or below it, depth first; inactive objects only if asked.
@@ -247,7 +323,7 @@ class SceneObject {
   void GetBehavioursInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !_activeInHierarchy && _inScene) return;
     for (auto& b : _behaviours)
-      if (auto* t = dynamic_cast<T*>(b.get())) out.push_back(t);
+      if (IsA<T>(b.get())) out.push_back(static_cast<T*>(b.get()));
     for (auto* c : _children) c->GetBehavioursInChildren<T>(out, includeInactive);
   }
   // On this object or any parent.
@@ -264,6 +340,23 @@ class SceneObject {
   friend class Behaviour;
   SceneObject() = default;
 
+  // Which kept world values are out of date. Each is worked out on its own
+  // when read (a mover that only reads its position pays for no rotation).
+  enum : uint8_t { STALE_POSITION = 1, STALE_ROTATION = 2, STALE_SCALE = 4, STALE_ALL = 7 };
+  // Marks this object's world values, and all below it, as out of date.
+  // Below a wholly marked object everything is marked already, so the walk
+  // stops there. A root keeps no world values of its own: its children are
+  // always looked at.
+  void MarkMoved() {
+    if (_children.empty()) _stale = STALE_ALL;
+    else if (_stale != STALE_ALL || !_parent) MarkMovedTree();
+  }
+  void MarkMovedTree();
+  // For objects with a parent (a root's world values are its local ones).
+  void UpdateWorldPosition() const;
+  void UpdateWorldRotation() const;
+  void UpdateWorldScale() const;
+
   Scene* _scene = nullptr;
   Id _id;
   std::string _name;
@@ -278,6 +371,11 @@ class SceneObject {
   Vec3 _localPosition{0, 0, 0};
   Quat _localRotation{1, 0, 0, 0};
   Vec3 _localScale{1, 1, 1};
+  // World placement as of the last reads; see _stale. Unused for a root object.
+  mutable Vec3 _worldPosition{0, 0, 0};
+  mutable Quat _worldRotation{1, 0, 0, 0};
+  mutable Vec3 _worldScale{1, 1, 1};
+  mutable uint8_t _stale = STALE_ALL;
   SceneObject* _parent = nullptr;
   std::vector<SceneObject*> _children;
   std::vector<std::unique_ptr<Behaviour>> _behaviours;
@@ -298,8 +396,8 @@ class Scene {
   uint64_t serial() const { return _serial; }
 
   // The scene that handles resolve against (set by the Engine that owns it).
-  static Scene* Current();
-  static void SetCurrent(Scene* s);
+  static Scene* Current() { return s_current; }
+  static void SetCurrent(Scene* s) { s_current = s; }
 
   // ---- Making objects
   // An empty, active, named object in the running scene.
@@ -339,7 +437,7 @@ class Scene {
     for (size_t i = 1; i < _behaviours.size(); ++i) {
       Behaviour* b = _behaviours[i].ptr;
       if (!b || !b->_object->_activeInHierarchy) continue;
-      if (auto* t = dynamic_cast<T*>(b)) return t;
+      if (IsA<T>(b)) return static_cast<T*>(b);
     }
     return nullptr;
   }
@@ -349,7 +447,7 @@ class Scene {
     for (size_t i = 1; i < _behaviours.size(); ++i) {
       Behaviour* b = _behaviours[i].ptr;
       if (!b || !b->_object->_activeInHierarchy) continue;
-      if (auto* t = dynamic_cast<T*>(b)) fn(t);
+      if (IsA<T>(b)) fn(static_cast<T*>(b));
     }
   }
   // Root objects of the running scene, in creation order.
@@ -372,7 +470,9 @@ class Scene {
   struct BehaviourSlot {
     Behaviour* ptr = nullptr;
     uint32_t gen = 0;
-    bool ticking = false;  // started, active and enabled: gets Update and friends
+    // The frame steps it gets now: those its class has, while it is
+    // started, active and enabled; 0 otherwise.
+    uint8_t ticking = 0;
   };
 
   SceneObject* NewObject(std::string name, SceneObject* parent, bool inScene);
@@ -392,10 +492,12 @@ class Scene {
   void Release(SceneObject* o);
   void ReleaseBehaviour(Behaviour* b);
   template <class Fn>
-  void Dispatch(Fn fn);
+  void Dispatch(uint8_t phase, Fn fn);
 
   // A handle whose tag is not ours: empty if its scene has ended, a misuse if it lives.
   void ForeignHandle(Id id) const;
+
+  static inline Scene* s_current = nullptr;
   Id MakeId(uint32_t slot, uint32_t gen) const { return {slot | (_tag << Id::TAG_SHIFT), gen}; }
 
   Engine* _engine;
@@ -437,6 +539,51 @@ class StaticRef {
 };
 
 // ---- Template definitions ---------------------------------------------------------
+
+// Handles resolve in a few instructions: the tag, the slot's range, the generation.
+inline SceneObject* Scene::Resolve(Id id) const {
+  if (id.sceneTag() != _tag) {
+    if (!id.IsNull()) ForeignHandle(id);
+    return nullptr;
+  }
+  const uint32_t i = id.slot();
+  if (i >= _objects.size()) return nullptr;
+  const ObjectSlot& slot = _objects[i];
+  return slot.gen == id.gen ? slot.obj.get() : nullptr;
+}
+
+inline Behaviour* Scene::ResolveBehaviour(Id id) const {
+  if (id.sceneTag() != _tag) {
+    if (!id.IsNull()) ForeignHandle(id);
+    return nullptr;
+  }
+  const uint32_t i = id.slot();
+  if (i >= _behaviours.size()) return nullptr;
+  const BehaviourSlot& slot = _behaviours[i];
+  return slot.gen == id.gen ? slot.ptr : nullptr;
+}
+
+inline SceneObject* ObjectRef::Get() const {
+  const Scene* s = Scene::Current();
+  return s ? s->Resolve(id) : nullptr;
+}
+
+inline Behaviour* BehaviourRefBase::GetBase() const {
+  const Scene* s = Scene::Current();
+  return s ? s->ResolveBehaviour(id) : nullptr;
+}
+
+template <class T>
+bool IsA(const Behaviour* b) {
+  if constexpr (std::is_same_v<T, Behaviour>) {
+    return true;
+  } else {
+    const uint16_t query = TypeIndexOf<T>();
+    if (b->typeIndex() == query) return true;
+    return detail::Derives(b->typeIndex(), query, [](const Behaviour* x) { return dynamic_cast<const T*>(x) != nullptr; },
+                           b);
+  }
+}
 
 template <class T>
 Ref<T>::Ref(const T* b) {

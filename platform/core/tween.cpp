@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/check.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 
 namespace eng {
 
 float Evaluate(Ease e, float t) {
-  t = Clamp01(t);
+  // A NaN time must not reach the curves: every step would then write NaN.
+  t = t > 0 ? Clamp01(t) : 0;
   switch (e) {
     case Ease::Linear: return t;
     case Ease::OutQuad: return t * (2 - t);
@@ -33,6 +35,9 @@ struct TweenStore::Tween {
 };
 
 namespace {
+// Way-points of one shake at most (a second of shake at a vibrato of 1000).
+constexpr int MAX_SHAKE_SEGMENTS = 1000;
+
 // From 1, shared by every engine: 0 is the empty handle.
 uint32_t g_nextTweenId = 1;
 
@@ -139,8 +144,13 @@ TweenHandle Tweens::ShakePosition(SceneObject* o, float duration, const Vec3& st
                                   float randomness, bool fadeOut) {
   ObjectRef ref(o);
   Vec3 origin = o->localPosition();
-  // Pick the way-points now, so a seed gives the same shake every run.
-  int segments = std::max(2, static_cast<int>(static_cast<float>(vibrato) * duration));
+  // Pick the way-points now, so a seed gives the same shake every run. The
+  // count is cut before it becomes an int: a long or endless shake (or a
+  // NaN duration) has no int to be.
+  const float wanted = static_cast<float>(vibrato) * duration;
+  const int segments = wanted >= static_cast<float>(MAX_SHAKE_SEGMENTS) ? MAX_SHAKE_SEGMENTS
+                       : wanted > 2                                     ? static_cast<int>(wanted)
+                                                                        : 2;
   std::vector<Vec3> points;
   points.reserve(static_cast<size_t>(segments) + 1);
   points.push_back(kZero);
@@ -161,6 +171,11 @@ TweenHandle Tweens::ShakePosition(SceneObject* o, float duration, const Vec3& st
 }
 
 void TweenStore::Tick(float scaledDt, float unscaledDt) {
+  // The frame loop hands over checked times; a NaN here would make every
+  // animation's position NaN for good.
+  if (!ENG_CHECK(std::isfinite(scaledDt) && std::isfinite(unscaledDt) && scaledDt >= 0 && unscaledDt >= 0,
+                 "an animation step lasts a finite, non-negative time"))
+    return;
   auto& v = _tweens;
   const size_t n = v.size();  // tweens started by callbacks join next tick
   // A callback may also KillAll, which empties the list under us.

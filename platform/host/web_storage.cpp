@@ -31,6 +31,22 @@ EM_JS(int, twotone_storage_set, (const char* key, const char* text), {
   }
 });
 
+// Stores a copy of one item under another name and reads it back: true only
+// when the copy holds exactly what the original does.
+EM_JS(int, twotone_storage_copy_item, (const char* from, const char* to), {
+  try {
+    var text = window.localStorage.getItem(UTF8ToString(from));
+    if (text === null) return 0;
+    var name = UTF8ToString(to);
+    window.localStorage.setItem(name, text);
+    if (window.localStorage.getItem(name) === text) return 1;
+    window.localStorage.removeItem(name);
+    return 0;
+  } catch (e) {
+    return 0;
+  }
+});
+
 EM_JS(void, twotone_storage_remove, (const char* key), {
   try {
     window.localStorage.removeItem(UTF8ToString(key));
@@ -51,6 +67,12 @@ bool WebStorage::Get(const std::string& key, std::string& text) {
 
 bool WebStorage::Set(const std::string& key, const std::string& text) {
   return twotone_storage_set(key.c_str(), text.c_str()) != 0;
+}
+
+bool WebStorage::Has(const std::string& key) { return twotone_storage_length(key.c_str()) >= 0; }
+
+bool WebStorage::Copy(const std::string& from, const std::string& to) {
+  return twotone_storage_copy_item(from.c_str(), to.c_str()) != 0;
 }
 
 void WebStorage::Remove(const std::string& key) { twotone_storage_remove(key.c_str()); }

@@ -14,6 +14,10 @@ class WebStorage {
   // False when the browser refuses (storage full or switched off).
   static bool Set(const std::string& key, const std::string& text);
   static void Remove(const std::string& key);
+  static bool Has(const std::string& key);
+  // Stores a copy of item `from` as `to`, checked by reading it back; false
+  // (and no `to`) when there is no such item or no room for the copy.
+  static bool Copy(const std::string& from, const std::string& to);
 };
 
 }  // namespace eng

@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/core/excerpt.h"
 #include "platform/core/time.h"
 
 namespace eng {
@@ -152,19 +153,16 @@ std::string ParseEvent(std::istringstream& words, ScriptedInput::Event& e) {
     e.kind = Kind::Key;
     if (!(words >> a)) return "expected a key name after 'key'";
     e.key = KeyFromName(a);
-    if (e.key == Key::Count) return "unknown key '" + a + "'";
+    if (e.key == Key::Count) return "unknown key '" + Excerpt(a) + "'";
   } else if (kind == "screen") {
     e.kind = Kind::Screen;
-    int w = 0, h = 0;
-    if (!(words >> a >> b) || !ParseInt(a, w) || !ParseInt(b, h) || w <= 0 || h <= 0)
+    if (!(words >> a >> b) || !ParseInt(a, e.width) || !ParseInt(b, e.height) || e.width <= 0 || e.height <= 0)
       return "expected a positive <width> <height> after 'screen'";
-    e.x = static_cast<float>(w);
-    e.y = static_cast<float>(h);
   } else {
-    return "unknown event '" + kind + "' (expected down, move, up, key or screen)";
+    return "unknown event '" + Excerpt(kind) + "' (expected down, move, up, key or screen)";
   }
   std::string extra;
-  if (words >> extra) return "unexpected '" + extra + "' after the event";
+  if (words >> extra) return "unexpected '" + Excerpt(extra) + "' after the event";
   return "";
 }
 
@@ -190,9 +188,9 @@ bool ScriptedInput::Parse(const std::string& text, std::vector<Event>& out, std:
     std::string timeText;
     if (!(words >> timeText)) continue;  // blank or comment only
     Event e;
-    if (!ParseDouble(timeText, e.time)) return fail("expected a time in seconds, got '" + timeText + "'");
+    if (!ParseDouble(timeText, e.time)) return fail("expected a time in seconds, got '" + Excerpt(timeText) + "'");
     if (!events.empty() && e.time < events.back().time)
-      return fail("time " + timeText + " is earlier than the event before it");
+      return fail("time " + Excerpt(timeText) + " is earlier than the event before it");
     std::string problem = ParseEvent(words, e);
     if (!problem.empty()) return fail(problem);
     events.push_back(e);
@@ -237,7 +235,7 @@ void ScriptedInput::BeginFrame() {
         input.KeyDown(e.key);
         if (int i = KeyIndex(e.key); i >= 0) _pressedKeys[i] = true;
         break;
-      case Event::Kind::Screen: input.SetScreenSize(static_cast<int>(e.x), static_cast<int>(e.y)); break;
+      case Event::Kind::Screen: input.SetScreenSize(e.width, e.height); break;
     }
   }
 }

@@ -91,11 +91,12 @@ class ScriptedInput : public EngineModule {
   struct Event {
     double time = 0;
     enum class Kind { Down, Move, Up, Key, Screen } kind = Kind::Move;
-    float x = 0, y = 0;
+    float x = 0, y = 0;       // pointer events, pixels
+    int width = 0, height = 0;  // screen events, pixels (kept whole: a float cannot hold every int)
     Key key = Key::Count;
   };
   // Parses the text; on a bad line returns false and sets `error` to
-  // "line N: what was expected".
+  // "line N: what was expected", with the bad word quoted cut short.
   static bool Parse(const std::string& text, std::vector<Event>& out, std::string& error);
   // Makes sure the input module exists before the frame loop walks the
   // modules (adding one from inside BeginFrame would disturb that walk).

@@ -14,9 +14,9 @@ namespace eng::physics {
 
 
 ColliderType TypeOf(const Collider& c) {
-  if (dynamic_cast<const BoxCollider*>(&c)) return ColliderType::Box;
-  if (dynamic_cast<const SphereCollider*>(&c)) return ColliderType::Sphere;
-  if (dynamic_cast<const CapsuleCollider*>(&c)) return ColliderType::Capsule;
+  if (IsA<BoxCollider>(&c)) return ColliderType::Box;
+  if (IsA<SphereCollider>(&c)) return ColliderType::Sphere;
+  if (IsA<CapsuleCollider>(&c)) return ColliderType::Capsule;
   return ColliderType::Other;
 }
 

@@ -58,8 +58,9 @@ void CollectHits(const SceneObject& o, const Vec2& point, std::vector<Graphic*>&
   const UIRect* rect = o.GetBehaviour<UIRect>();
   if (rect && rect->Contains(point)) {
     for (auto& b : o.behaviours()) {
-      auto* g = dynamic_cast<Graphic*>(b.get());
-      if (g && g->raycastTarget && g->isActiveAndEnabled()) hits.push_back(g);
+      if (!IsA<Graphic>(b.get())) continue;
+      auto* g = static_cast<Graphic*>(b.get());
+      if (g->raycastTarget && g->isActiveAndEnabled()) hits.push_back(g);
     }
   }
   for (int i = 0; i < o.childCount(); ++i) {

@@ -1,155 +1,171 @@
-// The headless runner as the command line drives it: its options, what it
-// reports per round, and how the content plays level after level.
+// The command line read without running a game: values are checked, never
+// clamped or guessed, and a run nobody can press is refused with directions.
+#include "app/command_line.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
+#include <string>
+#include <vector>
 
-#include "app/runner.h"
-#include "game/battle/people_manager.h"
-#include "game/crowd/player.h"
-#include "game/flow/game_manager.h"
-#include "game/flow/level_manager.h"
-#include "game/presentation/ui_manager.h"
+#include "app/version.h"
 #include "tests/app/content_copy.h"
 
 namespace {
 
-RunOptions OptionsFor(const ContentCopy& content) {
-  RunOptions o;
-  o.contentDir = content.dir();
-  o.prefsFile = content.path("prefs.json");
-  return o;
+struct Parsed {
+  bool run = false;
+  int exitCode = -1;
+  CommandLine cl;
+  std::string out, err;
+};
+
+Parsed Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "twotone");
+  std::vector<const char*> argv;
+  for (auto& a : args) argv.push_back(a.c_str());
+  Parsed p;
+  std::ostringstream out, err;
+  p.run = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), p.cl, p.exitCode, out, err);
+  p.out = out.str();
+  p.err = err.str();
+  return p;
 }
 
-std::string Play(HeadlessRunner& runner, const RunOptions& o) {
-  std::vector<std::string> problems;
-  EXPECT_TRUE(runner.Setup(o, problems)) << (problems.empty() ? "" : problems[0]);
-  std::ostringstream out;
-  runner.Run(out);
-  return out.str();
-}
-
-int LineCount(const std::string& text) {
-  int n = 0;
-  for (char c : text) n += c == '\n';
-  return n;
-}
-
-TEST(CommandLine, RoundsStopsAfterThatManyRoundLines) {
-  for (int rounds : {0, 3}) {
-    ContentCopy content;
-    RunOptions o = OptionsFor(content);
-    o.bot = true;
-    o.rounds = rounds;
-    HeadlessRunner runner;
-    std::string out = Play(runner, o);
-    EXPECT_EQ(LineCount(out), rounds) << out;
-    EXPECT_EQ(runner.Rounds().size(), static_cast<size_t>(rounds));
-  }
-}
-
-TEST(CommandLine, ZeroFramesRunsNothing) {
-  ContentCopy content;
-  RunOptions o = OptionsFor(content);
-  o.bot = true;
-  o.frames = 0;
-  HeadlessRunner runner;
-  EXPECT_EQ(Play(runner, o), "");
-  EXPECT_EQ(runner.FramesRun(), 0);
-}
-
-TEST(CommandLine, BrokenFileOptionsAreProblemsOfSetup) {
+TEST(CommandLine, BadValuesAreRefusedNamingTheOption) {
   ContentCopy content;
   struct Case {
-    const char* what;
-    std::string input, log;
+    std::vector<std::string> args;
+    const char* option;
   } cases[] = {
-      {"missing input script", content.path("no-such-input.txt"), ""},
-      {"log in a folder that does not exist", "", content.path("no-such-folder/log.txt")},
-      {"log that is a folder", "", content.dir()},
+      {{"--frames", "99999999999999999999"}, "--frames"},
+      {{"--frames", "-5"}, "--frames"},
+      {{"--frames", ""}, "--frames"},
+      {{"--frames", "1e3"}, "--frames"},
+      {{"--frames", "0x10"}, "--frames"},
+      {{"--rounds", "-1"}, "--rounds"},
+      {{"--rounds", "99999999999"}, "--rounds"},
+      {{"--seed", "-1"}, "--seed"},
+      {{"--seed", "1.5"}, "--seed"},
+      {{"--seed", "18446744073709551616"}, "--seed"},
+      {{"--frame-time", "nan"}, "--frame-time"},
+      {{"--frame-time", "inf"}, "--frame-time"},
+      {{"--frame-time", "0"}, "--frame-time"},
+      {{"--frame-time", "0.6"}, "--frame-time"},
+      {{"--frame-time", "1/60"}, "--frame-time"},
+      {{"--size", "0x800"}, "--size"},
+      {{"--size", "450"}, "--size"},
+      {{"--size", "450x800x2"}, "--size"},
+      {{"--size", "-450x800"}, "--size"},
+      {{"--check-content", ""}, "--check-content"},
+      {{"--content", ""}, "--content"},
+      {{"--prefs", ""}, "--prefs"},
+      {{"--log", ""}, "--log"},
+      {{"--screenshot", ""}, "--screenshot"},
+      {{"--input", ""}, "--input"},
+      {{"--input", content.dir()}, "--input"},
+      {{"--input", content.path("no-such-script.txt")}, "--input"},
+      {{"--headless", "--bot", "--size", "450x800"}, "--size"},
+      {{"--quiet", "--verbose"}, "--verbose"},
+      {{"--no-such-option"}, "--no-such-option"},
   };
   for (auto& c : cases) {
-    RunOptions o = OptionsFor(content);
-    o.inputFile = c.input;
-    o.logFile = c.log;
-    HeadlessRunner runner;
-    std::vector<std::string> problems;
-    EXPECT_FALSE(runner.Setup(o, problems)) << c.what;
-    ASSERT_EQ(problems.size(), 1u) << c.what;
-    EXPECT_NE(problems[0].find(c.input.empty() ? c.log : c.input), std::string::npos) << problems[0];
+    std::string shown;
+    for (auto& a : c.args) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    Parsed p = Parse(c.args);
+    EXPECT_FALSE(p.run);
+    EXPECT_EQ(p.exitCode, 2);
+    EXPECT_NE(p.err.find(c.option), std::string::npos) << p.err;
   }
 }
 
-// A round decided by a later game in the same process must not reach a runner that is gone.
-TEST(CommandLine, AFinishedRunnersRoundListenerGoesWithItsGame) {
-  ContentCopy content;
-  RunOptions o = OptionsFor(content);
-  o.frames = 1;
-  {
-    HeadlessRunner first;
-    Play(first, o);
-    ASSERT_EQ(GameManager::Instance()->roundDecided.Count(), 1u);
-  }
-  HeadlessRunner second;
-  Play(second, o);
-  EXPECT_EQ(GameManager::Instance()->roundDecided.Count(), 1u);
+TEST(CommandLine, GoodValuesAreReadExactly) {
+  Parsed p = Parse({"--headless", "--bot", "--frames", "9223372036854775807", "--rounds", "0", "--seed",
+                    "18446744073709551615", "--frame-time", "0.02", "--prefs", "save.json", "--log", "run.log"});
+  ASSERT_TRUE(p.run) << p.err;
+  EXPECT_EQ(p.cl.run.frames, INT64_MAX);
+  EXPECT_EQ(p.cl.run.rounds, 0);
+  EXPECT_EQ(p.cl.run.seed, UINT64_MAX);
+  EXPECT_FLOAT_EQ(p.cl.run.frameTime, 0.02f);
+  EXPECT_EQ(p.cl.run.prefsFile, "save.json");
+  EXPECT_EQ(p.cl.run.logFile, "run.log");
+  EXPECT_TRUE(p.cl.seedGiven);
+
+  Parsed w = Parse({"--size", "720x1280", "--stats", "--verbose"});
+  ASSERT_TRUE(w.run) << w.err;
+  EXPECT_EQ(w.cl.windowWidth, 720);
+  EXPECT_EQ(w.cl.windowHeight, 1280);
+  EXPECT_TRUE(w.cl.stats);
+  EXPECT_TRUE(w.cl.verbose);
+  EXPECT_FALSE(w.cl.seedGiven);
+  EXPECT_EQ(w.cl.run.rounds, -1) << "a window plays for as long as the player likes";
 }
 
-TEST(CommandLine, BothFightsLostAreOneRound) {
-  ContentCopy content;
-  for (int piece = 1; piece <= 5; ++piece) {
-    std::string file = "templates/BossPiece" + std::to_string(piece) + ".json";
-    content.Patch(file, "/children/4/components/0/hp", 500);
-    content.Patch(file, "/children/5/components/0/hp", 500);
-  }
-  RunOptions o = OptionsFor(content);
-  o.bot = true;
-  o.frames = 60 * 60;  // well past the first round's end and its page
-  HeadlessRunner runner;
-  std::string out = Play(runner, o);
-  ASSERT_GE(runner.Rounds().size(), 1u) << out;
-  EXPECT_FALSE(runner.Rounds()[0].won);
-  EXPECT_EQ(runner.Rounds()[0].level, runner.Rounds().back().level);
-  // One line per round actually begun: the lose page's button starts the next.
-  EXPECT_EQ(LineCount(out), static_cast<int>(runner.Rounds().size()));
+TEST(CommandLine, ContentChecksNeedAFolderAndPlayNothing) {
+  Parsed p = Parse({"--check-content", "content"});
+  ASSERT_TRUE(p.run);
+  EXPECT_TRUE(p.cl.checkContent);
+  EXPECT_EQ(p.cl.checkContentDir, "content");
 }
 
-TEST(CommandLine, AScriptedDragMovesTheRiderSideways) {
-  ContentCopy content;
-  content.WriteText("input.txt",
-                    "0.5 down 375 667\n0.55 up 375 667\n"  // the guide page's tap
-                    "1.0 down 375 400\n1.1 move 450 400\n1.2 move 525 400\n1.3 move 600 400\n1.4 up 600 400\n");
-  RunOptions o = OptionsFor(content);
-  o.inputFile = content.path("input.txt");
-  o.frames = 100;
-  HeadlessRunner runner;
-  Play(runner, o);
-  Player* player = PeopleManager::Instance()->player.Get();
-  ASSERT_NE(player, nullptr);
-  EXPECT_GT(player->object().position().x, 0.2f);
-  EXPECT_GT(player->object().position().z, 1.f);
+TEST(CommandLine, AHeadlessRunNobodyPressesIsRefusedWithWaysToPlay) {
+  Parsed p = Parse({"--headless"});
+  EXPECT_FALSE(p.run);
+  EXPECT_EQ(p.exitCode, 2);
+  for (const char* way : {"nothing would press", "--bot", "--input FILE", "leave out --headless", "--frames N"})
+    EXPECT_NE(p.err.find(way), std::string::npos) << way << " in:\n" << p.err;
+
+  Parsed rounds = Parse({"--headless", "--rounds", "3"});  // rounds nobody can start
+  EXPECT_FALSE(rounds.run);
 }
 
-// Every level of the first two laps: the saved index picks template index % 5
-// and the HUD counts on.
-TEST(CommandLine, TheBotPlaysEveryLevelOfTwoLaps) {
-  for (int saved = 0; saved < 10; ++saved) {
-    ContentCopy content;
-    content.WriteText("prefs.json", "{\"CUR_LEVEL\": " + std::to_string(saved) + "}");
-    RunOptions o = OptionsFor(content);
-    o.bot = true;
-    o.rounds = 1;
-    HeadlessRunner runner;
-    std::string out = Play(runner, o);
-    ASSERT_EQ(runner.Rounds().size(), 1u) << "saved " << saved;
-    EXPECT_EQ(runner.Rounds()[0].level, saved + 1);
-    EXPECT_EQ(out.rfind("LEVLE " + std::to_string(saved + 1) + " ", 0), 0u) << out;
-    EXPECT_EQ(UIManager::Instance()->levelTxt->text, "LEVLE " + std::to_string(saved + 1));
-    eng::SceneObject* root = LevelManager::Instance()->readLevel.Get();
-    ASSERT_EQ(root->childCount(), 1);
-    EXPECT_EQ(root->GetChild(0)->name(), "Level" + std::to_string(saved % 5 + 1));
-    EXPECT_GT(runner.Rounds()[0].blueAtFinish + runner.Rounds()[0].redAtFinish, 0) << "saved " << saved;
+TEST(CommandLine, AHeadlessRunOfSomeFramesWithNobodyPressingSaysSoAndRuns) {
+  Parsed p = Parse({"--headless", "--frames", "10"});
+  ASSERT_TRUE(p.run);
+  EXPECT_NE(p.err.find("nothing presses in this run"), std::string::npos) << p.err;
+  Parsed quiet = Parse({"--headless", "--frames", "10", "--quiet"});
+  ASSERT_TRUE(quiet.run);
+  EXPECT_EQ(quiet.err, "");
+}
+
+// The headless default plays one round; an explicit count or frame bound wins.
+TEST(CommandLine, TheAutoplayerAloneHeadlessPlaysOneRound) {
+  struct Case {
+    std::vector<std::string> args;
+    int rounds;
+  } cases[] = {
+      {{"--headless", "--bot"}, 1},
+      {{"--headless", "--bot", "--rounds", "3"}, 3},
+      {{"--headless", "--bot", "--frames", "100"}, -1},
+      {{"--bot"}, -1},  // in a window: until the window closes
+  };
+  for (auto& c : cases) {
+    Parsed p = Parse(c.args);
+    ASSERT_TRUE(p.run) << p.err;
+    EXPECT_EQ(p.cl.run.rounds, c.rounds) << c.args.size();
   }
+}
+
+TEST(CommandLine, VersionAndHelpPrintAndExitCleanly) {
+  Parsed v = Parse({"--version"});
+  EXPECT_FALSE(v.run);
+  EXPECT_EQ(v.exitCode, 0);
+  EXPECT_EQ(v.out, std::string("twotone ") + TwotoneVersion() + "\n");
+  Parsed h = Parse({"--help"});
+  EXPECT_FALSE(h.run);
+  EXPECT_EQ(h.exitCode, 0);
+  for (const char* option : {"--headless", "--rounds", "--quiet", "--verbose", "--size", "--stats", "--version"})
+    EXPECT_NE(h.out.find(option), std::string::npos) << option;
+}
+
+TEST(CommandLine, AWindowDrawsAFreshSeedPerLaunchUnlessOneIsGiven) {
+  Parsed given = Parse({"--seed", "7"});
+  EXPECT_EQ(WindowSeed(given.cl), 7u);
+  Parsed fresh = Parse({});
+  EXPECT_NE(WindowSeed(fresh.cl), WindowSeed(fresh.cl));
+  EXPECT_EQ(fresh.cl.run.seed, 1u) << "headless runs keep the fixed default";
 }
 
 }  // namespace

@@ -49,4 +49,31 @@ TEST(PageView, ScreenRectanglesGoBackToTheirPagePlace) {
   EXPECT_FLOAT_EQ(centre.y, 2412);
 }
 
+// A canvas that does not start at the page's corner: a portrait column in a
+// landscape window, or on a tablet. A tap on a reported centre must land there.
+TEST(PageView, AnOffsetCanvasReportsAndTakesPagePoints) {
+  struct Case {
+    const char* name;
+    double left, top, cssW, cssH, ratio;
+  };
+  const Case cases[] = {
+      {"column in a landscape window", 312, 0, 219.4, 390, 3},
+      {"tablet column", 96, 0, 576, 1024, 2},
+      {"below a notch", 0, 47, 390, 763, 3},
+  };
+  for (const Case& c : cases) {
+    PageView v = PageView::Of(c.cssW, c.cssH, c.ratio).At(c.left, c.top);
+    eng::Vec2 lo{10, 20}, hi{110, 220};
+    PageView::Box b = v.ToPage(lo, hi);
+    EXPECT_GE(b.left, c.left) << c.name;
+    EXPECT_GE(b.top, c.top) << c.name;
+    eng::Vec2 centre = v.ToScreen(b.left + b.width / 2, b.top + b.height / 2);
+    EXPECT_NEAR(centre.x, 60, 1e-3) << c.name;
+    EXPECT_NEAR(centre.y, 120, 1e-3) << c.name;
+    eng::Vec2 corner = v.ToScreen(c.left, c.top);
+    EXPECT_NEAR(corner.x, 0, 1e-3) << c.name;
+    EXPECT_NEAR(corner.y, v.pixelHeight, 1e-3) << c.name;
+  }
+}
+
 }  // namespace

@@ -1,46 +1,35 @@
-// Whole rounds played headless by the autoplayer, through the input layer only.
+// Whole rounds played headless, by the autoplayer or a script, through the
+// input layer only: what the runner reports per round, where it stops and
+// why, and how the content plays level after level.
 #include "app/runner.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
+#include "app/run_report.h"
+#include "game/battle/people_manager.h"
+#include "game/crowd/player.h"
+#include "game/flow/data.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/game_state.h"
 #include "game/flow/level_manager.h"
 #include "game/presentation/ui_manager.h"
 #include "platform/host/prefs.h"
-#include "tests/app/content_copy.h"
+#include "tests/app/run_helpers.h"
 
 namespace {
 
-RunOptions BotRun(const ContentCopy& content, int rounds, uint64_t seed = 1) {
-  RunOptions o;
-  o.contentDir = content.dir();
-  o.prefsFile = content.path("prefs.json");
-  o.bot = true;
-  o.rounds = rounds;
-  o.seed = seed;
-  return o;
+bool Showing(const eng::ObjectRef& page) { return page && page->activeInHierarchy(); }
+
+std::string LevelTemplateName() {
+  eng::SceneObject* root = LevelManager::Instance()->readLevel.Get();
+  return root && root->childCount() == 1 ? root->GetChild(0)->name() : "(no single level)";
 }
 
-// A run driven only by a scripted input file written into the content copy.
-RunOptions ScriptRun(const ContentCopy& content, const std::string& script) {
-  content.WriteText("input.txt", script);
-  RunOptions o;
-  o.contentDir = content.dir();
-  o.prefsFile = content.path("prefs.json");
-  o.inputFile = content.path("input.txt");
-  return o;
-}
+// ---- Rounds and levels ----------------------------------------------------------
 
-std::string Play(HeadlessRunner& runner, const RunOptions& o) {
-  std::vector<std::string> problems;
-  EXPECT_TRUE(runner.Setup(o, problems));
-  std::ostringstream out;
-  runner.Run(out);
-  return out.str();
-}
-
-TEST(Runner, ABotPlayedWinLeadsToLevelTwoAndItsTemplate) {
+TEST(Runner, ABotPlayedWinGoesOnToTheNextLevelsGuidePageAndStopsThere) {
   ContentCopy content;
   HeadlessRunner runner;
   Play(runner, BotRun(content, 2));
@@ -49,11 +38,15 @@ TEST(Runner, ABotPlayedWinLeadsToLevelTwoAndItsTemplate) {
   EXPECT_TRUE(rounds[0].won);
   EXPECT_EQ(rounds[0].level, 1);
   EXPECT_EQ(rounds[1].level, 2);
-  EXPECT_EQ(eng::Prefs::GetInt("CUR_LEVEL", -1), 1);
-  EXPECT_EQ(UIManager::Instance()->levelTxt->text, "LEVLE 2");
-  eng::SceneObject* root = LevelManager::Instance()->readLevel.Get();
-  ASSERT_EQ(root->childCount(), 1);
-  EXPECT_EQ(root->GetChild(0)->name(), "Level2");
+  ASSERT_TRUE(rounds[1].won);
+  // The second win's NEXT was pressed too: level 3 waits for its start tap.
+  EXPECT_EQ(runner.Stopped(), StopReason::Rounds);
+  EXPECT_TRUE(runner.WaitingAtGuide());
+  EXPECT_EQ(eng::Prefs::GetInt("CUR_LEVEL", -1), 2);
+  EXPECT_EQ(UIManager::Instance()->levelTxt->text, "LEVLE 3");
+  EXPECT_EQ(LevelTemplateName(), "Level3");
+  EXPECT_EQ(StopLine(runner),
+            "stopped after 2 rounds, at the guide page of level 3: the next run on this save plays it");
 }
 
 TEST(Runner, ALossRetriesTheSameLevel) {
@@ -67,24 +60,100 @@ TEST(Runner, ALossRetriesTheSameLevel) {
   EXPECT_FALSE(rounds[0].won);
   EXPECT_EQ(rounds[1].level, 1);
   EXPECT_EQ(eng::Prefs::GetInt("CUR_LEVEL", 0), 0);
-  EXPECT_EQ(LevelManager::Instance()->readLevel->GetChild(0)->name(), "Level1");
+  EXPECT_EQ(LevelTemplateName(), "Level1");
 }
 
-TEST(Runner, ASecondRunOnTheSameSaveContinuesWhereTheFirstStopped) {
+// What `./play` twice does: the second run plays the level the first one reached.
+TEST(Runner, ASecondRunOnTheSameSavePlaysTheNextLevel) {
   ContentCopy content;
   int coinsAfterFirst = 0;
   {
     HeadlessRunner first;
-    Play(first, BotRun(content, 2));  // wins level 1, presses next, wins level 2 and stops on its page
-    ASSERT_EQ(first.Rounds().size(), 2u);
-    coinsAfterFirst = first.Rounds().back().coins;
+    Play(first, BotRun(content, 1));
+    ASSERT_EQ(first.Rounds().size(), 1u);
+    ASSERT_TRUE(first.Rounds()[0].won);
+    coinsAfterFirst = first.Rounds()[0].coins;
     ASSERT_GT(coinsAfterFirst, 0);
   }
   HeadlessRunner second;
   Play(second, BotRun(content, 1));
   ASSERT_EQ(second.Rounds().size(), 1u);
-  EXPECT_EQ(second.Rounds()[0].level, 2);  // the saved index was advanced once
+  EXPECT_EQ(second.Rounds()[0].level, 2);
   EXPECT_GE(second.Rounds()[0].coins, coinsAfterFirst);
+}
+
+TEST(Runner, RoundsStopsAfterThatManyRoundLines) {
+  for (int rounds : {0, 3}) {
+    ContentCopy content;
+    HeadlessRunner runner;
+    std::string out = Play(runner, BotRun(content, rounds));
+    EXPECT_EQ(LineCount(out), rounds) << out;
+    EXPECT_EQ(runner.Rounds().size(), static_cast<size_t>(rounds));
+    EXPECT_EQ(runner.Stopped(), StopReason::Rounds);
+  }
+}
+
+// The guard against runs that never end counts from the last decided round,
+// so any number of rounds plays in full (it once stopped a long run halfway,
+// silently).
+TEST(Runner, RoundsArePlayedInFullHoweverLongTheRunTakes) {
+  ContentCopy content;
+  RunOptions o = BotRun(content, 3);
+  o.stuckAfterSeconds = 60;  // shorter than three rounds, longer than one
+  HeadlessRunner runner;
+  Play(runner, o);
+  EXPECT_EQ(runner.Rounds().size(), 3u);
+  EXPECT_EQ(runner.Stopped(), StopReason::Rounds);
+  EXPECT_FALSE(runner.StoppedShort());
+  EXPECT_GT(runner.FramesRun() * o.frameTime, 2 * o.stuckAfterSeconds);
+}
+
+TEST(Runner, ZeroFramesRunsNothing) {
+  ContentCopy content;
+  RunOptions o = BotRun(content, -1);
+  o.frames = 0;
+  HeadlessRunner runner;
+  EXPECT_EQ(Play(runner, o), "");
+  EXPECT_EQ(runner.FramesRun(), 0);
+  EXPECT_EQ(runner.Stopped(), StopReason::Frames);
+}
+
+TEST(Runner, BothFightsLostAreOneRound) {
+  ContentCopy content;
+  for (int piece = 1; piece <= 5; ++piece) {
+    std::string file = "templates/BossPiece" + std::to_string(piece) + ".json";
+    content.Patch(file, "/children/4/components/0/hp", 500);
+    content.Patch(file, "/children/5/components/0/hp", 500);
+  }
+  RunOptions o = BotRun(content, -1);
+  o.frames = 60 * 60;  // well past the first round's end and its page
+  HeadlessRunner runner;
+  std::string out = Play(runner, o);
+  ASSERT_GE(runner.Rounds().size(), 1u) << out;
+  EXPECT_FALSE(runner.Rounds()[0].won);
+  EXPECT_EQ(runner.Rounds()[0].level, runner.Rounds().back().level);
+  // One line per round actually begun: the lose page's button starts the next.
+  EXPECT_EQ(LineCount(out), static_cast<int>(runner.Rounds().size()));
+}
+
+// Every level of the first two laps: the saved index picks template index % 5
+// and the HUD counts on; a won round ends at the next level's guide page.
+TEST(Runner, TheBotPlaysEveryLevelOfTwoLaps) {
+  for (int saved = 0; saved < 10; ++saved) {
+    SCOPED_TRACE("saved level " + std::to_string(saved));
+    ContentCopy content;
+    content.WriteText("prefs.json", "{\"CUR_LEVEL\": " + std::to_string(saved) + "}");
+    HeadlessRunner runner;
+    std::string out = Play(runner, BotRun(content, 1));
+    ASSERT_EQ(runner.Rounds().size(), 1u);
+    const RoundResult& round = runner.Rounds()[0];
+    EXPECT_EQ(round.level, saved + 1);
+    EXPECT_EQ(out.rfind("LEVLE " + std::to_string(saved + 1) + " ", 0), 0u) << out;
+    EXPECT_GT(round.blueAtFinish + round.redAtFinish, 0);
+    int next = round.won ? saved + 1 : saved;
+    EXPECT_EQ(UIManager::Instance()->levelTxt->text, "LEVLE " + std::to_string(next + 1));
+    EXPECT_EQ(LevelTemplateName(), "Level" + std::to_string(next % 5 + 1));
+  }
 }
 
 TEST(Runner, TheSameSeedAndInputsGiveTheSameOutput) {
@@ -96,10 +165,43 @@ TEST(Runner, TheSameSeedAndInputsGiveTheSameOutput) {
   EXPECT_EQ(outA, outB);
 }
 
+// ---- The autoplayer's pace ------------------------------------------------------
+
+// A person looks at a page before pressing it, so pictures of a run show
+// every page: about a second of real time, whatever the frame time.
+TEST(Runner, TheBotLooksAtEachPageForAboutASecondBeforePressing) {
+  for (float frameTime : {1.f / 60.f, 0.05f}) {
+    SCOPED_TRACE("frame time " + std::to_string(frameTime));
+    ContentCopy content;
+    RunOptions o = BotRun(content, 1);
+    o.frameTime = frameTime;
+    HeadlessRunner runner;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(runner.Setup(o, problems));
+    std::ostringstream out;
+    int guideFrames = 0, passFrames = 0;
+    bool started = false;
+    while (!runner.Finished()) {
+      runner.StepFrame(o.frameTime, out);
+      started = started || GameState::IsStateStart();
+      if (!started && Showing(UIManager::Instance()->guideUI)) ++guideFrames;
+      if (Showing(UIManager::Instance()->passUI)) ++passFrames;
+    }
+    ASSERT_EQ(runner.Rounds().size(), 1u);
+    ASSERT_TRUE(runner.Rounds()[0].won);
+    double second = 1.0 / frameTime;
+    for (int shown : {guideFrames, passFrames}) {
+      EXPECT_GE(shown, second - 1);
+      EXPECT_LE(shown, second + 3);
+    }
+  }
+}
+
+// ---- Scripted runs ----------------------------------------------------------------
+
 TEST(Runner, AScriptedTapStartsTheRoundAndTheRiderMoves) {
   ContentCopy content;
-  RunOptions o =
-      ScriptRun(content, "# tap the guide page in the middle of the screen\n0.5 down 375 667\n0.55 up 375 667\n");
+  RunOptions o = ScriptRun(content, std::string("# tap the guide page in the middle of the screen\n") + GUIDE_TAP);
   o.frames = 120;
   HeadlessRunner runner;
   Play(runner, o);
@@ -107,13 +209,160 @@ TEST(Runner, AScriptedTapStartsTheRoundAndTheRiderMoves) {
   EXPECT_FALSE(UIManager::Instance()->guideUI->activeSelf());
 }
 
-TEST(Runner, ARunWhoseScriptHasEndedStopsOnceTheGameOnlyWaitsForATap) {
+TEST(Runner, AScriptedDragMovesTheRiderSideways) {
   ContentCopy content;
-  RunOptions o = ScriptRun(content, "0.5 down 375 667\n0.55 up 375 667\n");
+  RunOptions o = ScriptRun(content, std::string(GUIDE_TAP) +
+                                        "1.0 down 375 400\n1.1 move 450 400\n1.2 move 525 400\n1.3 move 600 400\n"
+                                        "1.4 up 600 400\n");
+  o.frames = 100;
   HeadlessRunner runner;
   Play(runner, o);
-  ASSERT_EQ(runner.Rounds().size(), 1u);  // the rider rides the round on its own
+  Player* player = PeopleManager::Instance()->player.Get();
+  ASSERT_NE(player, nullptr);
+  EXPECT_GT(player->object().position().x, 0.2f);
+  EXPECT_GT(player->object().position().z, 1.f);
+}
+
+TEST(Runner, ARunWhoseScriptHasEndedStopsOnceTheGameOnlyWaitsForATap) {
+  ContentCopy content;
+  HeadlessRunner runner;
+  Play(runner, ScriptRun(content, GUIDE_TAP));
+  ASSERT_EQ(runner.Rounds().size(), 1u);   // the rider rides the round on its own
   EXPECT_LT(runner.FramesRun(), 60 * 60);  // not the half-hour guard
+  EXPECT_EQ(runner.Stopped(), StopReason::ScriptEnded);
+  EXPECT_FALSE(runner.StoppedShort());
+}
+
+// ---- Runs that stop short say so ------------------------------------------------
+
+TEST(Runner, AScriptThatEndsBeforeItsRoundsStopsShort) {
+  ContentCopy content;
+  RunOptions o = ScriptRun(content, GUIDE_TAP);  // plays one round, never presses its page
+  o.rounds = 2;
+  HeadlessRunner runner;
+  Play(runner, o);
+  EXPECT_EQ(runner.Rounds().size(), 1u);
+  EXPECT_EQ(runner.Stopped(), StopReason::ScriptEnded);
+  EXPECT_TRUE(runner.StoppedShort());
+  EXPECT_EQ(StopLine(runner), "stopped after 1 of 2 rounds: the script has ended and nothing has pressed for 10 s");
+  std::ostringstream out, err;
+  EXPECT_EQ(ReportStop(runner, false, out, err), 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "twotone: " + StopLine(runner) + "\n");
+}
+
+TEST(Runner, ARunInWhichNoRoundIsEverDecidedStopsAsStuck) {
+  ContentCopy content;
+  RunOptions o = ScriptRun(content, "1000 key A\n");  // a script that lasts, and never taps
+  o.stuckAfterSeconds = 5;
+  HeadlessRunner runner;
+  Play(runner, o);
+  EXPECT_EQ(runner.Stopped(), StopReason::Stuck);
+  EXPECT_TRUE(runner.StoppedShort());
+  EXPECT_EQ(runner.FramesRun(), 300);
+  EXPECT_NE(StopLine(runner).find("the game looks stuck"), std::string::npos) << StopLine(runner);
+}
+
+TEST(Runner, AMissingInputScriptIsAProblemOfSetup) {
+  ContentCopy content;
+  RunOptions o = OptionsFor(content);
+  o.inputFile = content.path("no-such-input.txt");
+  HeadlessRunner runner;
+  std::vector<std::string> problems;
+  EXPECT_FALSE(runner.Setup(o, problems));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find(o.inputFile), std::string::npos) << problems[0];
+}
+
+// ---- What a run tells its player ------------------------------------------------
+
+TEST(Runner, TheHeaderSaysWhoPlaysWhichLevelWithWhichSeedAndWhereTheSaveIs) {
+  ContentCopy content;
+  content.WriteText("prefs.json", "{\"CUR_LEVEL\": 3}");
+  struct Case {
+    RunOptions options;
+    const char* who;
+  } cases[] = {
+      {BotRun(content, 1, 42), "the autoplayer plays level 4, seed 42"},
+      {ScriptRun(content, GUIDE_TAP), "input.txt plays level 4, seed 1"},
+      {OptionsFor(content), "you play level 4, seed 1"},
+  };
+  for (auto& c : cases) {
+    HeadlessRunner runner;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(runner.Setup(c.options, problems));
+    std::string header = RunHeader(c.options, "headless");
+    EXPECT_NE(header.find(std::string("headless: ") + c.who), std::string::npos) << header;
+    EXPECT_NE(header.find("save: " + content.path("prefs.json")), std::string::npos) << header;
+  }
+}
+
+// A round decided by a later game in the same process must not reach a runner that is gone.
+TEST(Runner, AFinishedRunnersRoundListenerGoesWithItsGame) {
+  ContentCopy content;
+  RunOptions o = OptionsFor(content);
+  o.frames = 1;
+  {
+    HeadlessRunner first;
+    Play(first, o);
+    ASSERT_EQ(GameManager::Instance()->roundDecided.Count(), 1u);
+  }
+  HeadlessRunner second;
+  Play(second, o);
+  EXPECT_EQ(GameManager::Instance()->roundDecided.Count(), 1u);
+}
+
+TEST(Runner, ASaveFileThatIsNotOneStopsTheSetupNamingIt) {
+  ContentCopy content;
+  RunOptions o = BotRun(content, 1);
+  o.prefsFile = content.path("templates");  // a folder
+  HeadlessRunner runner;
+  std::vector<std::string> problems;
+  EXPECT_FALSE(runner.Setup(o, problems));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], "Prefs: " + o.prefsFile + " is a folder, not a save file");
+}
+
+TEST(Runner, EveryFrameSavesWhatItChangedAtItsEnd) {
+  ContentCopy content;
+  HeadlessRunner runner;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(runner.Setup(BotRun(content, 1), problems));
+  std::ostringstream out;
+  runner.StepFrame(1.f / 60, out);
+  eng::Prefs::SetInt("COIN", 77);
+  runner.StepFrame(1.f / 60, out);
+  EXPECT_FALSE(eng::Prefs::HasUnsavedChanges());
+  EXPECT_NE(content.ReadText("prefs.json").find("\"COIN\": 77"), std::string::npos);
+}
+
+// A save whose level index is negative or the largest there is still plays
+// a level and numbers it without overflowing, and a win leads on to level 1.
+TEST(CommandLine, ANegativeOrTheLargestSavedLevelPlaysALevelAndLeadsOn) {
+  struct Case {
+    int32_t saved;
+    const char* line;  // a won round: a level was there to play
+  };
+  const Case cases[] = {
+      {-1, "LEVLE 0 Pass "},
+      {INT32_MAX, "LEVLE 2147483648 Pass "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    ContentCopy content;
+    content.WriteText("prefs.json", "{\"CUR_LEVEL\": " + std::to_string(c.saved) + "}");
+    RunOptions o = OptionsFor(content);
+    o.bot = true;
+    o.rounds = 1;
+    HeadlessRunner runner;
+    std::string out = Play(runner, o);  // the autoplayer presses the win page's button too
+    EXPECT_NE(out.find(c.line), std::string::npos) << out;
+    EXPECT_EQ(Data::GetCurLevel(), 0);
+    EXPECT_EQ(UIManager::Instance()->levelTxt->text, "LEVLE 1");
+    eng::SceneObject* root = LevelManager::Instance()->readLevel.Get();
+    ASSERT_EQ(root->childCount(), 1);
+    EXPECT_EQ(root->GetChild(0)->name(), "Level1");
+  }
 }
 
 }  // namespace

@@ -112,13 +112,15 @@ bool UiBatches::PlaceInWorld(const Canvas& canvas, const Camera& camera, Placeme
 void UiBatches::AddTree(const SceneObject& o, const Placement& place, float unitScale) {
   for (const auto& b : o.behaviours()) {
     if (!b->enabled()) continue;
-    if (const auto* image = dynamic_cast<const Image*>(b.get())) {
-      AddImage(*image, place, unitScale);
-    } else if (const auto* text = dynamic_cast<const Text*>(b.get())) {
+    if (IsA<Image>(b.get())) {
+      AddImage(static_cast<const Image&>(*b), place, unitScale);
+    } else if (IsA<Text>(b.get())) {
+      const auto* text = static_cast<const Text*>(b.get());
       Vec2 min, max;
       EnclosingRect(o, min, max);
       AddText(*text, place.Apply(min), place.Apply(max), static_cast<float>(text->fontSize) * unitScale, true);
-    } else if (const auto* p = dynamic_cast<const ParticleSystem*>(b.get())) {
+    } else if (IsA<ParticleSystem>(b.get())) {
+      const auto* p = static_cast<const ParticleSystem*>(b.get());
       if (p->isPlaying()) AddFlatParticles(*p, place);
     }
   }

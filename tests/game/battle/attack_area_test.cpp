@@ -124,4 +124,15 @@ TEST_F(AttackAreaTest, TheMarkerRoutineClonesOneMarkerPerWaitWhileTheCountIsBelo
   }
 }
 
+// Content refuses such rings; the ring itself must still hand out places
+// without turning an endless count into an int.
+TEST_F(AttackAreaTest, ARingWidenedPastTheFloatRangeStillCountsItsPlaces) {
+  auto* boss = engine.scene().CreateObject("Boss");
+  auto* area = boss->AddBehaviour<AttackArea>();
+  area->extendRadisAdd = 3e38f;
+  engine.RunFrames(1);  // the first fill opens the second ring, 3e38 wide: its step rounds to nothing
+  EXPECT_GT(area->angleStep, 0.f);
+  EXPECT_LE(area->angleStep, 180.f);
+}
+
 }  // namespace

@@ -145,7 +145,10 @@ TEST_F(Battle, OutcomeOfTheTwoFights) {
       {"ten hit points against exactly ten people", 10, 10, 1, 1, {S::Pass}, 0, 1, 0, 0},
       {"blue wins, red runs out", 2, 3, 10, 2, {S::Over}, 1, 0, 1, 0},
       {"blue runs out, red wins later", 10, 1, 3, 4, {S::Over}, 1, 1, 0, 1},
-      {"both run out at different times", 10, 1, 10, 3, {S::Over, S::Over}, 2, 0, 0, 0},
+      // One decision: the second crowd running out writes nothing more.
+      {"both run out at different times", 10, 1, 10, 3, {S::Over}, 2, 0, 0, 0},
+      {"both run out in the same step", 10, 2, 10, 2, {S::Over}, 2, 0, 0, 0},
+      {"red runs out, blue runs out later", 10, 3, 10, 1, {S::Over}, 2, 0, 0, 0},
       {"blue has nobody", 3, 0, 2, 2, {S::Over}, 1, 1, 0, 0},
   };
   for (const Case& c : cases) {
@@ -219,17 +222,57 @@ TEST_F(Battle, SurvivorsStandIdleWhenTheirBossFalls) {
   }
 }
 
-TEST_F(Battle, EmptyingTheStacksMidFightLosesTheRound) {
-  rig.MakeBoss(ColorState::Blue, 10);
+// A quick retry or next level while a fight runs: the fights of the level
+// that goes must not write their outcome into the round that follows.
+TEST_F(Battle, AFightOfALevelThatWentNeverDecidesTheNextRound) {
+  struct Case {
+    const char* how;
+    bool removeAll;       // the level loader empties the registry
+    bool destroyBosses;   // the old level's objects go at the end of the frame
+  };
+  const Case cases[] = {
+      {"the registry is emptied", true, false},
+      {"the bosses go with their level", false, true},
+      {"both, as a level load does", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    eng::Engine fresh;
+    eng::LogCapture lines;
+    BattleRig r(fresh.scene());
+    Boss* blueBoss = r.MakeBoss(ColorState::Blue, 10);
+    Boss* redBoss = r.MakeBoss(ColorState::Red, 10);
+    r.HandOver(ColorType::Blue, 5);
+    r.HandOver(ColorType::Red, 5);
+    fresh.RunFrames(1);
+    r.battle->Attack();
+    fresh.RunForGameSeconds(STEP + 0.1);
+    GameState::GameNone();
+
+    if (c.removeAll) r.battle->RemoveAll();
+    if (c.destroyBosses) {
+      fresh.scene().Destroy(&blueBoss->object());
+      fresh.scene().Destroy(&redBoss->object());
+    }
+    fresh.RunFrames(1);
+    GameState::GameStart();  // the next round has begun
+    fresh.RunForGameSeconds(10 * STEP);
+    EXPECT_EQ(GameState::CurrentState, StatrList::Start);
+    EXPECT_EQ(lines.Count("主角死亡"), 0);
+  }
+}
+
+TEST_F(Battle, AStartedBattleStartedAgainFightsOnceNotTwice) {
+  Boss* boss = rig.MakeBoss(ColorState::Blue, 10);
   rig.MakeBoss(ColorState::Red, 10);
   rig.HandOver(ColorType::Blue, 5);
   rig.HandOver(ColorType::Red, 5);
   engine.RunFrames(1);
   pm->Attack();
-  engine.RunForGameSeconds(STEP + 0.1);
-  pm->RemoveAll();
-  EXPECT_EQ(Writes(STEP), (std::vector<StatrList>{StatrList::Over}));
-  EXPECT_EQ(log.Count("主角死亡"), 2);
+  pm->Attack();
+  engine.RunForGameSeconds(2 * STEP + 0.1);
+  EXPECT_EQ(boss->curHp, 8);
+  EXPECT_EQ(pm->bluePeoples.size(), 3u);
 }
 
 TEST_F(Battle, MissingPiecesAreLoggedAndSkipped) {

@@ -123,6 +123,28 @@ TEST_F(Follower, WalksBothWaypointsThenStandsInTheAttackPose) {
   EXPECT_EQ(person->object().position(), standing);
 }
 
+// The runner accepts frames of up to 0.5 s. A step of 20 units a second
+// then outgrows the one-unit arrival circle, and the follow share (frame
+// time x 20) passes 1: people must still land where they are going.
+TEST_F(Follower, ReachesItsPlacesAtEveryFrameTimeTheRunnerAccepts) {
+  for (float dt : {1.f / 60.f, 0.05f, 0.1f, 0.15f, 0.3f, 0.5f}) {
+    SCOPED_TRACE(dt);
+    engine.SetFixedFrameTime(1.f / 60.f);
+    PeopleItem* walker = MakePerson({0, 0, 0});
+    PeopleItem* follower = MakePerson({0, 0, 0});
+    engine.RunFrames(1);
+    walker->AttackBoss({0, 0, 10}, {5, 0, 20}, nullptr);
+    eng::SceneObject* point = Point({3, 0, 3});
+    follower->FollowTarget(point);
+
+    engine.SetFixedFrameTime(dt);
+    engine.RunForGameSeconds(4);
+    EXPECT_FALSE(walker->_isMove) << "the walk ended";
+    EXPECT_LE(eng::Magnitude(eng::Horizontal(walker->object().position() - eng::Vec3(5, 0, 20))), 1.0f);
+    EXPECT_LT(eng::Magnitude(eng::Horizontal(follower->object().position() - point->position())), 0.01f);
+  }
+}
+
 struct Killing : Follower {
   eng::SceneObject* effect = nullptr;
 

@@ -149,6 +149,19 @@ TEST_F(Roster, AJoiningPersonStartsOnPointZerosGroundPlaceAndEarnsACoin) {
   EXPECT_EQ(popup->localRotation(), eng::kIdentity);
 }
 
+TEST_F(Roster, WithSeveralRowsAJoiningPersonStillStartsOnPointZerosGroundPlace) {
+  Gain(ColorState::Red, 6);  // two rows
+  engine.RunFrames(1);       // the formation makes its second point
+  ASSERT_EQ(rig.followRed->childList.size(), 2u);
+  Point(rig.followRed, 0)->SetPosition({1.5f, 0, 12});
+  Point(rig.followRed, 1)->SetPosition({-2, 0, 7});
+  PeopleItem* p = rig.MakePerson(ColorState::Red, {3, 0.4f, 20});
+  rig.Touch(p);
+  EXPECT_FLOAT_EQ(p->object().position().x, 1.5f);
+  EXPECT_FLOAT_EQ(p->object().position().z, 12.f);
+  EXPECT_FLOAT_EQ(p->object().position().y, 0.4f);
+}
+
 // A person of the other colour: the crowd of the rider's colour pays, if it can.
 TEST(RosterContact, OtherColourCostsTheFrontPersonOrShowsZero) {
   struct Case {

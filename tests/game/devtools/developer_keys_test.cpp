@@ -11,6 +11,7 @@
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/core/log.h"
+#include "platform/core/random.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render_world.h"
 #include "platform/core/time.h"
@@ -87,6 +88,26 @@ TEST_F(DeveloperKeysTest, ScreenshotsTakenInTheSameSecondGetDifferentNames) {
   for (int i = 0; i < 5; ++i) keys->TakeScreenshot();
   std::set<std::string> names(capture->paths.begin(), capture->paths.end());
   EXPECT_EQ(names.size(), 5u);
+}
+
+// Names come from the system's randomness: two launches with the same seed
+// must not overwrite each other's shots, and a shot must not change the game.
+TEST_F(DeveloperKeysTest, AScreenshotLeavesTheGamesRandomNumbersAsTheyWere) {
+  auto capture = std::make_shared<RecordingCapture>();
+  eng::RenderWorld::Of(engine.scene()).SetScreenCapture(capture);
+  jietu::Jietu* keys = engine.scene().FindObjectOfType<jietu::Jietu>();
+  std::vector<std::string> names;
+  std::vector<int> draws;
+  for (int run = 0; run < 2; ++run) {
+    eng::Random::Seed(7);
+    keys->TakeScreenshot();
+    names.push_back(capture->paths.back());
+    draws.push_back(eng::Random::Range(0, 1 << 30));
+  }
+  eng::Random::Seed(7);
+  EXPECT_EQ(draws[0], eng::Random::Range(0, 1 << 30)) << "the shot drew from the game's stream";
+  EXPECT_EQ(draws[0], draws[1]);
+  EXPECT_NE(names[0], names[1]) << "the same seed gave the same screenshot name";
 }
 
 TEST_F(DeveloperKeysTest, WithoutAScreenCaptureNothingIsWritten) {

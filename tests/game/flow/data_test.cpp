@@ -57,9 +57,26 @@ TEST_F(DataTest, UpLevelCountsFromTheDefault) {
   EXPECT_EQ(eng::Prefs::GetInt("CUR_LEVEL", -1), 1);
   Data::UpLevel();
   EXPECT_EQ(Data::GetCurLevel(), 2);
-  eng::Prefs::SetInt("CUR_LEVEL", INT32_MAX);
-  Data::UpLevel();  // wraps instead of overflowing
-  EXPECT_EQ(Data::GetCurLevel(), INT32_MIN);
+}
+
+TEST_F(DataTest, TheLevelAfterTheLargestStartsAgainAtZeroAndEveryLevelHasANumber) {
+  struct Case {
+    int32_t saved;
+    int32_t next;
+    int64_t shown;
+  };
+  const Case cases[] = {
+      {INT32_MAX, 0, 2147483648},  // not the most negative index, which no level list holds
+      {INT32_MAX - 1, INT32_MAX, 2147483647},
+      {-1, 0, 0},
+      {INT32_MIN, INT32_MIN + 1, -2147483647},
+  };
+  for (const Case& c : cases) {
+    eng::Prefs::SetInt("CUR_LEVEL", c.saved);
+    EXPECT_EQ(Data::ShownLevel(), c.shown) << c.saved;
+    Data::UpLevel();
+    EXPECT_EQ(Data::GetCurLevel(), c.next) << c.saved;
+  }
 }
 
 }  // namespace

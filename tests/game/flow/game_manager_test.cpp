@@ -83,6 +83,8 @@ struct OutcomeCase {
   bool win;
 };
 
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.what; }
+
 class OutcomeTest : public GameManagerTest, public ::testing::WithParamInterface<OutcomeCase> {
  protected:
   bool PageShown() {
@@ -116,7 +118,7 @@ TEST_P(OutcomeTest, IsHandledOnceWithItsPageAndSoundTwoSecondsLater) {
   EXPECT_EQ(log.Count(c.sound), 1);
 }
 
-TEST_P(OutcomeTest, ThePauseCountsGameTimeSoSlowMotionStretchesItAndAFrozenClockHoldsIt) {
+TEST_P(OutcomeTest, ThePauseRunsOnGameTimeSlowedOrFrozen) {
   const OutcomeCase& c = GetParam();
   Start();
   eng::Time::SetTimeScale(0.2f);
@@ -131,6 +133,26 @@ TEST_P(OutcomeTest, ThePauseCountsGameTimeSoSlowMotionStretchesItAndAFrozenClock
   c.decide();
   engine.RunFrames(600);
   EXPECT_FALSE(PageShown());
+}
+
+// The developer keys (or a second decision) can bring a page early; its
+// button loads another level before the round's own page is due. The old
+// round's page and sound must not land on the new level's guide page.
+TEST_P(OutcomeTest, APageDueForALevelThatWentIsNotShown) {
+  const OutcomeCase& c = GetParam();
+  Start();
+  eng::LogCapture log;
+  c.decide();
+  engine.RunFrames(1);
+  engine.RunForGameSeconds(1);
+  eng::Button* button = c.win ? hud.nextButton : hud.continueButton;
+  c.win ? hud.hud->ShowSuccessPage() : hud.hud->ShowFailPage();
+  button->Click();
+  ASSERT_TRUE(hud.guide->activeSelf());
+  engine.RunForGameSeconds(1.5);
+  EXPECT_FALSE(hud.pass->activeSelf() || hud.fail->activeSelf());
+  EXPECT_TRUE(hud.guide->activeSelf());
+  EXPECT_EQ(log.Count(c.sound), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <memory>
 #include <string>
 
@@ -73,6 +75,28 @@ TEST_F(LevelManagerTest, TheSavedIndexWrapsOverTheTemplatesAndPicksTheSkyFromThe
     EXPECT_EQ(LevelName(), c.level);
     EXPECT_TRUE(root->GetChild(0)->activeInHierarchy());
     EXPECT_EQ(SkyName(), c.sky);
+    levels->Clear();
+    engine.RunFrames(1);
+  }
+}
+
+TEST_F(LevelManagerTest, AnySavedIndexLeadsToALevelNegativeAndExtremeOnesToo) {
+  struct Case {
+    int saved;
+    const char* level;
+  };
+  const Case cases[] = {
+      {-1, "Level4"},  {-5, "Level0"}, {-7, "Level3"},
+      {INT32_MIN, "Level2"},  // -2147483648 = -429496730 * 5 + 2
+      {INT32_MAX, "Level2"},  // 2147483647 = 429496729 * 5 + 2
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    eng::LogCapture log;
+    levels->Load(c.saved);
+    ASSERT_EQ(root->childCount(), 1);
+    EXPECT_EQ(LevelName(), c.level);
+    EXPECT_TRUE(log.Lines().empty());
     levels->Clear();
     engine.RunFrames(1);
   }
@@ -170,8 +194,6 @@ TEST_F(LevelManagerTest, BrokenContentIsLoggedInsteadOfCrashing) {
   EXPECT_TRUE(log.Contains("LevelManager: no skies, the sky stays as it is"));
   EXPECT_EQ(root->childCount(), 1);
 
-  levels->Load(-1);  // a hand-edited save
-  EXPECT_TRUE(log.Contains("LevelManager: no level template for index -1"));
   levels->levels[3] = nullptr;
   levels->Load(3);
   EXPECT_TRUE(log.Contains("LevelManager: no level template for index 3"));

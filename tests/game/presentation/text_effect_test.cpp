@@ -37,6 +37,8 @@ struct ShowCase {
   eng::Color shown;  // the colour once faded in
 };
 
+void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.what; }
+
 class TextEffectShowTest : public TextEffectTest, public ::testing::WithParamInterface<ShowCase> {};
 
 TEST_P(TextEffectShowTest, FadesInOverAFifthOfASecondFromTransparent) {

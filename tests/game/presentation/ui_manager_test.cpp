@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "game/flow/data.h"
 #include "game/flow/game_state.h"
 #include "game/flow/level_manager.h"
@@ -52,7 +54,7 @@ TEST_F(UIManagerTest, TheFirstFrameClosesThePagesShowsTheGuideAndTheUnwrappedLev
     int savedLevel;
     const char* label;
   };
-  for (const Case& c : {Case{0, "LEVLE 1"}, Case{7, "LEVLE 8"}}) {
+  for (const Case& c : {Case{0, "LEVLE 1"}, Case{7, "LEVLE 8"}, Case{INT32_MAX, "LEVLE 2147483648"}}) {
     eng::Engine local;
     eng::Prefs::SetInt(Data::CUR_LEVEL, c.savedLevel);
     TestHud t = BuildHud(local.scene());
@@ -94,6 +96,49 @@ TEST_F(UIManagerTest, TheGuideTapStartsTheRoundOnlyOverTheCanvasAndOnlyInNone) {
     local.RunFrames(1);
     EXPECT_EQ(GameState::CurrentState, c.after);
     EXPECT_EQ(t.guide->activeSelf(), c.guideAfter);
+  }
+}
+
+// The page buttons sit over the middle of the screen, where the guide page
+// is hit too. A press and release within one frame (a quick tap, a slow
+// frame) clicks the button, which loads the level and shows its guide page;
+// the same press must not also start the new round.
+TEST_F(UIManagerTest, APageButtonTappedWithinOneFrameLeavesTheNewGuideWaitingForItsOwnTap) {
+  struct Case {
+    const char* button;
+    bool win;
+  };
+  for (const Case& c : {Case{"NEXT", true}, Case{"RETRY", false}}) {
+    SCOPED_TRACE(c.button);
+    eng::Engine local;  // a fresh scene each time: the canvas updates before its HUD, as in the game
+    eng::SceneObject* root = local.scene().CreateObject("Levels");
+    LevelManager* levels = local.scene().CreateObject("LevelManager")->AddBehaviour<LevelManager>();
+    levels->readLevel = root;
+    levels->levels = {local.scene().CreateTemplate("Level0")};
+    TestHud t = BuildHud(local.scene());
+    for (eng::Button* b : {t.nextButton, t.continueButton}) {
+      b->object().AddBehaviour<eng::UIRect>();
+      b->object().AddBehaviour<eng::Image>();
+    }
+    local.RunFrames(1);
+    t.hud->CloseGuidePage();  // closed by the tap that started the round just decided
+    c.win ? t.hud->ShowSuccessPage() : t.hud->ShowFailPage();
+    local.RunFrames(1);
+
+    eng::InputModule::Get().PointerDown(0, TestHud::CENTRE_X, TestHud::CENTRE_Y);
+    eng::InputModule::Get().PointerUp(0, TestHud::CENTRE_X, TestHud::CENTRE_Y);
+    local.RunFrames(1);
+    EXPECT_FALSE(t.pass->activeSelf() || t.fail->activeSelf()) << "the button was pressed";
+    EXPECT_TRUE(t.guide->activeSelf());
+    EXPECT_TRUE(GameState::IsStateNone());
+
+    local.RunFrames(3);  // however long the guide then waits
+    EXPECT_TRUE(GameState::IsStateNone());
+    Press(TestHud::CENTRE_X, TestHud::CENTRE_Y);
+    local.RunFrames(1);
+    EXPECT_TRUE(GameState::IsStateStart()) << "its own tap starts the round";
+    EXPECT_FALSE(t.guide->activeSelf());
+    GameState::GameNone();
   }
 }
 

@@ -16,6 +16,7 @@ class JumpBoardTest : public ::testing::Test {
     eng::Log::SetEcho(false);
     eng::Scene& scene = engine.scene();
     effect = scene.CreateTemplate("UpEffect");
+    effect->AddBehaviour<eng::ParticleSystem>()->duration = 1.f;
     PeopleManager::Instance()->UpEffect = effect;
 
     eng::SceneObject* b = scene.CreateObject("Board");

@@ -353,4 +353,194 @@ TEST_F(SceneTest, ChildrenFollowTheirParentAndReparentingKeepsWorldPlacement) {
   EXPECT_EQ(parent->parent(), nullptr);
 }
 
+// ---- Behaviour types ----------------------------------------------------------
+
+// A small family: a base that steps every frame, a class that adds nothing,
+// one that overrides again, and an unrelated class.
+class Walker : public eng::BehaviourOf<Walker> {
+ public:
+  int* steps = nullptr;
+  void Update() override { ++*steps; }
+};
+class QuietWalker : public eng::BehaviourOf<QuietWalker, Walker> {};
+class Runner : public eng::BehaviourOf<Runner, Walker> {
+ public:
+  void Update() override { *steps += 10; }
+};
+class Idle : public eng::BehaviourOf<Idle> {};
+// Skips BehaviourOf<itself>: it would be cloned and stepped as a Walker.
+class Shortcut : public Walker {
+ public:
+  void Update() override {}
+};
+
+TEST(BehaviourTypes, LookupsByTypeFindTheClassAndItsDescendantsOnly) {
+  eng::Engine engine;
+  SceneObject* o = engine.scene().CreateObject("o");
+  auto* idle = o->AddBehaviour<Idle>();
+  auto* quiet = o->AddBehaviour<QuietWalker>();
+  auto* runner = o->AddBehaviour<Runner>();
+  EXPECT_EQ(o->GetBehaviour<Walker>(), quiet) << "the first behaviour that is a Walker";
+  EXPECT_EQ(o->GetBehaviour<Runner>(), runner);
+  EXPECT_EQ(o->GetBehaviour<Idle>(), idle);
+  EXPECT_EQ(o->GetBehaviour<eng::Behaviour>(), idle);
+  std::vector<Walker*> walkers;
+  o->GetBehavioursInChildren<Walker>(walkers);
+  EXPECT_EQ(walkers, (std::vector<Walker*>{quiet, runner}));
+  EXPECT_TRUE(Ref<Walker>::Accepts(runner));
+  EXPECT_FALSE(Ref<Runner>::Accepts(quiet));
+  EXPECT_FALSE(Ref<Walker>::Accepts(idle));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(o->GetBehaviour<Runner>(), runner) << "a remembered answer stays right";
+  Idle loose;  // not in any scene yet
+  EXPECT_TRUE(eng::IsA<Idle>(&loose));
+  EXPECT_FALSE(eng::IsA<Walker>(&loose));
+}
+
+TEST(BehaviourTypes, EachFrameStepReachesTheClassesThatHaveItThroughAnyBase) {
+  eng::Engine engine;
+  int quietSteps = 0, runnerSteps = 0;
+  SceneObject* o = engine.scene().CreateObject("o");
+  o->AddBehaviour<QuietWalker>()->steps = &quietSteps;
+  o->AddBehaviour<Runner>()->steps = &runnerSteps;
+  o->AddBehaviour<Idle>();
+  engine.RunFrames(3);
+  EXPECT_EQ(quietSteps, 3) << "an inherited Update is still called";
+  EXPECT_EQ(runnerSteps, 30);
+}
+
+TEST(BehaviourTypes, AClassThatSkipsBehaviourOfItselfIsAMisuse) {
+  eng::Engine engine;
+  CheckCapture misuse;
+  engine.scene().CreateObject("o")->AddBehaviour<Shortcut>();
+  EXPECT_EQ(misuse.Count(), 1);
+}
+
+// ---- World placement kept per object ----------------------------------------------
+
+// The world placement worked out from the local values up the chain, the
+// long way, to hold the kept values against.
+void Reference(const SceneObject* o, Vec3& position, Quat& rotation, Vec3& scale) {
+  if (!o->parent()) {
+    position = o->localPosition();
+    rotation = o->localRotation();
+    scale = o->localScale();
+    return;
+  }
+  Vec3 pp, ps;
+  Quat pr;
+  Reference(o->parent(), pp, pr, ps);
+  position = pp + pr * (ps * o->localPosition());
+  rotation = pr * o->localRotation();
+  scale = ps * o->localScale();
+}
+
+void ExpectPlacedAsItsChainSays(const SceneObject* o, const std::string& what) {
+  Vec3 p, s;
+  Quat r;
+  Reference(o, p, r, s);
+  ExpectNear(o->position(), p, (what + ": position").c_str());
+  ExpectNear(o->lossyScale(), s, (what + ": scale").c_str());
+  EXPECT_NEAR(std::fabs(glm::dot(o->rotation(), r)), 1, 1e-5f) << what << ": rotation";
+}
+
+TEST(ScenePlacement, EveryWriterAboveOrAtAnObjectShowsInItsWorldPlacementAtAnyDepth) {
+  eng::Engine engine;
+  eng::Scene& scene = engine.scene();
+  std::vector<SceneObject*> chain{scene.CreateObject("0")};
+  for (int i = 1; i < 12; ++i) {
+    chain.push_back(scene.CreateObject(std::to_string(i), chain.back()));
+    chain.back()->SetLocalPosition({0.5f, 0.1f * i, 1});
+    chain.back()->SetLocalEulerAngles({0, 10.f * i, 0});
+  }
+  SceneObject* leaf = chain.back();
+  SceneObject* middle = chain[5];
+  SceneObject* elsewhere = scene.CreateObject("elsewhere");
+  elsewhere->SetPosition({0, 3, 0});
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"local position", [&] { middle->SetLocalPosition({2, 0, 0}); }},
+      {"local rotation", [&] { middle->SetLocalRotation(eng::EulerDeg(0, 45, 0)); }},
+      {"local euler angles", [&] { middle->SetLocalEulerAngles({10, 0, 0}); }},
+      {"local scale", [&] { middle->SetLocalScale({2, 2, 2}); }},
+      {"world position", [&] { middle->SetPosition({-3, 1, 7}); }},
+      {"world rotation", [&] { middle->SetRotation(eng::EulerDeg(0, -30, 0)); }},
+      {"turn in place", [&] { middle->Rotate({0, 1, 0}, 20); }},
+      {"look at", [&] { middle->LookAt({10, 0, 10}); }},
+      {"the root moves", [&] { chain[0]->SetPosition({1, 1, 1}); }},
+      {"reparented, world kept", [&] { middle->SetParent(elsewhere); }},
+      {"reparented, local kept", [&] { middle->SetParent(chain[4], false); }},
+      {"the leaf itself", [&] { leaf->SetLocalPosition({0, 0, 5}); }},
+  };
+  for (const Case& c : cases) {
+    (void)leaf->position();  // read first, so a stale kept value would show
+    c.change();
+    ExpectPlacedAsItsChainSays(leaf, c.what);
+    ExpectPlacedAsItsChainSays(middle, c.what);
+  }
+}
+
+TEST(ScenePlacement, ACloneTakesItsSourcesWorldPlacement) {
+  eng::Engine engine;
+  eng::Scene& scene = engine.scene();
+  SceneObject* parent = scene.CreateObject("parent");
+  parent->SetPosition({5, 0, 0});
+  parent->SetRotation(eng::EulerDeg(0, 90, 0));
+  SceneObject* source = scene.CreateObject("source", parent);
+  SceneObject* child = scene.CreateObject("child", source);
+  source->SetLocalPosition({0, 0, 2});
+  child->SetLocalPosition({0, 1, 0});
+  (void)child->position();
+  SceneObject* copy = scene.Clone(*source);
+  ExpectNear(copy->position(), source->position(), "the copy stands where its source does");
+  ExpectPlacedAsItsChainSays(copy->GetChild(0), "the copy's child");
+  ExpectNear(copy->GetChild(0)->position(), child->position(), "and so does its child");
+  SceneObject* placed = scene.Clone(*source, {0, 0, 9}, eng::EulerDeg(0, 0, 0), nullptr);
+  ExpectNear(placed->GetChild(0)->position(), {0, 1, 9}, "a placed copy's child follows it");
+}
+
+// Runs a hook of the test's choosing when it is switched off.
+struct OnDisableHook : eng::BehaviourOf<OnDisableHook> {
+  std::function<void(OnDisableHook&)> hook;
+  int disabled = 0;
+  void OnDisable() override {
+    ++disabled;
+    if (hook) hook(*this);
+  }
+};
+
+
+TEST(SceneHierarchy, AChildLeavingItsParentWhileSwitchedOffDoesNotSkipItsSibling) {
+  eng::Engine engine;
+  eng::SceneObject* parent = engine.scene().CreateObject("parent");
+  eng::SceneObject* leaver = engine.scene().CreateObject("leaver", parent);
+  eng::SceneObject* sibling = engine.scene().CreateObject("sibling", parent);
+  leaver->AddBehaviour<OnDisableHook>()->hook = [](OnDisableHook& h) { h.object().SetParent(nullptr); };
+  auto* stayer = sibling->AddBehaviour<OnDisableHook>();
+  parent->SetActive(false);
+  EXPECT_EQ(stayer->disabled, 1);
+  EXPECT_FALSE(sibling->activeInHierarchy());
+  EXPECT_TRUE(leaver->activeInHierarchy());
+}
+
+
+TEST(SceneHierarchy, AChildTakenOutOfADestroyedParentBeforeTheFrameEndsLivesOnWhole) {
+  eng::Engine engine;
+  eng::Scene& scene = engine.scene();
+  eng::SceneObject* piece = scene.CreateObject("piece");
+  eng::SceneObject* person = scene.CreateObject("person", piece);
+  eng::SceneObject* crowd = scene.CreateObject("crowd");
+  scene.Destroy(piece);
+  person->SetParent(crowd);
+  EXPECT_FALSE(person->IsDestroying());
+  engine.RunFrames(1);
+  eng::ObjectRef kept(person);
+  ASSERT_TRUE(kept);
+  scene.Destroy(person);  // and it can still go later
+  engine.RunFrames(1);
+  EXPECT_FALSE(kept);
+}
+
 }  // namespace

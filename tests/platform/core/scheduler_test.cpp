@@ -174,6 +174,55 @@ TEST_F(SchedulerTest, OwnerGoingAwayEndsItsRoutinesAndDelays) {
   }
 }
 
+TEST_F(SchedulerTest, AnOwnedDelayFiresOnTimeWhileItsOwnerLives) {
+  auto* owner = scene.CreateObject("owner")->AddBehaviour<Hook>();
+  struct Case {
+    bool unscaled;
+  };
+  for (Case c : {Case{false}, Case{true}}) {
+    int fired = 0;
+    Routines().Delay(0.1f, [&] { ++fired; }, owner, c.unscaled);
+    engine.RunFrames(5);  // 0.083 s
+    EXPECT_EQ(fired, 0) << c.unscaled;
+    engine.RunFrames(2);
+    EXPECT_EQ(fired, 1) << c.unscaled;
+    engine.RunFrames(10);
+    EXPECT_EQ(fired, 1) << c.unscaled << ": once";
+  }
+}
+
+TEST_F(SchedulerTest, StoppingAnOwnersRoutinesLeavesEveryoneElsesRunning) {
+  auto* stopped = scene.CreateObject("stopped")->AddBehaviour<Hook>();
+  auto* other = scene.CreateObject("other")->AddBehaviour<Hook>();
+  int stoppedSteps = 0, otherSteps = 0, ownerlessSteps = 0;
+  auto counting = [](int& steps) {
+    return [&steps] {
+      ++steps;
+      return Wait::NextFrame();
+    };
+  };
+  eng::RoutineId a = Routines().StartRoutine(stopped, counting(stoppedSteps));
+  eng::RoutineId b = Routines().StartRoutine(stopped, counting(stoppedSteps));
+  eng::RoutineId c = Routines().StartRoutine(other, counting(otherSteps));
+  eng::RoutineId d = Routines().StartRoutine(nullptr, counting(ownerlessSteps));
+  engine.RunFrames(2);
+  ASSERT_EQ(stoppedSteps, 6);
+
+  Routines().StopAllRoutines(stopped);
+  engine.RunFrames(3);
+  EXPECT_EQ(stoppedSteps, 6);
+  EXPECT_FALSE(Routines().IsRunning(a));
+  EXPECT_FALSE(Routines().IsRunning(b));
+  EXPECT_EQ(otherSteps, 6);
+  EXPECT_EQ(ownerlessSteps, 6);
+  EXPECT_TRUE(Routines().IsRunning(c));
+  EXPECT_TRUE(Routines().IsRunning(d));
+
+  Routines().StopAllRoutines(nullptr);  // nobody: the ownerless ones are not "nobody's"
+  engine.RunFrames(1);
+  EXPECT_EQ(ownerlessSteps, 7);
+}
+
 TEST_F(SchedulerTest, StoppedRoutinesAndCancelledDelaysDoNotRun) {
   int steps = 0;
   eng::RoutineId self{};

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <string>
 
 #include "platform/core/engine.h"
 #include "platform/core/tween.h"
+#include "tests/check_capture.h"
+#include "tests/fresh_process.h"
 
 namespace {
 
@@ -188,6 +193,86 @@ TEST_F(TweenTest, CompletionsCanStartMoreAnimations) {
   EXPECT_EQ(legs, 3);
   EXPECT_EQ(o->position().x, 2.f);
   EXPECT_EQ(Tweens::ActiveCount(), 0u);
+}
+
+// The frame loop refuses a NaN frame time; the animations must not take one
+// from anywhere else either: every shake, move and jump would sit at NaN.
+TEST_F(TweenTest, ANonFiniteStepIsRefusedAndLeavesEveryAnimationWhereItWas) {
+  SceneObject* shaken = Make({1, 2, 3});
+  SceneObject* jumper = Make({0, 0, 0});
+  Tweens::ShakePosition(shaken, 0.5f, {0, -10, 0}, 50, 90);
+  Tweens::Jump(jumper, {0, 0, 10}, 2, 1.f);
+  engine.Step(kFrame);
+  const Vec3 shakenAt = shaken->position();
+  const Vec3 jumperAt = jumper->position();
+  for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity(), -kFrame}) {
+    CheckCapture checks;
+    engine.tweens().Tick(bad, bad);
+    EXPECT_EQ(checks.Count(), 1) << bad;
+    EXPECT_EQ(shaken->position(), shakenAt) << bad;
+    EXPECT_EQ(jumper->position(), jumperAt) << bad;
+  }
+  engine.RunFrames(60);
+  ExpectNear(shaken->position(), {1, 2, 3}, 1e-5f, "the shake still ends where it began");
+  ExpectNear(jumper->position(), {0, 0, 10}, 1e-5f, "the jump still lands");
+}
+
+TEST_F(TweenTest, AnEndlessShakeKeepsItsWayPointsFew) {
+  SceneObject* o = Make({1, 2, 3});
+  for (float duration : {std::numeric_limits<float>::infinity(), 3e38f, std::nanf("")}) {
+    Tweens::ShakePosition(o, duration, {0, -10, 0}, 50, 90);
+    engine.Step(kFrame);
+    EXPECT_TRUE(std::isfinite(o->position().y)) << duration;
+    Tweens::KillAll();
+  }
+}
+
+// The empty handle, as a behaviour holds it before it starts anything, is
+// asked about and killed freely; it must never reach a running animation.
+std::string EmptyHandleLeavesTheAnimationsAlone() {
+  ChildChecks check;
+  eng::Engine engine;
+  SceneObject* o = engine.scene().CreateObject("o");
+  eng::TweenHandle first = Tweens::MoveX(o, 10, 1.f);  // the first animation of the process
+  eng::TweenHandle empty;
+  check(first.id() != empty.id(), "the first animation has the empty handle's id");
+  check(!empty.IsActive(), "an empty handle reads as active");
+  empty.SetEase(eng::Ease::Linear).Kill();
+  check(first.IsActive(), "killing the empty handle stopped an animation");
+  engine.RunFrames(30);
+  check(std::abs(o->position().x - 7.5f) < 0.05f, "the empty handle changed an animation's ease");
+  return check.Failures();
+}
+
+class TweenFreshProcess : public FreshProcessTest {};
+
+TEST_F(TweenFreshProcess, AnEmptyHandleControlsNoAnimationNotEvenTheFirst) {
+  EXPECT_IN_FRESH_PROCESS(EmptyHandleLeavesTheAnimationsAlone());
+}
+
+TEST(TweenReentry, ACompletionThatKillsEveryTweenEndsTheTickCleanly) {
+  eng::Engine engine;
+  eng::SceneObject* o = engine.scene().CreateObject("o");
+  int laterRan = 0;
+  eng::Tweens::MoveX(o, 1, 0.01f).OnComplete([] { eng::Tweens::KillAll(); });
+  for (int i = 0; i < 4; ++i) eng::Tweens::To(o, 1, [&](float) { ++laterRan; });
+  engine.RunFrames(3);
+  EXPECT_EQ(eng::Tweens::ActiveCount(), 0u);
+}
+
+
+TEST(TweenReentry, AnAnimationStepThatStartsAnotherKeepsItsOwnState) {
+  eng::Engine engine;
+  eng::SceneObject* o = engine.scene().CreateObject("o");
+  std::vector<float> seen;
+  // A small step, kept inside the list's own storage.
+  eng::Tweens::To(o, 1, [o, &seen](float k) {
+    for (int i = 0; i < 2000; ++i) eng::Tweens::To(o, 1, [](float) {});  // grows the list under this step
+    seen.push_back(k + o->position().x);
+  });
+  engine.RunFrames(2);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_GT(seen[1], seen[0]);
 }
 
 }  // namespace

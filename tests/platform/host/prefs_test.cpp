@@ -5,59 +5,27 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/host/prefs.h"
+#include "tests/platform/host/save_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using eng::Prefs;
+using save_dir::Inode;
+using save_dir::ReadAll;
+using save_dir::WriteAll;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteAll(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-// Each test gets its own folder; the store goes back to memory afterwards.
-class PrefsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() /
-          ("twotone-prefs-" + std::to_string(getpid()) + "-" + info->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    path = (dir / "prefs.json").string();
-    eng::Log::SetEcho(false);
-  }
-  void TearDown() override {
-    Prefs::OpenInMemory();
-    eng::Log::SetEcho(true);
-    fs::remove_all(dir);
-  }
-  // Files set aside next to the store.
-  std::vector<fs::path> SetAside() const {
-    std::vector<fs::path> out;
-    for (auto& e : fs::directory_iterator(dir))
-      if (e.path().filename().string().rfind("prefs.json.corrupt-", 0) == 0) out.push_back(e.path());
-    return out;
-  }
-
-  fs::path dir;
-  std::string path;
-};
+using PrefsTest = save_dir::SaveDirTest;
 
 TEST_F(PrefsTest, ValuesSurviveARestart) {
   const std::pair<const char*, int32_t> values[] = {
@@ -89,9 +57,12 @@ TEST_F(PrefsTest, WriteCutShortBeforeTheRenameKeepsTheOldFile) {
   Prefs::Open(path);
   Prefs::SetInt("COIN", 5);
   Prefs::SetInt("CUR_LEVEL", 2);
+  ASSERT_TRUE(Prefs::Flush());
   Prefs::FailNextWriteBeforeRenameForTest();
   Prefs::SetInt("COIN", 7);
+  EXPECT_FALSE(Prefs::Flush());
   EXPECT_EQ(Prefs::GetInt("COIN"), 7) << "the running game keeps its value";
+  EXPECT_EQ(Temporaries().size(), 1u) << "the cut-short write left its temporary file";
 
   Prefs::Open(path);  // the restart after the crash
   EXPECT_EQ(Prefs::GetInt("COIN"), 5);
@@ -103,30 +74,118 @@ TEST_F(PrefsTest, WriteCutShortBeforeTheRenameKeepsTheOldFile) {
   EXPECT_EQ(Prefs::GetInt("COIN"), 9);
 }
 
-struct CorruptCase {
+// A behaviour that changes saved values many times in one frame, as a frame
+// in which the crowd gains several people does.
+class Saver : public eng::BehaviourOf<Saver> {
+ public:
+  int changesPerFrame = 0;
+  int next = 0;
+  void Update() override {
+    for (int i = 0; i < changesPerFrame; ++i) Prefs::SetInt("COIN", ++next);
+  }
+};
+
+TEST_F(PrefsTest, ChangesReachTheFileOncePerFrameAsTheFrameLeftThem) {
+  Prefs::Open(path);
+  eng::Engine engine;
+  engine.AddModule<eng::PrefsModule>();
+  auto* saver = engine.scene().CreateObject("saver")->AddBehaviour<Saver>();
+
+  struct Case {
+    int changes;
+    int64_t writes;
+  };
+  for (Case c : {Case{50, 1}, Case{0, 0}, Case{1, 1}, Case{0, 0}}) {
+    saver->changesPerFrame = c.changes;
+    const int64_t before = Prefs::WriteCount();
+    engine.Step(1.f / 60);
+    EXPECT_EQ(Prefs::WriteCount() - before, c.writes) << c.changes << " changes";
+    EXPECT_FALSE(Prefs::HasUnsavedChanges());
+    EXPECT_EQ(nlohmann::json::parse(ReadAll(path))["COIN"], saver->next) << "the values at the end of the frame";
+  }
+  Prefs::SetInt("COIN", saver->next);  // the same value again is no change
+  EXPECT_FALSE(Prefs::HasUnsavedChanges());
+}
+
+TEST_F(PrefsTest, OpeningAnotherSaveFirstWritesWhatTheLastOneWasTold) {
+  Prefs::Open(path);
+  Prefs::SetInt("COIN", 4);
+  Prefs::DeleteKey("COIN");
+  Prefs::SetInt("CUR_LEVEL", 6);
+  const std::string other = (dir / "other.json").string();
+  Prefs::Open(other);
+  EXPECT_FALSE(Prefs::HasKey("CUR_LEVEL"));
+  Prefs::Open(path);
+  EXPECT_EQ(Prefs::GetInt("CUR_LEVEL"), 6);
+  EXPECT_FALSE(Prefs::HasKey("COIN"));
+}
+
+// Ways a save's folder can refuse every write.
+struct UnwritableCase {
+  const char* name;
+  std::function<std::string(const fs::path& dir)> make;  // the save's path
+};
+
+// True when this user can still create files in a folder without write
+// permission (root can), so the permission case says nothing.
+bool PermissionsDoNotHold(const fs::path& dir) {
+  fs::path probe = dir / "probe";
+  fs::create_directories(probe);
+  fs::permissions(probe, fs::perms::owner_read | fs::perms::owner_exec);
+  bool wrote = static_cast<bool>(std::ofstream(probe / "x"));
+  fs::permissions(probe, fs::perms::owner_all);
+  fs::remove_all(probe);
+  return wrote;
+}
+
+TEST_F(PrefsTest, ASaveThatCannotBeWrittenWarnsOnceAndTriesAgainAtTheNextChange) {
+  const UnwritableCase cases[] = {
+      {"folder without write permission",
+       [](const fs::path& d) {
+         fs::create_directories(d / "locked");
+         fs::permissions(d / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+         return (d / "locked" / "prefs.json").string();
+       }},
+      // Room for the name, none for a temporary name beside it: refused even for root.
+      {"no room for a temporary name", [](const fs::path& d) { return (d / std::string(250, 's')).string(); }},
+  };
+  for (const auto& c : cases) {
+    if (std::string(c.name) == cases[0].name && PermissionsDoNotHold(dir)) continue;
+    const std::string save = c.make(dir);
+    ASSERT_TRUE(Prefs::Open(save)) << c.name;
+    eng::LogCapture log;
+    for (int i = 1; i <= 30; ++i) {
+      Prefs::SetInt("COIN", i);
+      EXPECT_FALSE(Prefs::Flush()) << c.name;
+    }
+    ASSERT_EQ(log.Lines().size(), 1u) << c.name;
+    EXPECT_EQ(log.Lines()[0].rfind("Prefs: cannot save to " + save + " (", 0), 0u) << log.Lines()[0];
+    EXPECT_EQ(Prefs::GetInt("COIN"), 30) << c.name << ": the game plays on with its values";
+    EXPECT_TRUE(Prefs::Flush()) << c.name << ": nothing new, nothing to try";
+    EXPECT_FALSE(fs::exists(save)) << c.name;
+    Prefs::OpenInMemory();
+  }
+}
+
+struct DamagedCase {
   const char* name;
   std::string text;
 };
 
-TEST_F(PrefsTest, UnreadableFileIsSetAsideAndDefaultsAreUsed) {
-  static const char kGarbage[] = "\x01\x02\xff not json at all";
-  const CorruptCase cases[] = {
-      {"garbage", std::string(kGarbage, sizeof kGarbage - 1)},
+TEST_F(PrefsTest, ASaveThatDoesNotParseIsKeptAsideAndDefaultsAreUsed) {
+  const DamagedCase cases[] = {
       {"cut off", R"({"COIN": 5, "CUR_)"},
-      {"not an object", "[1, 2, 3]"},
-      {"text value", R"({"COIN": 5, "CUR_LEVEL": "three"})"},
-      {"fraction", R"({"COIN": 1.5})"},
-      {"beyond 32 bits", R"({"COIN": 4294967296})"},
+      {"garbage after the brace", std::string("{\x01\x02\xff not json")},
+      {"two objects", R"({"COIN": 5}{"COIN": 6})"},
   };
   size_t asideBefore = 0;
   for (const auto& c : cases) {
     WriteAll(path, c.text);
     eng::LogCapture log;
-    Prefs::Open(path);
+    EXPECT_TRUE(Prefs::Open(path)) << c.name;
 
     EXPECT_EQ(Prefs::GetInt("COIN", 42), 42) << c.name;
-    EXPECT_FALSE(Prefs::HasKey("CUR_LEVEL")) << c.name << ": nothing of a bad file is half-used";
-    EXPECT_FALSE(fs::exists(path)) << c.name;
+    EXPECT_EQ(nlohmann::json::parse(ReadAll(path)), nlohmann::json::object()) << c.name << ": an empty save now";
     auto aside = SetAside();
     ASSERT_EQ(aside.size(), asideBefore + 1) << c.name << ": each bad file gets a name of its own";
     asideBefore = aside.size();
@@ -140,6 +199,77 @@ TEST_F(PrefsTest, UnreadableFileIsSetAsideAndDefaultsAreUsed) {
     Prefs::Open(path);
     EXPECT_EQ(Prefs::GetInt("COIN"), 3) << c.name << ": the next write made a good file";
     EXPECT_EQ(log.Lines().size(), 1u) << c.name;
+  }
+}
+
+struct EntriesCase {
+  const char* name;
+  std::string text;
+  std::map<std::string, int32_t> kept;
+  std::vector<std::string> dropped;
+};
+
+TEST_F(PrefsTest, EntriesThatAreNotIntegersAreDroppedAndNamedOnceTheRestIsKept) {
+  const EntriesCase cases[] = {
+      {"a name", R"({"CUR_LEVEL": 3, "COIN": 50, "name": "x"})", {{"CUR_LEVEL", 3}, {"COIN", 50}}, {"name"}},
+      {"a fraction", R"({"COIN": 1.5, "VIB": 0})", {{"VIB", 0}}, {"COIN"}},
+      {"beyond 32 bits", R"({"COIN": 4294967296, "LOW": -2147483648})", {{"LOW", INT32_MIN}}, {"COIN"}},
+      {"past every integer", R"({"Level": 18446744073709551615, "SoundOn": 1})", {{"SoundOn", 1}}, {"Level"}},
+      {"several kinds", R"({"a": null, "b": true, "c": [1], "d": {"e": 1}, "COIN": 7})", {{"COIN", 7}},
+       {"a", "b", "c", "d"}},
+      {"nothing left", R"({"CUR_LEVEL": "three"})", {}, {"CUR_LEVEL"}},
+  };
+  for (const auto& c : cases) {
+    for (auto& p : SetAside()) fs::remove(p);
+    WriteAll(path, c.text);
+    eng::LogCapture log;
+    EXPECT_TRUE(Prefs::Open(path)) << c.name;
+
+    for (auto& [k, v] : c.kept) EXPECT_EQ(Prefs::GetInt(k, 99), v) << c.name << ": " << k;
+    for (auto& k : c.dropped) EXPECT_FALSE(Prefs::HasKey(k)) << c.name << ": " << k;
+    ASSERT_EQ(log.Lines().size(), 1u) << c.name << ": one warning for the whole file";
+    const std::string& line = log.Lines()[0];
+    EXPECT_EQ(line.rfind("Prefs: " + path + " has entries that are not 32-bit integers: ", 0), 0u) << line;
+    for (auto& k : c.dropped) EXPECT_NE(line.find("\"" + k + "\" ("), std::string::npos) << line;
+    for (auto& [k, v] : c.kept) EXPECT_EQ(line.find("\"" + k + "\""), std::string::npos) << line;
+
+    auto aside = SetAside();
+    ASSERT_EQ(aside.size(), 1u) << c.name;
+    EXPECT_EQ(ReadAll(aside[0]), c.text) << c.name << ": the file as it was";
+    EXPECT_NE(line.find(aside[0].string()), std::string::npos) << line;
+    // The save was rewritten at once with what was kept, so the next start is clean.
+    nlohmann::json now = nlohmann::json::parse(ReadAll(path));
+    EXPECT_EQ(now.size(), c.kept.size()) << c.name;
+    Prefs::Open(path);
+    EXPECT_EQ(log.Lines().size(), 1u) << c.name;
+    for (auto& [k, v] : c.kept) EXPECT_EQ(Prefs::GetInt(k, 99), v) << c.name << " after a restart: " << k;
+  }
+}
+
+TEST_F(PrefsTest, ABadSaveThatCannotBeKeptAsideIsLeftAsItIs) {
+  // Room for the save's name, none for the copy's longer one (refused even for root).
+  const std::string save = (dir / std::string(240, 'p')).string();
+  const DamagedCase cases[] = {
+      {"does not parse", R"({"COIN": 5, "CUR_)"},
+      {"has a bad entry", R"({"COIN": 5, "name": "x"})"},
+  };
+  for (const auto& c : cases) {
+    WriteAll(save, c.text);
+    const ino_t before = Inode(save);
+    eng::LogCapture log;
+    EXPECT_TRUE(Prefs::Open(save)) << c.name;
+    ASSERT_EQ(log.Lines().size(), 1u) << c.name;
+    const std::string& line = log.Lines()[0];
+    EXPECT_EQ(line.find("moved to"), std::string::npos) << line;
+    EXPECT_NE(line.find("no copy of it could be kept aside"), std::string::npos) << line;
+    EXPECT_NE(line.find(save), std::string::npos) << line;
+
+    Prefs::SetInt("COIN", 9);
+    Prefs::Flush();
+    EXPECT_EQ(ReadAll(save), c.text) << c.name << ": not replaced";
+    EXPECT_EQ(Inode(save), before) << c.name;
+    EXPECT_EQ(Prefs::GetInt("COIN"), 9) << c.name << ": the game plays on in memory";
+    Prefs::OpenInMemory();
   }
 }
 
@@ -166,6 +296,19 @@ TEST(LogCaptureTest, CapturesExactLinesOfEveryLevelWhileItLives) {
   eng::Log::Info("主角死亡");
   EXPECT_EQ(later.Lines(), std::vector<std::string>{"主角死亡"});
   eng::Log::SetEcho(true);
+}
+
+TEST(PrefsEdge, AStoredNumberPastEveryIntegerIsSetAsideNotWrapped) {
+  eng::Log::SetEcho(false);
+  fs::path dir = fs::temp_directory_path() / ("twotone-edge-prefs-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "prefs.json", std::ios::binary) << R"({"Level": 18446744073709551615})";
+  eng::Prefs::Open((dir / "prefs.json").string());
+  EXPECT_EQ(eng::Prefs::GetInt("Level", 3), 3);
+  eng::Prefs::OpenInMemory();
+  eng::Log::SetEcho(true);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -111,8 +111,8 @@ TEST(ScriptedInputParse, ReadsEveryEventKindAndSkipsComments) {
   EXPECT_EQ(events[3].kind, Kind::Key);
   EXPECT_EQ(events[3].key, Key::Space);
   EXPECT_EQ(events[4].kind, Kind::Screen);
-  EXPECT_EQ(events[4].x, 1080);
-  EXPECT_EQ(events[4].y, 1920);
+  EXPECT_EQ(events[4].width, 1080);
+  EXPECT_EQ(events[4].height, 1920);
 }
 
 TEST(ScriptedInputParse, BadLinesAreNamedWithWhatWasExpected) {
@@ -158,6 +158,36 @@ TEST_F(InputTest, ScriptedEventsArriveInTheFirstFrameThatReachesThem) {
   EXPECT_EQ(first->frames, (std::vector<std::string>{"down held ", "held ", "up space-down space-held ", ""}));
 }
 
+TEST(ScriptedInputParse, ABadWordIsQuotedCutShort) {
+  struct Case {
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"0.1 " + std::string(1u << 20, 'k') + " 1 2",
+       "line 1: unknown event 'kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...' (expected down, move, up, key or screen)"},
+      {std::string("0.1 key \x01\xff\x7f\xe5\x88\xb0"), "line 1: unknown key '\\x01\\xff\\x7f\xe5\x88\xb0'"},
+      {std::string("\0\0\x89PNG", 6), "line 1: expected a time in seconds, got '\\x00\\x00\\x89PNG'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptedInput::Event> events;
+    std::string error;
+    EXPECT_FALSE(ScriptedInput::Parse(c.text, events, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST_F(InputTest, AScriptedScreenKeepsItsSizeToThePixel) {
+  auto* script = engine.AddModule<ScriptedInput>();
+  std::vector<ScriptedInput::Event> events;
+  std::string error;
+  // 2147483647 as a float is 2147483648, one past every int.
+  ASSERT_TRUE(ScriptedInput::Parse("0 screen 2147483647 2147483647\n", events, error)) << error;
+  script->SetEvents(events);
+  engine.RunFrames(1);
+  EXPECT_EQ(eng::Screen::width(), 2147483647);
+  EXPECT_EQ(eng::Screen::height(), 2147483647);
+}
+
 TEST(ScriptedInputLoad, ReadsAFileAndReportsOneThatIsMissing) {
   eng::Engine engine;
   auto* script = engine.AddModule<ScriptedInput>();
@@ -172,6 +202,13 @@ TEST(ScriptedInputLoad, ReadsAFileAndReportsOneThatIsMissing) {
   EXPECT_FALSE(script->Finished());
   engine.RunFrames(1);
   EXPECT_TRUE(script->Finished());
+}
+
+TEST(ScriptedInputParse, CoordinatesPastTheFloatRangeAreALineError) {
+  std::vector<eng::ScriptedInput::Event> events;
+  std::string error;
+  EXPECT_FALSE(eng::ScriptedInput::Parse("0 screen 100 100\n0.5 down 1e300 5\n", events, error));
+  EXPECT_EQ(error.rfind("line 2:", 0), 0u) << error;
 }
 
 }  // namespace

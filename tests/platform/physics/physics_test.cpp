@@ -302,6 +302,11 @@ TEST(PhysicsShapes, RaysFindEachShapesSurface) {
       {"far along the road, too short", {ShapeSpec::Box, {0, 0, 100}, {}, {1, 1, 1}}, {0, 0, 0}, north, 50, false, 0, {}},
       {"starting inside a box", {ShapeSpec::Box, {0, 0, 0}}, {0, 0.5f, 0}, down, 10, false, 0, {}},
       {"starting inside a capsule", {ShapeSpec::Capsule, {0, 0, 0}, {}, {0.5f, 3, 0}}, {1, 0, 0}, down, 10, false, 0, {}},
+      // Rays all but parallel to a tall capsule's axis, meeting its side far down.
+      {"3 degrees off a capsule's axis, onto its side", {ShapeSpec::Capsule, {0, 0, 0}, {}, {0.5f, 20, 1}}, {1, 9, 0}, {-0.05f, -1, 0}, 20, true, 10.0124922f, east},
+      {"half a degree off a capsule's axis, onto its side", {ShapeSpec::Capsule, {0, 0, 0}, {}, {0.5f, 20, 1}}, {0.6f, 9, 0}, {-0.01f, -1, 0}, 20, true, 10.0005f, east},
+      {"a twentieth of a degree off a capsule's axis, onto its side", {ShapeSpec::Capsule, {0, 0, 0}, {}, {0.5f, 20, 1}}, {0.51f, 9, 0}, {-0.001f, -1, 0}, 20, true, 10.000005f, east},
+      {"grazing a turned capsule's side", {ShapeSpec::Capsule, {0, 0, 0}, {0, 0, 90}, {0.5f, 20, 1}}, {-9, 0, 0.6f}, {1, 0, -0.01f}, 20, true, 10.0005f, north},
   };
   for (const Case& c : cases) {
     eng::Engine engine;

@@ -1,0 +1,570 @@
+// Plays the browser build in headless Chromium the way a person would, on a
+// phone held upright and on its side, on a tablet and a desktop window:
+// checks what is drawn (sky, road, rider, the HUD's label), plays a whole
+// round to the win page and presses NEXT, loses one and presses RETRY,
+// steers by touch and mouse, keeps progress across reloads, survives a lost
+// WebGL context and broken saves, tells the player when the game cannot
+// load, starts offline and takes a new build. Then it measures the size, the
+// first frame (loopback and a throttled slow-4G link) and the frames per
+// second of the ride and the fight.
+//
+//   node web_test.mjs [SITE_DIR] [SHOT_DIR]
+// SITE_DIR defaults to build/web-site; screenshots go to SHOT_DIR (default
+// build/web-shots). Prints one line per check, the figures as "# ..." lines,
+// and "web: N passed, N failed"; any console error of the game fails its part.
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import http from "node:http";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import * as h from "./harness.mjs";
+import { measureSpeed } from "./speed.mjs";
+
+const { check, report, state, controls, centre, until, PHONE, PREFS_ITEM } = h;
+const SITE = resolve(process.argv[2] || join(h.ROOT, "build/web-site"));
+const SHOTS = resolve(process.argv[3] || join(h.ROOT, "build/web-shots"));
+const ROUND_TIMEOUT = 120000;  // a round is about 40 s of play; a slow machine draws fewer frames
+const FIXED = "fixedstep=1";   // with a seed, the same round every time
+
+// ---- What the content says should be drawn
+
+const content = (name) => JSON.parse(readFileSync(join(h.ROOT, "content", name), "utf8"));
+// Level 1's sky: the first sky of the scene's sky manager, as 0-255 RGB.
+function levelOneSky() {
+  const scene = content("scene.json");
+  let sky = null;
+  const walk = (o) => {
+    if (!o || typeof o !== "object" || sky) return;
+    if (o.type === "SkyManager") sky = o.skyAndFogs[0].skyMaterial;
+    Object.values(o).forEach(walk);
+  };
+  walk(scene);
+  return content("assets.json").materials[sky].color.slice(0, 3).map((c) => Math.round(c * 255));
+}
+const SKY = levelOneSky();
+
+const grey = (r, g, b) => Math.abs(r - g) < 20 && Math.abs(g - b) < 28 && r > 60 && r < 170;
+const riderColour = (name) =>
+  name === "Blue" ? (r, g, b) => b > r + 70 && b > g + 40 : (r, g, b) => r > g + 70 && r > b + 50;
+const white = (r, g, b) => r > 225 && g > 225 && b > 225;
+
+// What the picture shows where the game says things are; a list of what is wrong.
+async function drawnProblems(page, shot) {
+  const img = await h.picture(page, shot);
+  const s = await state(page);
+  const c = await controls(page);
+  const canvas = await page.evaluate(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  const problems = [];
+  const expect = (what, got, low, high = 1) => {
+    if (!(got >= low && got <= high)) problems.push(`${what}: ${(got * 100).toFixed(0)}%`);
+  };
+  // The sky: a strip above the HUD across the top of the canvas.
+  const skyBand = { left: canvas.left, top: canvas.top, width: canvas.width, height: canvas.height * 0.025 };
+  expect("sky colour across the top", h.share(img, skyBand, h.near(SKY, 12)), 0.9);
+  // The road: the bottom middle of the screen, in front of the rider.
+  const road = {
+    left: canvas.left + canvas.width * 0.3, top: canvas.top + canvas.height * 0.88,
+    width: canvas.width * 0.4, height: canvas.height * 0.08,
+  };
+  expect("road grey at the bottom", h.share(img, road, grey), 0.8);
+  // The rider: its body just above where it stands, in its colour.
+  if (!s.rider) problems.push("no rider");
+  else {
+    const size = canvas.width * 0.04;
+    const body = { left: s.rider.x - size, top: s.rider.y - canvas.height * 0.06 - size, width: 2 * size, height: 2 * size };
+    expect(`${s.rider.colour} rider's body`, h.share(img, body, riderColour(s.rider.colour)), 0.15);
+  }
+  // The level label: white letters, not a white block, and the words it should hold.
+  if (!c.level) problems.push("no level label");
+  else expect("level label's letters", h.share(img, c.level, white), 0.04, 0.6);
+  if (s.hud.level !== `LEVLE ${s.level}`) problems.push(`level label reads ${s.hud.level}`);
+  return problems;
+}
+
+// ---- The parts
+
+async function phonePortrait(site) {
+  const b = await h.launch();
+  try {
+    const { page } = b;
+    await page.addInitScript(() => {
+      // Keeps every vibration the game asks for.
+      window.__vibrations = [];
+      const real = typeof navigator.vibrate === "function" ? navigator.vibrate.bind(navigator) : null;
+      Object.defineProperty(navigator, "vibrate", {
+        configurable: true,
+        value: (pattern) => {
+          window.__vibrations.push(pattern);
+          return real ? real(pattern) : true;
+        },
+      });
+    });
+    const cdp = await b.cdp();
+    await page.goto(site.url);
+    const failure = await h.waitReady(page);
+    check("the game starts in the page", failure === "" && b.errors.length === 0, failure || b.errors.join("; "));
+    check('it logs "twotone: ready"', b.logs.includes("twotone: ready"));
+    check("the loading screen is gone", await page.evaluate(() => document.getElementById("loading").offsetParent === null));
+
+    let s = await state(page);
+    const canvasCss = await page.evaluate(() => [document.getElementById("canvas").clientWidth, document.getElementById("canvas").clientHeight]);
+    check("the screen is the canvas times the pixel ratio",
+          s.screen[0] === Math.round(canvasCss[0] * s.pixelRatio) && s.screen[1] === Math.round(canvasCss[1] * s.pixelRatio)
+          && s.pixelRatio >= 1 && s.pixelRatio <= PHONE.deviceScaleFactor, `${s.screen.join("x")} at ${s.pixelRatio}`);
+    check("a round waits on the guide page", s.state === "None" && s.level === 1, `${s.state}, level ${s.level}`);
+    let c = await controls(page);
+    check("the guide page is shown", c.guide !== null);
+
+    let problems = await drawnProblems(page, join(SHOTS, "portrait.png"));
+    check("sky, road, rider and the level label are drawn", problems.length === 0, problems.join("; "));
+    // The same checks on a canvas nobody can see must fail, or they prove nothing.
+    const hidden = await page.addStyleTag({ content: "#canvas { opacity: 0 }" });
+    problems = await drawnProblems(page);
+    check("the drawing checks fail on an invisible canvas", problems.length >= 3, problems.join("; "));
+    await hidden.evaluate((e) => e.remove());
+
+    // A lost WebGL context (a phone drops it for a background tab) comes back, drawn.
+    const lost = await page.evaluate(async () => {
+      const gl = document.getElementById("canvas").getContext("webgl2");
+      const ext = gl.getExtension("WEBGL_lose_context");
+      if (!ext) return "no WEBGL_lose_context";
+      ext.loseContext();
+      await new Promise((r) => setTimeout(r, 500));
+      if (!gl.isContextLost()) return "the context was not lost";
+      ext.restoreContext();
+      return "";
+    });
+    check("the test can take the WebGL context away", lost === "", lost);
+    await page.waitForTimeout(800);
+    const framesBefore = (await state(page)).frames;
+    await page.waitForTimeout(300);
+    s = await state(page);
+    check("the game goes on after the context comes back", s.frames > framesBefore && b.errors.length === 0,
+          b.errors.join("; ") || `${framesBefore} -> ${s.frames} frames`);
+    problems = await drawnProblems(page, join(SHOTS, "after-context-loss.png"));
+    check("and draws everything again", problems.length === 0, problems.join("; "));
+
+
+    const vib = centre(c.vibration);
+    check("the vibration button sits in the top-left corner", vib.x < PHONE.width / 2 && vib.y < PHONE.height / 4,
+          `at ${vib.x.toFixed(0)},${vib.y.toFixed(0)}`);
+    const audio = () => page.evaluate(() => window.twotoneAudioContexts.map((a) => a.state));
+    let sound = await audio();
+    check("sound waits for a touch", sound.length > 0 && !sound.includes("running"), sound.join(",") || "no audio");
+    check("vibration starts switched on", s.vibration === 1);
+
+    const guide = centre(c.guide);
+    await page.touchscreen.tap(guide.x, guide.y);
+    check("a tap on the guide page starts the round", await until(page, () => window.twotone.state().state === "Start", 5000));
+    check("the guide page closes", (await controls(page)).guide === null);
+    await until(page, () => window.twotoneAudioContexts.some((a) => a.state === "running"), 5000);
+    sound = await audio();
+    check("sound runs after the first touch", sound.includes("running"), sound.join(","));
+
+    s = await state(page);
+    const startX = s.riderX;
+    const y = PHONE.height * 0.7;
+    await h.drag(cdp, { x: PHONE.width * 0.3, y }, { x: PHONE.width * 0.8, y });
+    await page.waitForTimeout(300);
+    s = await state(page);
+    check("dragging a finger steers the rider", Math.abs(s.riderX - startX) > 0.5,
+          `x ${startX.toFixed(2)} -> ${s.riderX.toFixed(2)}`);
+    const dragged = s.riderX;
+    await page.mouse.move(PHONE.width * 0.8, y);
+    await page.mouse.down();
+    for (let i = 1; i <= 12; i++) {
+      await page.mouse.move(PHONE.width * (0.8 - (0.5 * i) / 12), y);
+      await page.waitForTimeout(30);
+    }
+    await page.mouse.up();
+    await page.waitForTimeout(300);
+    s = await state(page);
+    check("dragging the mouse steers the rider too", Math.abs(s.riderX - dragged) > 0.5,
+          `x ${dragged.toFixed(2)} -> ${s.riderX.toFixed(2)}`);
+    const vibrations = await page.evaluate(() => window.__vibrations);
+    check("pressing on the road vibrates through navigator.vibrate",
+          vibrations.some((p) => JSON.stringify(p) === "[20]"), JSON.stringify(vibrations));
+
+    // The numeric keypad's 2 is not the developer key 2 (which shows the win page).
+    await page.keyboard.press("Numpad2");
+    await page.waitForTimeout(300);
+    check("the keypad's 2 does not open the win page", (await controls(page)).next === null);
+
+    await page.touchscreen.tap(vib.x, vib.y);
+    await until(page, () => window.twotone.state().vibration === 0, 3000);
+    s = await state(page);
+    check("tapping the vibration button switches vibration off", s.vibration === 0);
+    const stored = await page.evaluate((k) => JSON.parse(localStorage.getItem(k) || "{}"), PREFS_ITEM);
+    check("the switch is kept in the page's storage", stored.VIB === 0, JSON.stringify(stored));
+
+    await page.reload();
+    const again = await h.waitReady(page);
+    check("the game starts again after a reload", again === "" && b.errors.length === 0, again || b.errors.join("; "));
+    s = await state(page);
+    check("the vibration switch survives the reload", s.vibration === 0, `vibration ${s.vibration}`);
+    check("the new page waits on the guide page", s.state === "None" && (await controls(page)).guide !== null);
+
+    // A fresh seed every launch, unless the address gives one.
+    const seeds = b.logs.filter((l) => /^seed \d+$/.test(l));
+    check("each launch draws a fresh seed", seeds.length === 2 && seeds[0] !== seeds[1], seeds.join(", "));
+    await page.goto(`${site.url}?seed=5`);
+    await h.waitReady(page);
+    check("?seed=N gives that seed", b.logs.includes("seed 5"));
+
+    // The developer key 2 by the main row's digit does open it (so the keypad check above can fail).
+    await page.keyboard.press("Digit2");
+    check("the main row's 2 is still the developer key", await until(page, () => window.twotone.controls().next !== null, 3000));
+    check("no console errors on the phone", b.errors.length === 0, b.errors.join("; "));
+  } finally {
+    await b.close();
+  }
+}
+
+// A whole round won by the game's own autoplayer, NEXT pressed by the test,
+// and then a round lost and RETRY pressed; progress checked after reloads.
+async function wholeRounds(site, speed) {
+  const b = await h.launch();
+  try {
+    const { page } = b;
+    await page.goto(`${site.url}?bot=1&seed=1&${FIXED}`);
+    check("the autoplayer's page starts", (await h.waitReady(page)) === "");
+    check("a fresh save starts at level 1 with no coins", (await state(page)).level === 1 && (await state(page)).coins === 0);
+    // The ride and the fight, measured while the autoplayer plays them.
+    await page.waitForTimeout(3000);
+    speed.ride = await h.framesPerSecond(page, 3000);
+    speed.ratio = (await state(page)).pixelRatio;
+    speed.rideDrawCalls = (await state(page)).drawCalls;
+    await h.picture(page, join(SHOTS, "ride.png"));
+    if (await until(page, () => window.twotone.state().fighting, ROUND_TIMEOUT)) {
+      await page.waitForTimeout(1000);  // the camera has arrived; the drawing scale has had time to follow
+      speed.fight = await h.framesPerSecond(page, 2500);
+      speed.fightRatio = (await state(page)).pixelRatio;
+      speed.fightDrawCalls = (await state(page)).drawCalls;
+      await h.picture(page, join(SHOTS, "fight.png"));
+    }
+    check("the round reaches the win page", await until(page, () => window.twotone.controls().next !== null, ROUND_TIMEOUT));
+    let s = await state(page);
+    const coins = s.coins;
+    check("the win is level 1's, with coins earned", s.level === 1 && coins > 0, `level ${s.level}, ${coins} coins`);
+    await h.picture(page, join(SHOTS, "win.png"));
+    const next = centre((await controls(page)).next);
+    await page.touchscreen.tap(next.x, next.y);
+    check("NEXT loads level 2", await until(page, () => window.twotone.state().level === 2, 5000));
+
+    await page.goto(site.url);  // no autoplayer: the person's own page
+    check("the page starts again", (await h.waitReady(page)) === "");
+    s = await state(page);
+    check('after a reload the HUD reads "LEVLE 2"', s.hud.level === "LEVLE 2", s.hud.level);
+    // The counter shows the balance once its first shake has ended.
+    await until(page, (n) => window.twotone.state().hud.coins === String(n), 3000, coins);
+    s = await state(page);
+    check("and the coins are kept", s.coins === coins && s.hud.coins === String(coins), `${s.hud.coins} shown, ${coins} earned`);
+    const label = (await controls(page)).level;
+    const img = await h.picture(page, join(SHOTS, "level-2.png"));
+    check("the label is drawn", h.share(img, label, white) > 0.04);
+
+    // Four game frames a frame drawn: the same round in a quarter of the time.
+    await page.goto(`${site.url}?bot=lose&seed=1&${FIXED}&speedup=4`);
+    check("the losing autoplayer's page starts", (await h.waitReady(page)) === "");
+    check("the round reaches the lose page", await until(page, () => window.twotone.controls().retry !== null, ROUND_TIMEOUT));
+    await h.picture(page, join(SHOTS, "lose.png"));
+    s = await state(page);
+    check("the loss is level 2's", s.level === 2, `level ${s.level}`);
+    const retry = centre((await controls(page)).retry);
+    await page.touchscreen.tap(retry.x, retry.y);
+    check("RETRY puts level 2 up again", await until(page, () => {
+      const t = window.twotone;
+      return t.controls().retry === null && t.state().level === 2 && (t.state().state === "None" || t.state().state === "Start");
+    }, 5000));
+    check("no console errors in the rounds", b.errors.length === 0, b.errors.join("; "));
+  } finally {
+    await b.close();
+  }
+}
+
+// Saves that cannot be read are kept aside, whole, before anything writes over them.
+async function brokenSaves(site) {
+  const b = await h.launch();
+  try {
+    const { page } = b;
+    await page.goto(site.url);
+    await h.waitReady(page);
+    const asides = () => page.evaluate((k) => Object.keys(localStorage).filter((n) => n.startsWith(k + ".corrupt-"))
+      .map((n) => localStorage.getItem(n)), PREFS_ITEM);
+    const cases = [
+      { name: "text that is not JSON", text: "{ not json" },
+      { name: "JSON with NUL characters", text: '{"COIN": 5\u0000\u0000, "VIB": 0}' },
+    ];
+    for (const c of cases) {
+      await page.evaluate(([k, text]) => {
+        localStorage.clear();
+        localStorage.setItem(k, text);
+      }, [PREFS_ITEM, c.text]);
+      await page.reload();
+      const failure = await h.waitReady(page);
+      const s = await state(page);
+      check(`${c.name}: the game starts with the defaults`, failure === "" && s.vibration === 1 && s.level === 1,
+            failure || `vibration ${s.vibration}, level ${s.level}`);
+      const kept = await asides();
+      check(`${c.name}: it is kept aside whole`, kept.length === 1 && kept[0] === c.text, JSON.stringify(kept));
+    }
+
+    // A huge broken save in a full storage: no room for the copy, so the original stays, untouched.
+    const huge = await page.evaluate((k) => {
+      localStorage.clear();
+      const text = "{" + "x".repeat(2 * 1024 * 1024);
+      localStorage.setItem(k, text);
+      // Fill what is left, so a copy cannot fit.
+      let filler = "";
+      for (let size = 8 * 1024 * 1024; size >= 16; size >>= 1) {
+        try {
+          localStorage.setItem("filler", filler + "f".repeat(size));
+          filler += "f".repeat(size);
+        } catch (e) {
+          // that much does not fit; try less
+        }
+      }
+      return text.length;
+    }, PREFS_ITEM);
+    await page.reload();
+    const failure = await h.waitReady(page);
+    check("a huge broken save in a full storage: the game starts", failure === "", failure);
+    const c = await controls(page);
+    await page.touchscreen.tap(centre(c.vibration).x, centre(c.vibration).y);  // a change the game wants to store
+    await page.waitForTimeout(300);
+    const left = await page.evaluate((k) => (localStorage.getItem(k) || "").length, PREFS_ITEM);
+    check("the original stays, untouched, while there is no room for its copy", left === huge && (await asides()).length === 0,
+          `${left} of ${huge} characters`);
+    await page.evaluate(() => localStorage.removeItem("filler"));
+    await page.reload();
+    await h.waitReady(page);
+    const kept = await asides();
+    check("with room again it is kept aside whole", kept.length === 1 && kept[0].length === huge,
+          kept.map((t) => t.length).join(","));
+  } finally {
+    await b.close();
+  }
+}
+
+// A page that cannot load tells the player so and offers a reload that works.
+async function failedLoads(site) {
+  const cases = [
+    { name: "the script is missing", file: "twotone.js", answer: { status: 404, body: "" } },
+    { name: "the wasm is missing", file: "twotone.wasm", answer: { status: 404, body: "" } },
+    { name: "the wasm is broken", file: "twotone.wasm", answer: { status: 200, contentType: "application/wasm", body: "not wasm" } },
+  ];
+  for (const c of cases) {
+    const b = await h.launch();
+    try {
+      const { page } = b;
+      const route = `**/${c.file}`;
+      await page.route(route, (r) => r.fulfill(c.answer));
+      await page.goto(site.url);
+      const shown = await until(page, () => !document.getElementById("reload").hidden, 15000);
+      const text = await page.evaluate(() => document.getElementById("status").textContent);
+      check(`${c.name}: the player is told and offered a reload`, shown && /could not load/i.test(text) && !/ASSERTIONS|Build with/.test(text),
+            JSON.stringify(text));
+      await page.unroute(route);
+      await page.click("#reload");
+      check(`${c.name}: the reload starts the game`, (await h.waitReady(page)) === "");
+    } finally {
+      await b.close();
+    }
+  }
+}
+
+// Layouts other than a phone held upright: on its side, a tablet, a desktop window.
+async function otherLayouts(site) {
+  const sideways = await h.launch({ width: PHONE.height, height: PHONE.width });
+  try {
+    const { page } = sideways;
+    await page.goto(site.url);
+    check("on its side: the game starts", (await h.waitReady(page)) === "");
+    await page.screenshot({ path: join(SHOTS, "landscape.png"), scale: "css" });
+    const hint = await page.evaluate(() => !document.getElementById("turn").hidden && window.twotonePage.paused);
+    check("on its side: it asks for the phone upright and holds the game", hint);
+    const held = (await state(page)).frames;
+    await page.waitForTimeout(400);
+    check("on its side: no frame runs meanwhile", (await state(page)).frames === held);
+    await page.setViewportSize({ width: PHONE.width, height: PHONE.height });
+    check("turned upright: the hint goes and the game runs",
+          await until(page, (f) => document.getElementById("turn").hidden && window.twotone.state().frames > f + 10, 5000, held));
+    const problems = await drawnProblems(page);
+    check("turned upright: everything is drawn", problems.length === 0, problems.join("; "));
+    check("on its side: no console errors", sideways.errors.length === 0, sideways.errors.join("; "));
+  } finally {
+    await sideways.close();
+  }
+
+  const layouts = [
+    { name: "tablet", device: { width: 768, height: 1024, deviceScaleFactor: 2 }, touch: true },
+    { name: "desktop window", device: { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false }, touch: false },
+  ];
+  for (const l of layouts) {
+    const b = await h.launch(l.device);
+    try {
+      const { page } = b;
+      await page.goto(site.url);
+      check(`${l.name}: the game starts`, (await h.waitReady(page)) === "");
+      const box = await page.evaluate(() => document.getElementById("canvas").getBoundingClientRect().left);
+      check(`${l.name}: an upright column in the middle`, box > 50, `canvas at x ${box.toFixed(0)}`);
+      if (l.name === "desktop window") await page.screenshot({ path: join(SHOTS, "desktop.png") });
+      const tap = (p) => (l.touch ? page.touchscreen.tap(p.x, p.y) : page.mouse.click(p.x, p.y));
+      await tap(centre((await controls(page)).guide));
+      check(`${l.name}: a tap on the guide page starts the round`, await until(page, () => window.twotone.state().state === "Start", 3000));
+      const vib = centre((await controls(page)).vibration);
+      await tap(vib);
+      check(`${l.name}: a tap on the vibration button's reported centre hits it`,
+            await until(page, () => window.twotone.state().vibration === 0, 3000), `at ${vib.x.toFixed(0)},${vib.y.toFixed(0)}`);
+      check(`${l.name}: no console errors`, b.errors.length === 0, b.errors.join("; "));
+    } finally {
+      await b.close();
+    }
+  }
+}
+
+// Installed on the home screen: the manifest and its icons, the safe area,
+// a start without a network, and a new build taken when it is served.
+async function homeScreenApp(site) {
+  const manifest = await (await fetch(site.url + "manifest.webmanifest")).json();
+  check("the manifest names the game, upright, with its colours",
+        manifest.name === "Twotone" && manifest.orientation === "portrait" && manifest.display === "standalone"
+        && /^#[0-9a-f]{6}$/i.test(manifest.theme_color) && /^#[0-9a-f]{6}$/i.test(manifest.background_color));
+  for (const size of [192, 512]) {
+    const icon = manifest.icons.find((i) => i.sizes === `${size}x${size}`);
+    const png = icon && Buffer.from(await (await fetch(site.url + icon.src)).arrayBuffer());
+    const img = png && h.decodePng(png);
+    check(`the ${size} px icon is a ${size} px picture of the game`, img && img.width === size && img.height === size
+          && h.share(img, { left: 0, top: 0, width: size, height: size * 0.05 }, h.near(SKY, 12)) > 0.5
+          && h.share(img, { left: size * 0.3, top: size * 0.8, width: size * 0.4, height: size * 0.15 }, grey) > 0.5);
+  }
+
+  // A copy of the site on a server that can be stopped and given a newer build.
+  const copy = mkdtempSync(join(tmpdir(), "twotone-site-"));
+  cpSync(SITE, copy, { recursive: true });
+  let server = await h.serve(copy);
+  const b = await h.launch();
+  try {
+    const { page } = b;
+    const cdp = await b.cdp();
+    await page.goto(server.url);
+    check("the app starts", (await h.waitReady(page)) === "");
+    check("its offline worker takes charge", await until(page, () => !!navigator.serviceWorker.controller, 15000));
+    const build = await page.evaluate(() => window.twotonePage.build);
+
+    // The safe area of a phone with a notch and a rounded bottom.
+    const insets = await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: { top: 47, bottom: 34 } })
+      .then(() => true, () => false);
+    if (insets) {
+      await page.waitForTimeout(300);
+      const top = await page.evaluate(() => document.getElementById("canvas").getBoundingClientRect().top);
+      const vib = (await controls(page)).vibration;
+      check("the HUD stays inside the safe area", top >= 47 && vib.top >= 47, `canvas at ${top}, button at ${vib.top.toFixed(0)}`);
+      await page.emulateMedia({ media: "screen" });
+      await cdp.send("Emulation.setEmulatedMedia", { features: [{ name: "display-mode", value: "standalone" }] }).catch(() => {});
+      await page.screenshot({ path: join(SHOTS, "installed.png"), scale: "css" });
+      await cdp.send("Emulation.setSafeAreaInsetsOverride", {}).catch(() => {});
+    } else {
+      report("this Chromium cannot emulate a safe area; not checked");
+    }
+
+    await server.stop();
+    await page.reload();
+    check("with no network the app starts from its cache", (await h.waitReady(page)) === "" && b.errors.length === 0,
+          b.errors.join("; "));
+
+    // A new build: same files, another build id (as a rebuild gives).
+    const newer = "newer" + build.slice(5);
+    for (const name of ["index.html", "sw.js"]) {
+      const path = join(copy, name);
+      writeFileSync(path, readFileSync(path, "utf8").replaceAll(build, newer));
+      rmSync(path + ".gz", { force: true });
+      rmSync(path + ".br", { force: true });
+    }
+    server = await h.serve(copy, server.port);
+    await page.reload();
+    await h.waitReady(page);
+    const updated = await until(page, (n) => window.twotonePage && window.twotonePage.build === n, 20000, newer);
+    check("a newer build served replaces the cached one", updated,
+          `running ${await page.evaluate(() => window.twotonePage && window.twotonePage.build)}, served ${newer}`);
+    check("the newer build starts", (await h.waitReady(page)) === "");
+    check("no console errors in the app", b.errors.length === 0, b.errors.join("; "));
+  } finally {
+    await b.close();
+    await server.stop();
+    rmSync(copy, { recursive: true, force: true });
+  }
+}
+
+// The site folder holds the site alone, and its server sends each file as it should.
+async function servedSite(site) {
+  const { readdirSync } = await import("node:fs");
+  const files = readdirSync(SITE, { recursive: true });
+  const strays = files.filter((f) => /CMake|ninja|\.o$|\.a$|\.stamp$/.test(f));
+  check("the site folder holds no build files", files.includes("index.html") && strays.length === 0, strays.join(" "));
+  const get = (path, encoding) =>
+    new Promise((done, fail) => {
+      http.get(site.url + path, { headers: encoding ? { "Accept-Encoding": encoding } : {} }, (r) => {
+        r.resume();
+        r.on("end", () => done({ status: r.statusCode, type: r.headers["content-type"], encoding: r.headers["content-encoding"] }));
+      }).on("error", fail);
+    });
+  const cases = [
+    { path: "twotone.wasm", encoding: "gzip, deflate, br", status: 200, type: "application/wasm", sent: "br" },
+    { path: "twotone.wasm", encoding: "gzip", status: 200, type: "application/wasm", sent: "gzip" },
+    { path: "twotone.js", encoding: "", status: 200, type: "text/javascript", sent: undefined },
+    { path: "", encoding: "br", status: 200, type: "text/html", sent: "br" },
+    { path: "manifest.webmanifest", encoding: "gzip", status: 200, type: "application/manifest+json", sent: "gzip" },
+    { path: "icons/icon-192.png", encoding: "gzip, br", status: 200, type: "image/png", sent: undefined },
+    { path: "../CMakeCache.txt", encoding: "", status: 404 },
+    { path: "%2e%2e/web/CMakeCache.txt", encoding: "", status: 404 },
+  ];
+  for (const c of cases) {
+    const r = await get(c.path, c.encoding);
+    const ok = r.status === c.status && (c.status !== 200 || (r.type.startsWith(c.type) && r.encoding === c.sent));
+    check(`/${c.path} (${c.encoding || "no compression"}): ${c.status}${c.type ? ` ${c.type}` : ""}${c.sent ? ` as ${c.sent}` : ""}`, ok,
+          `${r.status} ${r.type} ${r.encoding ?? ""}`);
+  }
+}
+
+// ---- Running it all
+
+async function main() {
+  mkdirSync(SHOTS, { recursive: true });
+  statSync(join(SITE, "index.html"));
+  const site = await h.serve(SITE);
+  const speed = {};
+  const parts = [
+    ["served site", () => servedSite(site)],
+    ["phone held upright", () => phonePortrait(site)],
+    ["whole rounds", () => wholeRounds(site, speed)],
+    ["broken saves", () => brokenSaves(site)],
+    ["failed loads", () => failedLoads(site)],
+    ["other layouts", () => otherLayouts(site)],
+    ["home-screen app", () => homeScreenApp(site)],
+    ["speed", () => measureSpeed(site, SITE, speed)],
+  ];
+  const only = process.env.TWOTONE_WEB_ONLY;  // e.g. "rounds": just the parts whose name has it
+  try {
+    for (const [name, run] of parts) {
+      if (only && !name.includes(only)) continue;
+      console.log(`# ${name}`);
+      try {
+        await run();
+      } catch (e) {
+        if (!(e instanceof h.CheckFailed)) {
+          h.tally.failed++;
+          console.log(`not ok - ${name}: ${e.message}`);
+        }
+      }
+    }
+  } finally {
+    await site.stop();
+  }
+}
+
+await main();
+console.log(`web: ${h.tally.passed} passed, ${h.tally.failed} failed`);
+process.exit(h.tally.failed === 0 ? 0 : 1);
