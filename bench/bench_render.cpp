@@ -1,11 +1,13 @@
-// Offscreen GLES3 frames of level 1 while the autoplayer plays it: the cost
-// of drawing one frame (gathering, upload, draws and the wait for the
-// software rasteriser), at the size of a phone screen. Skips without EGL.
+// Offscreen GLES3 frames of level 1 while the autoplayer plays it, the ride
+// and the fight: the cost of drawing one frame (gathering, upload, draws and
+// the wait for the software rasteriser), at the size of a phone screen; and
+// the gathering alone. Skips without EGL.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -19,12 +21,24 @@
 #include "platform/content/animation_content.h"
 #include "platform/render/gles/offscreen_renderer.h"
 #include "platform/render/render_world.h"
+#include "game/battle/boss.h"
+#include "game/battle/people_manager.h"
 
 namespace {
 
 constexpr int kWarmFrames = 180;  // 3 s of play: the road, the crowds, the HUD
+constexpr int kGiveUpFrames = 60 * 90;
 
-void BM_RenderLevel1(benchmark::State& state) {
+bool FightStarted() {
+  PeopleManager* pm = PeopleManager::Instance();
+  for (Boss* b : {pm->blueBoss.Get(), pm->redBoss.Get()})
+    if (b && b->_isAttack) return true;
+  return false;
+}
+
+// Plays level 1 with the autoplayer until `ready` says so, then times
+// drawing each of the following frames.
+void RenderFramesFrom(benchmark::State& state, const std::function<bool(int frame)>& ready) {
   eng::Log::SetEcho(false);
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   eng::gles::OffscreenRenderer offscreen;
@@ -40,6 +54,7 @@ void BM_RenderLevel1(benchmark::State& state) {
   o.contentDir = TWOTONE_CONTENT_DIR;
   o.prefsFile = prefs;
   o.bot = true;
+  o.rounds = 1;  // the win page stays up once the fight is over
   std::vector<std::string> problems;
   if (!runner.Setup(o, problems)) {
     state.SkipWithError("content did not load");
@@ -48,7 +63,7 @@ void BM_RenderLevel1(benchmark::State& state) {
   runner.engine().GetModule<eng::InputModule>()->SetScreenSize(width, height);
   eng::RenderWorld& world = eng::RenderWorld::Of(runner.engine().scene());
   std::ostringstream out;
-  for (int i = 0; i < kWarmFrames; ++i) runner.StepFrame(o.frameTime, out);
+  for (int i = 0; i < kGiveUpFrames && !ready(i); ++i) runner.StepFrame(o.frameTime, out);
   offscreen.RenderFrame(world, width, height);
 
   for (auto _ : state) {
@@ -61,8 +76,20 @@ void BM_RenderLevel1(benchmark::State& state) {
   state.counters["draws"] = offscreen.renderer().lastDrawCalls();
   std::filesystem::remove(prefs);
 }
+
+// The ride: 5 s of road, crowds, jumps and the HUD.
+void BM_RenderLevel1(benchmark::State& state) {
+  RenderFramesFrom(state, [](int frame) { return frame >= kWarmFrames; });
+}
 BENCHMARK(BM_RenderLevel1)->Args({720, 1280})->Args({450, 800})->UseManualTime()->Iterations(300)->Unit(
     benchmark::kMillisecond);
+
+// The fight: 5 s from the bosses' first punch, with the hits, the deaths,
+// the fall and the win page.
+void BM_RenderFight(benchmark::State& state) {
+  RenderFramesFrom(state, [](int) { return FightStarted(); });
+}
+BENCHMARK(BM_RenderFight)->Args({720, 1280})->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // Finding what to draw, without GL: the 3D batches and the interface quads
 // of one frame of level 1, gathered from its render world.

@@ -5,8 +5,10 @@
 #include "game/battle/attack_area.h"
 #include "game/battle/attack_point.h"
 #include "game/battle/boss.h"
+#include "game/battle/boss_hit_feedback.h"
 #include "game/battle/hp_ui.h"
 #include "game/battle/people_manager.h"
+#include "game/crowd/crowd_count_label.h"
 #include "game/crowd/follow_movement.h"
 #include "game/crowd/follow_movement_mulit.h"
 #include "game/crowd/people_item.h"
@@ -14,17 +16,22 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/level_manager.h"
 #include "game/presentation/audio_manager.h"
+#include "game/presentation/drag_hint.h"
 #include "game/presentation/effect_item.h"
+#include "game/presentation/ground_shadow.h"
 #include "game/presentation/game_meshes.h"
 #include "game/presentation/material_source.h"
 #include "game/presentation/sound_btn_ui.h"
 #include "game/presentation/sound_players.h"
 #include "game/presentation/text_effect.h"
+#include "game/presentation/track_meshes.h"
 #include "game/presentation/ui_manager.h"
 #include "game/presentation/vibrator_btn_ui.h"
 #include "game/presentation/vibrator_manager.h"
+#include "game/presentation/win_summary.h"
 #include "game/devtools/jietu.h"
 #include "game/devtools/test_components.h"
+#include "game/rider/body_color_follow.h"
 #include "game/rider/camera_follow.h"
 #include "game/rider/collider_event.h"
 #include "game/rider/guard_bar.h"
@@ -98,6 +105,13 @@ void RegisterGameTypes(eng::BehaviourRegistry& r) {
   r.Register<TestMove>("TestMove");
   r.Register<TestShader>("TestShader");
   r.Register<SkinnedTest>("SkinnedTest");
+  // The game's looks around the behaviours above.
+  r.Register<BodyColorFollow>("BodyColorFollow");
+  r.Register<GroundShadow>("GroundShadow");
+  r.Register<CrowdCountLabel>("CrowdCountLabel");
+  r.Register<BossHitFeedback>("BossHitFeedback");
+  r.Register<DragHint>("DragHint");
+  r.Register<WinSummary>("WinSummary");
 
   r.RegisterEnum<ColorState>({{"Red", 0}, {"Blue", 1}});
   r.RegisterEnum<ColorType>({{"Blue", 1}, {"Red", 2}});
@@ -179,6 +193,7 @@ void DefineGameLayers(eng::LayerTable& layers) {
 void RegisterGameContent(eng::Engine& engine) {
   DefineGameLayers(engine.layers());
   AddGameMeshes(eng::RenderWorld::Of(engine.scene()).meshes());
+  AddTrackMeshes(eng::RenderWorld::Of(engine.scene()).meshes());
   AuthoredCall::RegisterAnimationCalls(engine.Module<eng::AnimationWorld>());
   auto& r = engine.Module<eng::BehaviourRegistry>();
   RegisterGameTypes(r);

@@ -642,15 +642,12 @@ def rider(out):
     w = world_positions(joints)
     body = Mesh()
     person_body(joints, s, body, ji, eyes=False)
-    # The head is its own mesh (a helmet with a visor), and so are the chest
-    # and back plates, which show the two colours as the rider turns round.
+    # The head is its own mesh (a helmet with a visor), so it can take the
+    # body's colour while the visor keeps its own.
     helmet = Mesh()
     helmet.ellipsoid(ji["Head"], add(w["Head"], [0, 0.15, -0.005]), [0.165, 0.15, 0.17], 1.0)
     visor = Mesh()
     visor.box(ji["Head"], add(w["Head"], [0, 0.13, 0.135]), [0.1, 0.035, 0.04], 0.2)
-    chest, back = Mesh(), Mesh()
-    chest.box(ji["Chest"], add(w["Spine"], [0, 0.16, 0.15]), [0.15, 0.14, 0.025], 1.0)
-    back.box(ji["Chest"], add(w["Spine"], [0, 0.16, -0.15]), [0.15, 0.14, 0.025], 1.0)
     board = Mesh()
     deck = w["Deck"]
     board.box(ji["Deck"], add(deck, [0, 0.02, 0]), [0.16, 0.025, 0.36], 1.0)
@@ -664,7 +661,6 @@ def rider(out):
     build(os.path.join(out, "rider.glb"), joints, [
         ("Body", [("Body", [0.9, 0.9, 0.9, 1.0], body)]),
         ("Helmet", [("Helmet", [0.9, 0.9, 0.9, 1.0], helmet), ("Visor", [0.1, 0.1, 0.12, 1.0], visor)]),
-        ("Plates", [("Back", [0.2, 0.4, 1.0, 1.0], back), ("Chest", [1.0, 0.25, 0.2, 1.0], chest)]),
         ("Board", [("Deck", [0.95, 0.75, 0.2, 1.0], board), ("Wheels", [0.15, 0.15, 0.15, 1.0], wheels)]),
     ], rider_clips(w, s))
 

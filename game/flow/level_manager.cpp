@@ -54,6 +54,8 @@ void SkyManager::SetSky(const SkyAndFog& skyAndFog) {
   eng::RenderSettings& look = eng::RenderWorld::Of(object().scene()).settings;
   look.skybox = skyAndFog.skyMaterial;
   look.fogColor = skyAndFog.fogColor;
+  look.fogStart = fogStart;
+  look.fogEnd = fogEnd;
 }
 
 // ---- LevelManager ----------------------------------------------------------------------

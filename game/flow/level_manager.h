@@ -20,11 +20,19 @@ struct SkyAndFog {
 class SkyManager : public MonoSingleton<SkyManager> {
  public:
   std::vector<SkyAndFog> skyAndFogs;
+  // Where the fog begins and where it has swallowed everything (world units
+  // from the camera); authored once for every sky.
+  float fogStart = 0;
+  float fogEnd = 300;
 
   // The entry at index modulo the number of skies.
   void UpdateSky(int index);
   void SetSky(const SkyAndFog& skyAndFog);
-  void Describe(eng::FieldVisitor& v) override { v("skyAndFogs", skyAndFogs); }
+  void Describe(eng::FieldVisitor& v) override {
+    v("skyAndFogs", skyAndFogs);
+    v("fogStart", fogStart);
+    v("fogEnd", fogEnd);
+  }
 };
 
 class LevelManager : public MonoSingleton<LevelManager> {

@@ -33,7 +33,7 @@ bool ReadColor(const json& j, Color& c) {
   return true;
 }
 
-const char* const SHADERS[] = {"lit", "unlit", "sky", "particle"};
+const char* const SHADERS[] = {"lit", "unlit", "sky", "particle", "soft"};
 
 std::string PointerToken(const std::string& key) {
   std::string out;
@@ -222,15 +222,17 @@ void LoadAssets(const json& j, const std::string& file, AssetCatalog& catalog, s
       problems.push_back({file, at, "an object with \"color\" (found " + Shown(m) + ")"});
       return false;
     }
-    ReportUnknownKeys(m, {"color", "shader", "keywords"}, file, at, problems);
+    ReportUnknownKeys(m, {"color", "shader", "keywords", "emission"}, file, at, problems);
     if (m.contains("color") && !ReadColor(m["color"], mat.color))
       problems.push_back({file, at + "/color", std::string(COLOUR_EXPECTED) + " (found " + Shown(m["color"]) + ")"});
+    if (m.contains("emission") && !ReadColor(m["emission"], mat.emission))
+      problems.push_back({file, at + "/emission", std::string(COLOUR_EXPECTED) + " (found " + Shown(m["emission"]) + ")"});
     if (m.contains("shader")) {
       const json& shader = m["shader"];
       bool known = shader.is_string() && std::find(std::begin(SHADERS), std::end(SHADERS), shader.get<std::string>()) !=
                                              std::end(SHADERS);
       if (known) mat.shader = shader.get<std::string>();
-      else problems.push_back({file, at + "/shader", "one of lit, unlit, sky, particle (found " + Shown(shader) + ")"});
+      else problems.push_back({file, at + "/shader", "one of lit, unlit, sky, particle, soft (found " + Shown(shader) + ")"});
     }
     if (m.contains("keywords")) {
       const json& keywords = m["keywords"];

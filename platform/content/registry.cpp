@@ -75,6 +75,9 @@ void RegisterEngineTypes(BehaviourRegistry& r) {
   r.Register<Button>("Button");
   CheckMeshName<MeshRenderer>(r);
   CheckMeshName<SkinnedMeshRenderer>(r);
+  r.RegisterEnum<TextAlignment>({{"Center", 0}, {"Left", 1}, {"Right", 2}});
+  r.RegisterEnum<ParticleShape>({{"Soft", 0}, {"Disc", 1}, {"Star", 2}, {"Paper", 3}, {"Rays", 4}});
+  r.RegisterEnum<ParticleEmitter>({{"Burst", 0}, {"Ring", 1}, {"Rain", 2}, {"Still", 3}, {"Sphere", 4}});
   AddAnimationChecks(r);
 }
 

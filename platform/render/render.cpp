@@ -95,7 +95,8 @@ ParticleSystem::ParticleSystem(const ParticleSystem& o)
       duration(o.duration),
       burstCount(o.burstCount),
       playOnAwake(o.playOnAwake),
-      loop(o.loop) {}
+      loop(o.loop),
+      look(o.look) {}
 
 void ParticleSystem::Play() {
   _playing = true;
@@ -128,6 +129,23 @@ void ParticleSystem::Describe(FieldVisitor& v) {
   v("burstCount", burstCount);
   v("playOnAwake", playOnAwake);
   v("loop", loop);
+  look.Describe(v);
+}
+
+void ParticleLook::Describe(FieldVisitor& v) {
+  v("shape", shape);
+  v("emitter", emitter);
+  v("speedMin", speedMin);
+  v("speedMax", speedMax);
+  v("gravity", gravity);
+  v("startSize", startSize);
+  v("endSize", endSize);
+  v("sizeJitter", sizeJitter);
+  v("spin", spin);
+  v("area", area);
+  v("colorJitter", colorJitter);
+  v("onGround", onGround);
+  v("colors", colors);
 }
 
 }  // namespace eng

@@ -25,7 +25,7 @@ class SkinnedMeshLibrary;
 class Material : public Asset {
  public:
   Color color{1, 1, 1, 1};
-  // Look of the surface for the backend: "lit", "unlit", "sky", "particle".
+  // Look of the surface for the backend: "lit", "unlit", "sky", "particle", "soft" (a soft round spot).
   std::string shader = "lit";
   // While the "_EMISSION" keyword is on the surface blends toward this
   // colour by its alpha (a hit flash).
@@ -123,6 +123,42 @@ class TrailRenderer : public BehaviourOf<TrailRenderer, Renderer> {
   void Describe(FieldVisitor& v) override;
 };
 
+// What a particle looks like.
+enum class ParticleShape : int32_t {
+  Soft = 0,   // a round puff fading out toward its edge (dust, smoke, glow)
+  Disc = 1,   // a round drop with a crisp edge (paint, splashes)
+  Star = 2,   // a five-pointed star
+  Paper = 3,  // a small sheet that flutters as it spins (confetti)
+  Rays = 4,   // a wheel of light rays fading out from its middle (a winner's glow)
+};
+
+// How a burst throws its particles.
+enum class ParticleEmitter : int32_t {
+  Burst = 0,  // up and out in a wide cone, falling back
+  Ring = 1,   // flat along the ground in every direction, barely rising
+  Rain = 2,   // from above, spread across a band `area` wide, falling and drifting
+  Still = 3,  // stays where it is (a glow, a mark on the ground)
+  Sphere = 4, // out in every direction alike
+};
+
+// The look and motion of a burst. Distances are world units in the 3D world;
+// under a canvas the same numbers are read as hundreds of canvas units (a
+// particle of size 0.3 is 30 units of a 750 x 1334 layout).
+struct ParticleLook {
+  ParticleShape shape = ParticleShape::Soft;
+  ParticleEmitter emitter = ParticleEmitter::Burst;
+  float speedMin = 2.5f, speedMax = 5.5f;  // units per second
+  float gravity = 8.f;                     // units per second squared, downward
+  float startSize = 0.28f, endSize = 0.084f;
+  float sizeJitter = 0.4f;   // each particle's size varies by this share either way
+  float spin = 0;            // degrees per second, each particle turning its own way
+  float area = 0;            // width of the band Rain falls from
+  float colorJitter = 0;     // each particle's brightness varies by this share either way
+  bool onGround = false;     // lies flat on the ground instead of facing the camera
+  std::vector<Color> colors; // each particle takes one in turn; empty: the start colour
+  void Describe(FieldVisitor& v);
+};
+
 class ParticleSystem : public BehaviourOf<ParticleSystem> {
  public:
   Color startColor{1, 1, 1, 1};
@@ -130,6 +166,7 @@ class ParticleSystem : public BehaviourOf<ParticleSystem> {
   int32_t burstCount = 20;
   bool playOnAwake = true;
   bool loop = false;
+  ParticleLook look;  // authored beside the other fields, not as a record of its own
 
   ParticleSystem() = default;
   // A clone gets the authored settings; its own run starts from nothing.

@@ -108,6 +108,7 @@ void Text::Describe(FieldVisitor& v) {
   Graphic::Describe(v);
   v("text", text);
   v("fontSize", fontSize);
+  v("alignment", alignment);
 }
 
 TweenHandle TweenColor(Graphic* g, const Color& to, float duration) {

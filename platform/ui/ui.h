@@ -59,10 +59,14 @@ class Image : public BehaviourOf<Image, Graphic> {
   void Describe(FieldVisitor& v) override;
 };
 
+// Where the lines of a text sit across its rectangle.
+enum class TextAlignment : int32_t { Center = 0, Left = 1, Right = 2 };
+
 class Text : public BehaviourOf<Text, Graphic> {
  public:
   std::string text;
   int32_t fontSize = 40;
+  TextAlignment alignment = TextAlignment::Center;
   void Describe(FieldVisitor& v) override;
   // Texts join the render world: those outside a canvas are drawn in the scene.
   void OnEnable() override;

@@ -93,10 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "is not)"},
         BrokenCase{"unknown mesh", "templates/Person.json", "/children/0/components/0/mesh", "persn",
                    "templates/Person.json: /children/0/components/0/mesh: one of the meshes cube, sphere, cylinder, "
-                   "capsule, disc, plane, quad, person, rider, boss, board, ramp, rail, torus, roof, none "
+                   "capsule, disc, plane, quad, person, rider, boss, board, ramp, rail, torus, roof, jumpramp, finisharch, "
+                   "roadmarks, arenamarks, splat, none "
                    "(\"persn\" is not one)"},
         BrokenCase{"unknown shader", "assets.json", "/materials/road/shader", "glossy",
-                   "assets.json: /materials/road/shader: one of lit, unlit, sky, particle (found \"glossy\")"},
+                   "assets.json: /materials/road/shader: one of lit, unlit, sky, particle, soft (found \"glossy\")"},
         BrokenCase{"material colour past 1", "assets.json", "/materials/red/color", nlohmann::json{1.5, 0, 0, 1},
                    "assets.json: /materials/red/color: [r, g, b, a] with each channel from 0 to 1 (found "
                    "[1.5,0,0,1])"},
@@ -145,19 +146,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "scene.json: /objects: a LevelManager, which places each level (found none)"},
         MissingCase{"the level root", "scene.json", "/objects/0/components/6/readLevel",
                     "scene.json: /objects/0/components/6/readLevel: the object each level is placed under (none given)"},
-        MissingCase{"the UI manager", "scene.json", "/objects/5/components/1",
+        MissingCase{"the UI manager", "scene.json", "/objects/4/components/1",
                     "scene.json: /objects: a UIManager, the HUD whose pages start and end each round (found none)"},
-        MissingCase{"the canvas", "scene.json", "/objects/5/components/0",
-                    "scene.json: /objects/5/components: a Canvas beside UIManager, for the pointer test of its pages "
+        MissingCase{"the canvas", "scene.json", "/objects/4/components/0",
+                    "scene.json: /objects/4/components: a Canvas beside UIManager, for the pointer test of its pages "
                     "(found none)"},
-        MissingCase{"what the start tap hits", "scene.json", "/objects/5/children/5/components/1",
-                    "scene.json: /objects/5/children/5: the guide page with an element the tap hits: a UIRect with an "
+        MissingCase{"what the start tap hits", "scene.json", "/objects/4/children/5/components/1",
+                    "scene.json: /objects/4/children/5: the guide page with an element the tap hits: a UIRect with an "
                     "Image or Text whose raycastTarget is on (found none)"},
-        MissingCase{"the win page's button", "scene.json", "/objects/5/children/8/children/1",
-                    "scene.json: /objects/5/children/8/children: a child named \"Button\" with a Button, the page's "
+        MissingCase{"the win page's button", "scene.json", "/objects/4/children/6/children/4",
+                    "scene.json: /objects/4/children/6/children: a child named \"Button\" with a Button, the page's "
                     "NEXT (found none)"},
-        MissingCase{"the lose page's button's picture", "scene.json", "/objects/5/children/9/children/1/components/1",
-                    "scene.json: /objects/5/children/9/children/1: a RETRY button the pointer can press: a UIRect with "
+        MissingCase{"the lose page's button's picture", "scene.json", "/objects/4/children/7/children/1/components/1",
+                    "scene.json: /objects/4/children/7/children/1: a RETRY button the pointer can press: a UIRect with "
                     "an Image or Text whose raycastTarget is on (found none)"},
         MissingCase{"the jump board's effect", "scene.json", "/objects/0/components/1/UpEffect",
                     "scene.json: /objects/0/components/1/UpEffect: the template cloned by a jump board (none given)"},

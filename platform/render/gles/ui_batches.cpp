@@ -121,7 +121,7 @@ void UiBatches::AddTree(const SceneObject& o, const Placement& place, float unit
       AddText(*text, place.Apply(min), place.Apply(max), static_cast<float>(text->fontSize) * unitScale, true);
     } else if (IsA<ParticleSystem>(b.get())) {
       const auto* p = static_cast<const ParticleSystem*>(b.get());
-      if (p->isPlaying()) AddFlatParticles(*p, place);
+      if (p->isPlaying()) AddFlatParticles(*p, place, unitScale);
     }
   }
   for (int i = 0; i < o.childCount(); ++i) {

@@ -23,6 +23,9 @@ enum class UiShape : int {
   Arc = 3,           // params.x thickness, params.y half angle (radians) either side of +x
   Cone = 4,          // a speaker's cone, widening toward +x
   RoundOutline = 5,  // params.x corner radius, params.y line thickness
+  Soft = 6,          // a round puff fading out toward its edge
+  Star = 7,          // a five-pointed star
+  Rays = 8,          // a wheel of light rays fading out from its middle
 };
 
 struct UiQuad {
@@ -71,7 +74,7 @@ class UiBatches {
   void AddImage(const Image& image, const Placement& place, float unitScale);
   void AddText(const Text& text, Vec2 min, Vec2 max, float pixelSize, bool wrap);
   void AddWorldText(const Text& text, const Camera& camera);
-  void AddFlatParticles(const ParticleSystem& p, const Placement& place);
+  void AddFlatParticles(const ParticleSystem& p, const Placement& place, float unitScale);
   void AddIcon(std::string_view name, Vec2 center, float size, const Color& c, float clipX);
   UiQuad& Push(UiShape kind, Vec2 center, Vec2 half, const Color& c, float clipX = 1e9f);
   // The rectangle an element without one of its own sits in.

@@ -29,6 +29,20 @@ void UiBatches::AddIcon(std::string_view name, Vec2 c, float s, const Color& col
       Push(UiShape::Rect, {c.x + side * 0.28f * s, c.y}, {0.025f * s, 0.12f * s}, color, clipX);
       Push(UiShape::Rect, {c.x + side * 0.38f * s, c.y}, {0.025f * s, 0.07f * s}, color, clipX);
     }
+  } else if (base == "hand") {
+    // A pointing hand, its finger tip at the top: a dark outline under a light glove.
+    const Color outline{0.1f, 0.12f, 0.18f, color.a};
+    for (int pass = 0; pass < 2; ++pass) {
+      const Color& k = pass == 0 ? outline : color;
+      float grow = pass == 0 ? 0.045f * s : 0;
+      UiQuad& palm = Push(UiShape::Round, {c.x + 0.02f * s, c.y - 0.16f * s}, {0.2f * s + grow, 0.2f * s + grow}, k, clipX);
+      palm.params[0] = 0.1f * s + grow;
+      UiQuad& finger = Push(UiShape::Round, {c.x - 0.09f * s, c.y + 0.12f * s}, {0.07f * s + grow, 0.24f * s + grow}, k, clipX);
+      finger.params[0] = 0.07f * s + grow;
+      UiQuad& thumb = Push(UiShape::Round, {c.x - 0.2f * s, c.y - 0.12f * s}, {0.06f * s + grow, 0.14f * s + grow}, k, clipX);
+      thumb.params[0] = 0.06f * s + grow;
+      thumb.angle = 0.6f;
+    }
   } else {
     UiQuad& dot = Push(UiShape::Round, c, {0.3f * s, 0.3f * s}, color, clipX);
     dot.params[0] = 0.3f * s;

@@ -10,27 +10,38 @@ namespace eng::gles {
 
 namespace {
 constexpr int kMaxFlatParticles = 200;
-constexpr float kPi = 3.14159265f;
+// Flat bursts read their distances as hundreds of canvas units.
+constexpr float kCanvasUnitsPerBurstUnit = 100.f;
+
+UiShape FlatShape(ParticleShape shape) {
+  switch (shape) {
+    case ParticleShape::Soft: return UiShape::Soft;
+    case ParticleShape::Disc: return UiShape::Round;
+    case ParticleShape::Star: return UiShape::Star;
+    case ParticleShape::Paper: return UiShape::Rect;
+    case ParticleShape::Rays: return UiShape::Rays;
+  }
+  return UiShape::Soft;
+}
 }  // namespace
 
 // Effects on a canvas burst flat from the middle of the element they sit in.
-void UiBatches::AddFlatParticles(const ParticleSystem& p, const Placement& place) {
-  float t = 0, life = 0;
-  BurstTime(p, t, life);
+void UiBatches::AddFlatParticles(const ParticleSystem& p, const Placement& place, float unitScale) {
   Vec2 min, max;
   EnclosingRect(p.object(), min, max);
   Vec2 origin = place.Apply((min + max) * 0.5f);
-  float h = static_cast<float>(Screen::height()) * place.scale.y;
+  float scale = unitScale * kCanvasUnitsPerBurstUnit;
+  UiShape shape = FlatShape(p.look.shape);
   int count = std::clamp(p.burstCount, 0, kMaxFlatParticles);
+  BurstParticle b;
   for (int i = 0; i < count; ++i) {
-    uint32_t st = BurstSeed(p, i);
-    float angle = BurstUnit(st) * 2 * kPi;
-    float speed = (0.25f + 0.35f * BurstUnit(st)) * h;
-    Vec2 at = origin + Vec2{std::cos(angle), std::sin(angle)} * (speed * t) - Vec2{0, 0.5f * h * t * t};
-    float size = 0.012f * h * (1 - 0.6f * life) * (0.6f + 0.8f * BurstUnit(st));
-    Color c = p.startColor;
-    c.a *= 1 - life * life;
-    if (c.a > 0.004f) Push(UiShape::Rect, at, {size, size}, c).angle = angle;
+    if (!BurstParticleAt(p, i, true, b)) continue;
+    Vec2 at = origin + Vec2{b.offset.x, b.offset.y} * scale;
+    float half = 0.5f * b.size * scale;
+    Vec2 size{half * b.flip, shape == UiShape::Rect ? half * 0.6f : half};
+    UiQuad& q = Push(shape, at, size, b.color);
+    q.angle = b.angle;
+    if (shape == UiShape::Round) q.params[0] = half;
   }
 }
 

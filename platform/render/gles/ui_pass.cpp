@@ -72,6 +72,18 @@ void main() {
   } else if (kind == 5) {
     float d = RoundBox(vLocal, vHalf, vParams.x);
     a = Cover(abs(d + vParams.y * 0.5) - vParams.y * 0.5);
+  } else if (kind == 6) {
+    float k = max(1.0 - dot(vLocal / vHalf, vLocal / vHalf), 0.0);
+    a = k * k;
+  } else if (kind == 7) {
+    vec2 q = vLocal / vHalf;
+    float r = length(q);
+    float f = 0.5 + 0.5 * cos(5.0 * (atan(q.y, q.x) - 1.5708));
+    float edge = 0.42 + 0.58 * f * f;
+    a = clamp((edge - r) * min(vHalf.x, vHalf.y), 0.0, 1.0);
+  } else if (kind == 8) {
+    vec2 q = vLocal / vHalf;
+    a = (0.5 + 0.5 * cos(12.0 * atan(q.y, q.x))) * max(1.0 - length(q), 0.0);
   }
   if (a <= 0.0) discard;
   outColor = vec4(vColor.rgb, vColor.a * a);

@@ -78,7 +78,9 @@ void UiBatches::AddText(const Text& text, Vec2 min, Vec2 max, float pixelSize, b
   const Vec2 shadowShift{pixelSize * kShadowOffset, -pixelSize * kShadowOffset};
   for (int pass = 0; pass < 2; ++pass) {
     for (int l = 0; l < count; ++l) {
-      float x = center.x - lines[l].width * 0.5f;
+      float x = text.alignment == TextAlignment::Left    ? min.x
+                : text.alignment == TextAlignment::Right ? max.x - lines[l].width
+                                                         : center.x - lines[l].width * 0.5f;
       float baseline = firstBaseline - lineHeight * static_cast<float>(l);
       for (size_t i = lines[l].begin; i < lines[l].end;) {
         uint32_t ch = NextChar(str, i);

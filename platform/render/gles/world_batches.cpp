@@ -1,6 +1,9 @@
 #include "platform/render/gles/world_batches.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/input/input.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -10,7 +13,7 @@ namespace eng::gles {
 namespace {
 
 const std::string EMISSION = "_EMISSION";
-
+const std::string SOFT = "soft";
 
 void SetRows(Instance& inst, const glm::mat4& m) {
   for (int r = 0; r < 3; ++r)
@@ -19,7 +22,9 @@ void SetRows(Instance& inst, const glm::mat4& m) {
 
 }  // namespace
 
-bool MaterialLit(const Material& m) { return m.shader != "unlit" && m.shader != "particle" && m.shader != "sky"; }
+bool MaterialLit(const Material& m) {
+  return m.shader != "unlit" && m.shader != "particle" && m.shader != "sky" && m.shader != SOFT;
+}
 
 Color MaterialLook(const Material& m) {
   Color c = m.color;
@@ -41,9 +46,10 @@ glm::mat4 WorldMatrix(const SceneObject& o) {
 }
 
 void WorldBatches::Layout(const MeshLibrary& meshes) {
-  // Opaque batches first, then the blended ones; each holds one part with one lighting.
+  // Opaque batches first, then the blended ones; each holds one part with
+  // one lighting. The sprites come last, one batch per shape.
   int parts = meshes.TotalParts();
-  _batches.resize(static_cast<size_t>(parts * 4));
+  _batches.resize(static_cast<size_t>(parts * 4 + SPRITE_SHAPES));
   for (int transparent = 0; transparent < 2; ++transparent)
     for (int part = 0; part < parts; ++part)
       for (int lit = 0; lit < 2; ++lit) {
@@ -51,10 +57,75 @@ void WorldBatches::Layout(const MeshLibrary& meshes) {
         b.part = part;
         b.lit = lit != 0;
         b.transparent = transparent != 0;
+        b.sprite = -1;
         b.instances.clear();
       }
+  int quad = meshes.FirstPart(meshes.quad());
+  for (int shape = 0; shape < SPRITE_SHAPES; ++shape) {
+    Batch& b = _batches[static_cast<size_t>(parts * 4 + shape)];
+    b.part = quad;
+    b.lit = false;
+    b.transparent = true;
+    b.sprite = shape;
+    b.instances.clear();
+  }
+  MeasureParts(meshes);
   _meshes = &meshes;
   _layoutVersion = meshes.version() + 1;
+}
+
+void WorldBatches::MeasureParts(const MeshLibrary& meshes) {
+  _bounds.assign(static_cast<size_t>(meshes.TotalParts()), PartBounds{});
+  const auto& vertices = meshes.vertices();
+  const auto& indices = meshes.indices();
+  for (int i = 0; i < meshes.TotalParts(); ++i) {
+    const MeshPart& part = meshes.Part(i);
+    if (part.indexCount == 0) continue;
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (uint32_t k = part.firstIndex; k < part.firstIndex + part.indexCount; ++k) {
+      const float* p = vertices[indices[k]].pos;
+      lo = glm::min(lo, Vec3{p[0], p[1], p[2]});
+      hi = glm::max(hi, Vec3{p[0], p[1], p[2]});
+    }
+    PartBounds& b = _bounds[static_cast<size_t>(i)];
+    b.center = (lo + hi) * 0.5f;
+    b.radius = Magnitude(hi - lo) * 0.5f;
+  }
+}
+
+void WorldBatches::PrepareCulling(const RenderWorld& world, const Camera& camera) {
+  _view = camera.ViewMatrix();
+  float aspect = static_cast<float>(std::max(1, Screen::width())) / static_cast<float>(std::max(1, Screen::height()));
+  _slopeY = std::tan(camera.fieldOfView * 0.5f * 0.017453293f);
+  _slopeX = _slopeY * aspect;
+  _near = camera.nearClip;
+  _far = camera.farClip;
+  // Past the fog's end everything has the fog's colour; when the sky has
+  // that colour too, nothing there can be told from the sky.
+  const RenderSettings& look = world.settings;
+  Color sky = look.skybox ? look.skybox->color : camera.background;
+  auto near = [](float a, float b) { return std::fabs(a - b) < 0.02f; };
+  if (look.fog && near(sky.r, look.fogColor.r) && near(sky.g, look.fogColor.g) && near(sky.b, look.fogColor.b))
+    _far = std::min(_far, look.fogEnd);
+}
+
+bool WorldBatches::MaybeVisible(const glm::mat4& world, int firstPart, int parts) const {
+  // One sphere around all the parts, carried by the largest axis scale.
+  float scale = std::sqrt(std::max({glm::dot(Vec3(world[0]), Vec3(world[0])), glm::dot(Vec3(world[1]), Vec3(world[1])),
+                                    glm::dot(Vec3(world[2]), Vec3(world[2]))}));
+  for (int i = firstPart; i < firstPart + parts; ++i) {
+    const PartBounds& b = _bounds[static_cast<size_t>(i)];
+    glm::vec4 at = _view * (world * glm::vec4(b.center, 1));
+    float r = b.radius * scale;
+    float depth = at.z;
+    if (depth + r < _near || depth - r > _far) continue;
+    // Beside the view: the sphere lies wholly outside a side plane (slopes
+    // widened by the radius, a cheap and safe test).
+    float reach = r * 1.5f;
+    if (std::fabs(at.x) - reach > depth * _slopeX || std::fabs(at.y) - reach > depth * _slopeY) continue;
+    return true;
+  }
+  return false;
 }
 
 Batch& WorldBatches::BatchFor(int part, bool lit, bool transparent) {
@@ -72,6 +143,7 @@ void WorldBatches::Collect(const RenderWorld& world, const Camera& camera, doubl
   const MeshLibrary& meshes = world.meshes();
   if (_meshes != &meshes || _layoutVersion != meshes.version() + 1) Layout(meshes);
   _scene = &camera.object().scene();
+  PrepareCulling(world, camera);
   for (Batch& b : _batches) b.instances.clear();
   _skinned.Begin(AnimationWorld::Of(*_scene));
   for (Renderer* r : world.meshRenderers()) AddRenderer(*r);
@@ -103,6 +175,17 @@ void WorldBatches::Add(int part, const Color& c, bool lit, const glm::mat4& worl
   inst.color[3] = c.a;
 }
 
+void WorldBatches::AddSprite(ParticleShape shape, const Color& c, const glm::mat4& world) {
+  if (c.a <= 0.004f) return;
+  int index = std::clamp(static_cast<int>(shape), 0, SPRITE_SHAPES - 1);
+  Instance& inst = _batches[static_cast<size_t>(_meshes->TotalParts() * 4 + index)].instances.emplace_back();
+  SetRows(inst, world);
+  inst.color[0] = c.r;
+  inst.color[1] = c.g;
+  inst.color[2] = c.b;
+  inst.color[3] = c.a;
+}
+
 void WorldBatches::AddRenderer(Renderer& r) {
   MeshId mesh = r.MeshIn(*_meshes);
   if (mesh == NO_MESH) return;
@@ -111,6 +194,11 @@ void WorldBatches::AddRenderer(Renderer& r) {
   int first = _meshes->FirstPart(mesh);
   int parts = _meshes->PartCount(mesh);
   const auto& slots = r.sharedMaterials;
+  if (!slots.empty() && slots[0] && slots[0]->shader == SOFT) {
+    AddSprite(ParticleShape::Soft, MaterialLook(*slots[0]), world);
+    return;
+  }
+  if (!MaybeVisible(world, first, parts)) return;
   for (int i = 0; i < parts; ++i) {
     const Material* m = nullptr;
     if (!slots.empty()) m = slots[std::min(static_cast<size_t>(i), slots.size() - 1)].get();

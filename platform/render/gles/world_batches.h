@@ -28,8 +28,14 @@ struct Batch {
   int part = 0;  // MeshLibrary part index
   bool lit = true;
   bool transparent = false;
+  // A particle shape (ParticleShape) the sprite program draws on the quad
+  // part; -1 for a mesh part drawn as it is.
+  int sprite = -1;
   std::vector<Instance> instances;
 };
+
+// Sprite shapes the 3D pass draws, one batch each.
+inline constexpr int SPRITE_SHAPES = 5;
 
 class WorldBatches {
  public:
@@ -40,8 +46,10 @@ class WorldBatches {
   // that trails age by.
   void Collect(const RenderWorld& world, const Camera& camera, double time);
 
-  // Batches in drawing order: opaque ones first, then the blended ones;
-  // within each, by mesh part.
+  // Batches in drawing order: opaque ones first, then the blended ones,
+  // within each by mesh part; then the sprites, by shape. A renderer whose
+  // material's shader is "soft" is drawn as a soft round spot filling its
+  // square (a blob shadow, a glow), whatever its mesh.
   const std::vector<Batch>& batches() const { return _batches; }
   int InstanceCount() const;
   // Skinned model parts of the same gathering.
@@ -61,6 +69,12 @@ class WorldBatches {
 
   void AddRenderer(Renderer& r);
   void AddParticles(const ParticleSystem& p, const Camera& camera);
+  void AddSprite(ParticleShape shape, const Color& color, const glm::mat4& world);
+  // False when a renderer cannot be seen: wholly behind the camera, beside
+  // the view, or beyond the distance where fog has turned everything into
+  // the sky's colour.
+  bool MaybeVisible(const glm::mat4& world, int firstPart, int parts) const;
+  void PrepareCulling(const RenderWorld& world, const Camera& camera);
   void AddTrail(const TrailRenderer& t, double time);
   void Add(int part, const Material* material, const glm::mat4& world, float alphaScale = 1.f);
   // `blended` puts it among the blended things whatever its alpha (a fading particle).
@@ -69,15 +83,26 @@ class WorldBatches {
   // Lays out one batch per part, lighting and blending of the library, again
   // whenever the library has grown.
   void Layout(const MeshLibrary& meshes);
+  void MeasureParts(const MeshLibrary& meshes);
   // A matrix whose columns are the given axes, placed at `at`.
   static glm::mat4 FromAxes(const Vec3& x, const Vec3& y, const Vec3& z, const Vec3& at);
   TrailHistory& HistoryFor(const TrailRenderer& t);
 
+  // A sphere around each mesh part, in the part's own units.
+  struct PartBounds {
+    Vec3 center{0, 0, 0};
+    float radius = 0;
+  };
+
   const MeshLibrary* _meshes = nullptr;
+  std::vector<PartBounds> _bounds;
   uint32_t _layoutVersion = 0;  // library version of the layout, plus one
   const Scene* _scene = nullptr;
   std::vector<Batch> _batches;
   std::vector<TrailHistory> _trails;
+  // The view for culling: camera-space rows and the view's half-size slopes.
+  glm::mat4 _view{1};
+  float _slopeX = 1, _slopeY = 1, _near = 0.3f, _far = 1e9f;
   SkinnedBatches _skinned;
 };
 

@@ -14,6 +14,11 @@ namespace {
 // Light and fog are worked out per vertex: on a software rasteriser the
 // per-pixel work is what a frame costs. Faces are flat or finely divided,
 // and fog follows the view depth, which interpolates exactly.
+//
+// The light is a key light from above and behind the viewer plus an
+// ambient term that is brighter from the sky than from the ground, kept
+// high so the toy colours stay bright and flat; the key gives each face of
+// a form its own shade.
 const char* kVertexShader = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -67,9 +72,9 @@ void main() {
     mat3 m = mat3(iRow0.xyz, iRow1.xyz, iRow2.xyz);
     vec3 scale2 = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
     vec3 n = normalize((normal / max(scale2, vec3(1e-8))) * m);
-    float sun = max(dot(n, uLightDirection), 0.0);
-    float sky = 0.5 + 0.5 * n.y;
-    c *= 0.4 + 0.2 * sky + 0.55 * sun;
+    float key = max(dot(n, uLightDirection), 0.0);
+    float ambient = mix(0.52, 0.74, 0.5 + 0.5 * n.y);
+    c *= ambient + 0.42 * key;
   }
   vColor = vec4(c, iColor.a);
   vDepth = dot(uDepthRow, vec4(world, 1.0));
@@ -90,6 +95,69 @@ void main() {
 }
 )";
 
+// Sprites: particles, blob shadows and glows, each a quad whose shape is
+// drawn by its fragments. The quad's corners give the place inside it
+// (-1 to 1 either way); the batch's shape picks the outline.
+const char* kSpriteVertexShader = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 iRow0;
+layout(location = 4) in vec4 iRow1;
+layout(location = 5) in vec4 iRow2;
+layout(location = 6) in vec4 iColor;
+uniform mat4 uViewProjection;
+uniform vec4 uDepthRow;
+uniform vec4 uFogColor;
+uniform vec2 uFogRange;
+out vec4 vColor;
+out vec2 vLocal;
+void main() {
+  vec4 p = vec4(aPosition, 1.0);
+  vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
+  // Sprites are small: fog per corner is as good as per pixel.
+  float depth = dot(uDepthRow, vec4(world, 1.0));
+  float fog = clamp((depth - uFogRange.x) * uFogRange.y, 0.0, 1.0) * uFogColor.a;
+  vColor = vec4(mix(iColor.rgb, uFogColor.rgb, fog), iColor.a);
+  vLocal = aPosition.xy * 2.0;
+  gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+// Shapes: 0 soft puff, 1 crisp drop, 2 star, 3 paper sheet, 4 light rays.
+const char* kSpriteFragmentShader = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+in vec2 vLocal;
+uniform int uShape;
+out vec4 outColor;
+void main() {
+  float r = length(vLocal);
+  float a;
+  vec3 c = vColor.rgb;
+  if (uShape == 0) {
+    float k = max(1.0 - r * r, 0.0);
+    a = k * k;
+  } else if (uShape == 1) {
+    a = clamp((1.0 - r) * 10.0, 0.0, 1.0);
+    c *= 0.9 + 0.2 * clamp(1.0 - length(vLocal - vec2(-0.3, 0.35)) * 1.6, 0.0, 1.0);
+  } else if (uShape == 2) {
+    float t = atan(vLocal.y, vLocal.x) + 1.5708;
+    float f = 0.5 + 0.5 * cos(5.0 * t);
+    float edge = 0.42 + 0.58 * f * f;
+    a = clamp((edge - r) * 8.0, 0.0, 1.0);
+    c = mix(c, vec3(1.0), clamp(0.6 - r, 0.0, 0.6));
+  } else if (uShape == 3) {
+    a = 1.0;
+    c *= 0.82 + 0.18 * (vLocal.y * 0.5 + 0.5);
+  } else {
+    float t = atan(vLocal.y, vLocal.x);
+    a = (0.55 + 0.45 * cos(12.0 * t)) * max(1.0 - r, 0.0);
+  }
+  a *= vColor.a;
+  if (a <= 0.004) discard;
+  outColor = vec4(c, a);
+}
+)";
+
 // From above, over the viewer's shoulder: the faces the chase camera sees are lit.
 const glm::vec3 kLightDirection = glm::normalize(glm::vec3{-0.35f, 0.85f, -0.45f});
 
@@ -98,6 +166,7 @@ constexpr GLuint kInstanceAttribute = 3;
 }  // namespace
 
 WorldPass::~WorldPass() {
+  if (_spriteProgram) glDeleteProgram(_spriteProgram);
   if (!_program) return;
   glDeleteProgram(_program);
   glDeleteVertexArrays(1, &_vao);
@@ -109,6 +178,13 @@ bool WorldPass::Init(std::string& error) {
   _program = BuildProgram(kVertexShader, kFragmentShader, error);
   if (!_program) return false;
   if (!_skinned.Init(kVertexShader, kFragmentShader, error)) return false;
+  _spriteProgram = BuildProgram(kSpriteVertexShader, kSpriteFragmentShader, error);
+  if (!_spriteProgram) return false;
+  _spriteViewProjection = glGetUniformLocation(_spriteProgram, "uViewProjection");
+  _spriteDepthRow = glGetUniformLocation(_spriteProgram, "uDepthRow");
+  _spriteFogColor = glGetUniformLocation(_spriteProgram, "uFogColor");
+  _spriteFogRange = glGetUniformLocation(_spriteProgram, "uFogRange");
+  _spriteShape = glGetUniformLocation(_spriteProgram, "uShape");
   _lit = glGetUniformLocation(_program, "uLit");
 
   glGenVertexArrays(1, &_vao);
@@ -157,7 +233,15 @@ void WorldPass::BindInstances(size_t firstInstance) {
                           reinterpret_cast<void*>(base + i * 4 * sizeof(float)));
 }
 
-// Both programs (plain and skinned) share these: set them on whichever is in use.
+void WorldPass::UseSpriteProgram(const glm::mat4& viewProjection, const glm::mat4& view, const FogLook& fog) {
+  glUseProgram(_spriteProgram);
+  glUniformMatrix4fv(_spriteViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform4f(_spriteDepthRow, view[0][2], view[1][2], view[2][2], view[3][2]);
+  glUniform4f(_spriteFogColor, fog.color.r, fog.color.g, fog.color.b, fog.on ? 1.f : 0.f);
+  glUniform2f(_spriteFogRange, fog.start, 1.f / std::max(fog.end - fog.start, 0.001f));
+}
+
+// The plain and the skinned program share these: set on whichever is named.
 void WorldPass::SetFrameUniforms(GLuint program, const glm::mat4& view, const glm::mat4& projection,
                                  const FogLook& fog) {
   glm::mat4 viewProjection = projection * view;
@@ -212,6 +296,7 @@ void WorldPass::Draw(const WorldBatches& batches, const glm::mat4& view, const g
   }
 
   glUseProgram(_program);
+  glm::mat4 viewProjection = projection * view;
   SetFrameUniforms(_program, view, projection, fog);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -220,10 +305,14 @@ void WorldPass::Draw(const WorldBatches& batches, const glm::mat4& view, const g
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
   glDisable(GL_BLEND);
-  bool blending = false;
+  bool blending = false, sprites = false;
   offset = 0;
   for (const Batch& b : batches.batches()) {
     if (b.instances.empty()) continue;
+    if (b.sprite >= 0 && !sprites) {
+      sprites = true;
+      UseSpriteProgram(viewProjection, view, fog);
+    }
     if (b.transparent && !blending) {
       // Blended things (particles, trails, fading effects) are thin: no
       // culling, and they do not hide what is drawn after them.
@@ -235,7 +324,11 @@ void WorldPass::Draw(const WorldBatches& batches, const glm::mat4& view, const g
     }
     const MeshPart& part = _meshes->Part(b.part);
     BindInstances(offset);
-    glUniform1f(_lit, b.lit ? 1.f : 0.f);
+    if (sprites) {
+      glUniform1i(_spriteShape, b.sprite);
+    } else {
+      glUniform1f(_lit, b.lit ? 1.f : 0.f);
+    }
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(part.firstIndex * sizeof(uint32_t)),
                             static_cast<GLsizei>(b.instances.size()));

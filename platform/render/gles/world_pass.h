@@ -1,7 +1,8 @@
 // Draws the 3D batches: skinned characters first (skinned_pass.h), then one
-// instanced draw per batch, simple lighting from
-// one sun and the sky, and linear fog (by view depth) toward the scene's fog
-// colour.
+// instanced draw per batch, a key light with an
+// ambient term, and linear fog (by view depth) toward the scene's fog
+// colour. Sprite batches (particles, blob shadows, glows) go through a
+// second program that draws their shapes.
 #pragma once
 
 #include <string>
@@ -37,6 +38,7 @@ class WorldPass {
 
  private:
   void BindInstances(size_t firstInstance);
+  void UseSpriteProgram(const glm::mat4& viewProjection, const glm::mat4& view, const FogLook& fog);
   void Upload(const MeshLibrary& meshes);
   void SetFrameUniforms(GLuint program, const glm::mat4& view, const glm::mat4& projection, const FogLook& fog);
   void DrawSkinned(const WorldBatches& batches, const glm::mat4& view, const glm::mat4& projection,
@@ -50,6 +52,9 @@ class WorldPass {
   GLuint _vao = 0, _vertexBuffer = 0, _indexBuffer = 0, _instanceBuffer = 0;
   size_t _instanceCapacity = 0;  // in instances
   GLint _lit = -1;
+  GLuint _spriteProgram = 0;
+  GLint _spriteViewProjection = -1, _spriteDepthRow = -1, _spriteFogColor = -1, _spriteFogRange = -1,
+        _spriteShape = -1;
   int _drawCalls = 0;
 };
 

@@ -1,11 +1,14 @@
 // Two crowds trailing a moving rider must not touch the heap frame after
-// frame: every follower steps itself, every formation moves its points, and
-// the physics step checks the rider's trigger against all of them.
+// frame: every follower steps itself, every formation moves its points, the
+// head counts follow their crowds, and the physics step checks the rider's
+// trigger against all of them.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "game/crowd/crowd_count_label.h"
 #include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 #include "platform/core/log.h"
 #include "tests/alloc_counter.h"
 #include "tests/game/crowd/crowd_fixture.h"
@@ -17,6 +20,14 @@ TEST(CrowdAllocations, FollowingCrowdsAllocateNothingPerFrame) {
   eng::Engine engine;
   CrowdRig rig(engine.scene());
   engine.Step(1.f / 60);  // the formations make their first points
+  // The head counts beside both crowds follow them every frame too.
+  for (ColorType colour : {ColorType::Red, ColorType::Blue}) {
+    eng::SceneObject* label = engine.scene().CreateObject("Count");
+    eng::SceneObject* badge = engine.scene().CreateObject("Badge", label);
+    badge->AddBehaviour<eng::Canvas>();
+    engine.scene().CreateObject("Number", badge)->AddBehaviour<eng::Text>();
+    label->AddBehaviour<CrowdCountLabel>()->colorType = colour;
+  }
   rig.Recruit(ColorState::Red, 150);
   rig.Recruit(ColorState::Blue, 150);
   rig.push->velocity = {0, 0, 8};

@@ -71,11 +71,11 @@ class GlesWorldBatches : public testing::Test {
 };
 
 TEST_F(GlesWorldBatches, OneBatchPerShapeAndLightingWithEachInstanceInItsOwnColour) {
-  Mesh("capsule", {0, 0, 5}, {MaterialOf({1, 0, 0, 1})});
-  Mesh("capsule", {1, 0, 5}, {MaterialOf({0, 0, 1, 1})});
-  Mesh("teapot", {2, 0, 5}, {MaterialOf({0, 1, 0, 1})});
-  Mesh("cube", {3, 0, 5}, {MaterialOf({1, 1, 1, 1}, "unlit")});
-  Mesh("none", {4, 0, 5}, {MaterialOf({1, 1, 1, 1})});
+  Mesh("capsule", {0, 0, 12}, {MaterialOf({1, 0, 0, 1})});
+  Mesh("capsule", {1, 0, 12}, {MaterialOf({0, 0, 1, 1})});
+  Mesh("teapot", {2, 0, 12}, {MaterialOf({0, 1, 0, 1})});
+  Mesh("cube", {3, 0, 12}, {MaterialOf({1, 1, 1, 1}, "unlit")});
+  Mesh("none", {4, 0, 12}, {MaterialOf({1, 1, 1, 1})});
   Collect();
 
   auto drawn = Drawn();
@@ -105,6 +105,49 @@ TEST_F(GlesWorldBatches, BlendedLooksComeAfterTheOpaqueOnesAndInvisibleOnesAreLe
   EXPECT_FALSE(drawn[0]->transparent);
   EXPECT_TRUE(drawn[1]->transparent);
   EXPECT_EQ(drawn[1]->part, PartOf("sphere"));
+}
+
+TEST_F(GlesWorldBatches, WhatTheCameraCannotSeeIsLeftOut) {
+  eng::InputModule::Get().SetScreenSize(750, 1334);
+  world.settings.skybox = MaterialOf({0.5f, 0.7f, 0.9f, 1}, "sky");
+  world.settings.fogColor = {0.5f, 0.7f, 0.9f, 1};
+  world.settings.fogEnd = 100;
+  struct Case {
+    const char* what;
+    Vec3 at;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"straight ahead", {0, 0, 10}, true},
+      {"behind the camera", {0, 0, -10}, false},
+      {"just behind, but big enough to reach in front", {0, 0, -0.5f}, true},
+      {"beside the narrow view", {8, 0, 10}, false},
+      {"at the edge of the view", {2.6f, 0, 10}, true},
+      {"past the fog's end", {0, 0, 120}, false},
+      {"straddling the fog's end", {0, 0, 100.3f}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* r = Mesh("cube", c.at, {MaterialOf({1, 1, 1, 1})});
+    Collect();
+    EXPECT_EQ(batches.InstanceCount(), c.drawn ? 1 : 0);
+    r->object().SetActive(false);
+  }
+  // Fog of another colour than the sky leaves a silhouette: it is drawn.
+  world.settings.fogColor = {1, 0, 0, 1};
+  Mesh("cube", {0, 0, 120}, {MaterialOf({1, 1, 1, 1})});
+  Collect();
+  EXPECT_EQ(batches.InstanceCount(), 1);
+}
+
+TEST_F(GlesWorldBatches, ASoftMaterialDrawsItsRendererAsASoftSpot) {
+  Mesh("cube", {0, 0, 10}, {MaterialOf({0, 0, 0, 0.4f}, "soft")});
+  Collect();
+  auto drawn = Drawn();
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0]->sprite, static_cast<int>(eng::ParticleShape::Soft));
+  EXPECT_TRUE(drawn[0]->transparent);
+  EXPECT_FLOAT_EQ(drawn[0]->instances[0].color[3], 0.4f);
 }
 
 TEST_F(GlesWorldBatches, SwitchedOffRenderersAndObjectsDrawNothing) {
@@ -175,6 +218,56 @@ TEST_F(GlesWorldBatches, ParticlesAreABurstOfQuadsInTheirStartColourWhilePlaying
   ps->Stop();
   Collect();
   EXPECT_EQ(batches.InstanceCount(), 0);
+}
+
+TEST_F(GlesWorldBatches, AParticleLookPicksTheSpriteShapeAndHowTheBurstMoves) {
+  auto* ps = scene.CreateObject("Burst")->AddBehaviour<eng::ParticleSystem>();
+  ps->object().SetPosition({0, 1, 10});
+  ps->burstCount = 30;
+  ps->duration = 1;
+  const auto sprites = [&]() -> const Batch* {
+    for (const Batch* b : Drawn())
+      if (b->sprite >= 0) return b;
+    return nullptr;
+  };
+  auto axis = [](const eng::gles::Instance& in, int column) {
+    return Vec3{in.rows[column], in.rows[4 + column], in.rows[8 + column]};
+  };
+
+  ps->look.shape = eng::ParticleShape::Star;
+  ps->look.emitter = eng::ParticleEmitter::Still;
+  ps->look.colors = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+  ps->Play();
+  engine.RunFrames(10);
+  Collect();
+  const Batch* b = sprites();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->sprite, static_cast<int>(eng::ParticleShape::Star));
+  ASSERT_EQ(b->instances.size(), 30u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(b->instances[i].color[i], 1) << "colours taken in turn";
+  for (const auto& in : b->instances) {  // a still burst stays on its origin
+    EXPECT_FLOAT_EQ(in.rows[3], 0);
+    EXPECT_FLOAT_EQ(in.rows[7], 1);
+    EXPECT_FLOAT_EQ(in.rows[11], 10);
+  }
+
+  ps->look.onGround = true;
+  Collect();
+  Vec3 up = axis(sprites()->instances[0], 1);
+  EXPECT_NEAR(std::fabs(up.y), 0, 1e-5f) << "a mark on the ground lies flat";
+
+  // Rain lets its drops start over a while: at first only some fall.
+  ps->look = eng::ParticleLook{};
+  ps->look.emitter = eng::ParticleEmitter::Rain;
+  ps->look.area = 4;
+  ps->Play();
+  Collect();
+  size_t early = sprites() ? sprites()->instances.size() : 0;
+  engine.RunFrames(30);
+  Collect();
+  EXPECT_LT(early, 15u);
+  EXPECT_EQ(sprites()->instances.size(), 30u);
+  for (const auto& in : sprites()->instances) EXPECT_LE(in.rows[7], 1.f) << "rain only falls";
 }
 
 TEST_F(GlesWorldBatches, ATrailLeavesSegmentsThatAgeAway) {
@@ -279,6 +372,33 @@ TEST_F(GlesUiBatches, ShapesAndIconsByTheSpritesShape) {
   }
 }
 
+TEST_F(GlesUiBatches, FlatBurstsDrawTheirShapesSizedInCanvasUnits) {
+  struct Case {
+    eng::ParticleShape shape;
+    UiShape drawn;
+  };
+  const Case cases[] = {{eng::ParticleShape::Soft, UiShape::Soft},   {eng::ParticleShape::Disc, UiShape::Round},
+                        {eng::ParticleShape::Star, UiShape::Star},   {eng::ParticleShape::Paper, UiShape::Rect},
+                        {eng::ParticleShape::Rays, UiShape::Rays}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.shape));
+    auto* o = scene.CreateObject("Effect", canvasObject);
+    auto* ps = o->AddBehaviour<eng::ParticleSystem>();
+    ps->burstCount = 1;
+    ps->look.shape = c.shape;
+    ps->look.emitter = eng::ParticleEmitter::Still;
+    ps->look.startSize = ps->look.endSize = 2;  // 200 canvas units
+    ps->look.sizeJitter = 0;
+    const auto& quads = Collect();
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(static_cast<UiShape>(quads[0].kind), c.drawn);
+    EXPECT_NEAR(quads[0].half[1], c.shape == eng::ParticleShape::Paper ? 60 : 100, 1) << "a 750 x 1334 screen: 1 pixel a unit";
+    EXPECT_NEAR(quads[0].center[1], 667, 0.5f);
+    scene.Destroy(o);
+    engine.RunFrames(1);
+  }
+}
+
 TEST_F(GlesUiBatches, CanvasesDrawBySortingOrderAndSkipSwitchedOffElements) {
   auto* top = scene.CreateObject("Top");
   top->AddBehaviour<eng::Canvas>()->sortingOrder = 5;
@@ -355,6 +475,32 @@ TEST_F(GlesText, EveryLetterGetsAShadowAndSpacesTakeRoomButNoQuad) {
       right = std::max(right, q.center[0] + q.half[0]);
     }
   EXPECT_NEAR((left + right) / 2, 375, 4);  // centred across its rectangle
+}
+
+TEST_F(GlesText, TextSitsAtTheLeftTheMiddleOrTheRightOfItsRectangle) {
+  auto* t = AddText("22", {300, 70});
+  struct Case {
+    eng::TextAlignment alignment;
+    float edge;  // where the letters start (left) or end (right) or centre
+  };
+  const Case cases[] = {{eng::TextAlignment::Left, 375 - 150},
+                        {eng::TextAlignment::Center, 375},
+                        {eng::TextAlignment::Right, 375 + 150}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.alignment));
+    t->alignment = c.alignment;
+    text.Collect(world, camera);
+    float left = 1e9f, right = -1e9f;
+    for (const UiQuad& q : text.quads())
+      if (q.color[3] == 1) {
+        left = std::min(left, q.center[0] - q.half[0]);
+        right = std::max(right, q.center[0] + q.half[0]);
+      }
+    float at = c.alignment == eng::TextAlignment::Left ? left
+               : c.alignment == eng::TextAlignment::Right ? right
+                                                           : (left + right) / 2;
+    EXPECT_NEAR(at, c.edge, 5);
+  }
 }
 
 TEST_F(GlesText, LongTextWrapsAtSpacesInsideItsRectangle) {

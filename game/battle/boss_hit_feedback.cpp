@@ -1,0 +1,56 @@
+#include "game/battle/boss_hit_feedback.h"
+
+#include <cmath>
+
+#include "game/battle/boss.h"
+#include "game/presentation/text_effect.h"
+#include "platform/core/time.h"
+
+void BossHitFeedback::Describe(eng::FieldVisitor& v) {
+  v("body", body);
+  v("hitNumber", hitNumber);
+  v("knockBack", knockBack);
+  v("knockSeconds", knockSeconds);
+  v("numberHeight", numberHeight);
+  v("numberScale", numberScale);
+}
+
+void BossHitFeedback::Start() {
+  _boss = object().GetBehaviour<Boss>();
+  if (Boss* b = _boss.Get()) _lastHp = b->curHp;
+  if (body) _rest = body->localPosition();
+}
+
+void BossHitFeedback::Update() {
+  Boss* b = _boss.Get();
+  if (!b) return;
+  if (b->curHp < _lastHp) {
+    _knockTime = 0;
+    ShowHitNumber();
+  }
+  _lastHp = b->curHp;
+  eng::SceneObject* moved = body.Get();
+  if (!moved || _knockTime < 0) return;
+  _knockTime += eng::Time::deltaTime();
+  float k = eng::Clamp01(_knockTime / knockSeconds);
+  if (k >= 1) {
+    moved->SetLocalPosition(_rest);
+    _knockTime = -1;
+    return;
+  }
+  // Out fast, back slower: the sine's first half, skewed toward its start.
+  float push = std::sin(3.1415927f * std::sqrt(k)) * knockBack;
+  moved->SetLocalPosition(_rest - eng::kForward * push);
+}
+
+void BossHitFeedback::ShowHitNumber() {
+  const eng::SceneObject* source = hitNumber.Get();
+  if (!source) return;
+  // Placed by the boss's current size: a shrunken boss's head is lower.
+  float size = object().localScale().y;
+  eng::Vec3 at = object().position() + eng::kUp * (numberHeight * size);
+  eng::SceneObject* popup = eng::CurrentScene().Clone(*source, at, eng::kIdentity, nullptr);
+  popup->SetLocalScale(eng::Vec3{numberScale});
+  // No crowd colour: the number keeps the colour its template gives it.
+  if (auto* text = popup->GetBehaviour<TextEffect>()) text->ShowSubOne(static_cast<ColorType>(0));
+}

@@ -1,0 +1,74 @@
+// A hit on a boss reads from the fight camera: its body is knocked back and
+// springs forward again, and a hit number rises over it.
+#include "game/battle/boss_hit_feedback.h"
+
+#include <gtest/gtest.h>
+
+#include "game/battle/boss.h"
+#include "game/presentation/text_effect.h"
+#include "platform/anim/animator.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
+
+namespace {
+
+struct BossHitFeedbackTest : ::testing::Test {
+  eng::Engine engine;
+  eng::Scene& scene = engine.scene();
+  Boss* boss = nullptr;
+  BossHitFeedback* feedback = nullptr;
+  eng::SceneObject* body = nullptr;
+
+  BossHitFeedbackTest() {
+    eng::SceneObject* number = scene.CreateTemplate("HitNumber");
+    eng::SceneObject* rise = scene.CreateTemplate("Rise", number);
+    scene.CreateTemplate("Label", rise)->AddBehaviour<eng::Text>()->color = {1, 1, 0, 0};
+    number->AddBehaviour<TextEffect>();
+
+    eng::SceneObject* root = scene.CreateTemplate("Boss");
+    root->SetPosition({2, 0, 30});
+    body = scene.CreateTemplate("Body", root);
+    body->AddBehaviour<eng::Animator>();
+    body->AddBehaviour<eng::SkinnedMeshRenderer>()->SetSharedMaterial(std::make_shared<eng::Material>());
+    boss = root->AddBehaviour<Boss>();
+    boss->hp = 4;
+    feedback = root->AddBehaviour<BossHitFeedback>();
+    feedback->body = body;
+    feedback->hitNumber = number;
+    scene.AddToScene(root);
+    engine.RunFrames(1);
+  }
+  std::vector<eng::SceneObject*> Numbers() const {
+    std::vector<eng::SceneObject*> out;
+    for (eng::SceneObject* o : scene.Roots())
+      if (o->name() == "HitNumber" && !o->IsDestroying()) out.push_back(o);
+    return out;
+  }
+};
+
+TEST_F(BossHitFeedbackTest, AHitRaisesOneNumberOverTheBossInItsOwnColour) {
+  EXPECT_TRUE(Numbers().empty());
+  boss->SubHp();
+  engine.RunFrames(1);
+  auto numbers = Numbers();
+  ASSERT_EQ(numbers.size(), 1u);
+  eng::Vec3 at = numbers[0]->position();
+  EXPECT_FLOAT_EQ(at.x, 2);
+  EXPECT_GT(at.y, 3);
+  auto* label = numbers[0]->GetBehaviourInChildren<eng::Text>();
+  EXPECT_EQ(label->text, "-1");
+  EXPECT_EQ(label->color.r, 1);
+  EXPECT_EQ(label->color.g, 1) << "the template's colour, not a crowd's";
+  engine.RunFrames(60);
+  EXPECT_TRUE(Numbers().empty()) << "the number goes as pop-ups do";
+}
+
+TEST_F(BossHitFeedbackTest, TheBodyIsKnockedBackAndComesToRestAgain) {
+  boss->SubHp();
+  engine.RunFrames(5);
+  EXPECT_LT(body->localPosition().z, -0.2f) << "pushed back, away from its front";
+  engine.RunFrames(30);
+  EXPECT_EQ(body->localPosition(), eng::kZero);
+}
+
+}  // namespace
