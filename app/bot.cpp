@@ -6,6 +6,7 @@
 #include "game/battle/people_manager.h"
 #include "game/crowd/people_item.h"
 #include "game/crowd/player.h"
+#include "game/crowd/road_people.h"
 #include "game/flow/game_state.h"
 #include "game/presentation/ui_manager.h"
 #include "game/rider/rotate_skids.h"
@@ -68,13 +69,16 @@ float Bot::ChooseLane(float riderX, float riderZ, bool riderBlue) const {
   float best = riderX, bestScore = -1e9f;
   auto& ahead = _ahead;
   ahead.clear();
-  eng::CurrentScene().ForEachActive<PeopleItem>([&](PeopleItem* p) {
-    if (p->IsPick()) return;
-    eng::Vec3 pos = p->object().position();
-    if (pos.z < riderZ + 0.5f || pos.z > riderZ + kLookAhead) return;
-    bool blue = p->GetCurColorState() == ColorState::Blue;
-    ahead.emplace_back(pos, blue == riderBlue);
-  });
+  // The road's people in scene order, as a scan of the scene would list them.
+  if (const RoadPeople* road = RoadPeople::Find()) {
+    for (PeopleItem* p : road->People()) {
+      if (p->IsPick()) continue;
+      eng::Vec3 pos = p->object().position();
+      if (pos.z < riderZ + 0.5f || pos.z > riderZ + kLookAhead) continue;
+      bool blue = p->GetCurColorState() == ColorState::Blue;
+      ahead.emplace_back(pos, blue == riderBlue);
+    }
+  }
   for (float x = -4.5f; x <= 4.51f; x += kLaneStep) {
     float score = -0.05f * std::fabs(x - riderX);  // prefer lanes close by
     for (auto& [pos, same] : ahead) {

@@ -16,9 +16,16 @@ void FollowMoveItem::UpdateIndex(int i) {
   UpdateFollowMove();
 }
 
+void FollowMoveItem::FollowRow(int row) {
+  FollowMovement* formation = _followMovement.Get();
+  if (!formation) return;
+  followTran = FollowTargetRef::OfRow(formation, row);
+  UpdateFollowMove();
+}
+
 void FollowMoveItem::UpdateFollowMove() {
   if (!_peopleItem) _peopleItem = object().GetBehaviour<PeopleItem>();
-  if (PeopleItem* person = _peopleItem.Get()) person->FollowTarget(followTran.Get(), offsetX);
+  if (PeopleItem* person = _peopleItem.Get()) person->FollowTarget(followTran, offsetX);
 }
 
 eng::Vec3 FollowMoveItem::GetFollowTargetPos() const {

@@ -54,12 +54,6 @@ void FollowMovement::OnDestroy() {
   if (eng::SceneObject* group = childTransformParent.Get()) eng::CurrentScene().Destroy(group);
 }
 
-eng::SceneObject* FollowMovement::GetFollowPointByIndex(int index) const {
-  if (index >= count) index = count - 1;
-  if (index < 0 || index >= static_cast<int>(childList.size())) return nullptr;
-  return childList[static_cast<size_t>(index)].Get();
-}
-
 void FollowMovement::SpawnChild(int _count) {
   eng::SceneObject* group = childTransformParent.Get();
   eng::SceneObject* source = childObject.Get();

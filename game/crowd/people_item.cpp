@@ -4,6 +4,7 @@
 
 #include "game/battle/boss.h"
 #include "game/battle/people_manager.h"
+#include "game/crowd/road_people.h"
 #include "game/presentation/effect_item.h"
 #include "game/presentation/level_effect.h"
 #include "platform/core/engine.h"
@@ -36,6 +37,15 @@ void PeopleItem::Awake() {
   _animator = object().GetBehaviourInChildren<eng::Animator>(true);
   object().SetTag(TAG_PEOPLE);
   _isPick = false;
+}
+
+// Standing on the road until picked up (see RoadPeople).
+void PeopleItem::OnEnable() {
+  if (!_isPick && eng::Engine::HasCurrent()) RoadPeople::Get().Add(this);
+}
+
+void PeopleItem::OnDisable() {
+  if (RoadPeople* road = RoadPeople::Find()) road->Remove(this);
 }
 
 void PeopleItem::Start() {
@@ -91,19 +101,20 @@ void PeopleItem::ExecuteOrderAnimator(int index) {
 void PeopleItem::PickUp() {
   if (_isPick) return;
   _isPick = true;
+  if (RoadPeople* road = RoadPeople::Find()) road->Remove(this);
 }
 
-void PeopleItem::FollowTarget(eng::SceneObject* t, float x) {
+void PeopleItem::FollowTarget(const FollowTargetRef& t, float x) {
   target = t;
   // The person keeps its own height above the point it follows.
-  if (t) offsetY = object().position().y - t->position().y;
+  if (eng::SceneObject* point = t.Get()) offsetY = object().position().y - point->position().y;
   offsetX = x;
   _isMove = true;
   pMove();
   _curStatus = PeopleStatus::Follow;
 }
 
-void PeopleItem::FollowTarget(eng::SceneObject* t) { FollowTarget(t, 0); }
+void PeopleItem::FollowTarget(const FollowTargetRef& t) { FollowTarget(t, 0); }
 
 void PeopleItem::FllowMove() {
   eng::SceneObject* t = target.Get();

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 
+#include "game/crowd/follow_movement.h"
 #include "game/crowd/people.h"
 #include "platform/anim/animator.h"
 #include "platform/physics/physics.h"
@@ -29,7 +30,7 @@ class PeopleItem : public eng::BehaviourOf<PeopleItem, People> {
   bool _isMove = false;
   eng::Vec3 mDir{0, 0, 0};
   eng::Vec3 _targetToThisDir{0, 0, 0};
-  eng::ObjectRef target;
+  FollowTargetRef target;
   float speed = 20;
   float _disY = 0;
   bool isDetectionRight = false;
@@ -40,14 +41,16 @@ class PeopleItem : public eng::BehaviourOf<PeopleItem, People> {
   std::deque<eng::Vec3> _queuePos;
 
   void Awake() override;
+  void OnEnable() override;
   void Start() override;
   void Update() override;
+  void OnDisable() override;
   void Describe(eng::FieldVisitor& v) override;
 
   bool IsPick() const { return _isPick; }
   void PickUp();
-  void FollowTarget(eng::SceneObject* t, float offsetX);
-  void FollowTarget(eng::SceneObject* t);
+  void FollowTarget(const FollowTargetRef& t, float offsetX);
+  void FollowTarget(const FollowTargetRef& t);
   void AttackBoss(const eng::Vec3& pos1, const eng::Vec3& pVector3, Boss* boss);
   void AddMoveToTartget(const eng::Vec3& pos);
   void ArriveTarget();

@@ -65,7 +65,8 @@ class Player : public eng::BehaviourOf<Player> {
   static void RemoveTopQueue(Rows& listQueue);
   // True when the row holds more than maxSize people.
   static bool IsFill(const Row& p, int maxSize);
-  // Binds the front row to point 0, the row before it to point 1, and so on.
+  // Binds the front row to point 0, the row before it to point 1, and so on
+  // (in constant time: see player_rows.cpp).
   static void UpdateFollowIndex(Rows& listQueue, FollowMovement* followMovement);
 
   // ---- The finish (player_finish.cpp)
@@ -97,4 +98,5 @@ class Player : public eng::BehaviourOf<Player> {
   void LoseToCrowd(PeopleItem* p, ColorType k);
   void ReleaseFormation(FollowMovement* formation, ColorType colorType, const std::function<void()>& finshDo);
   void HandOverCrowd(Rows& rows, int32_t& cur, ColorType colorType);
+  static void KeepPoint(PeopleItem* person);
 };

@@ -41,6 +41,13 @@ void Player::HandOverToBattle() {
   PeopleManager::Instance()->AttackBoss();
 }
 
+// Out of the rows, the person keeps following the point its row stood on
+// until the battle sends it off; rows opened later must not move it.
+void Player::KeepPoint(PeopleItem* person) {
+  person->target.Pin();
+  if (FollowMoveItem* slot = person->object().GetBehaviour<FollowMoveItem>()) slot->followTran.Pin();
+}
+
 // Front row first, each row in the order its members joined, so the last
 // person of the rearmost row ends on top of the battle's stack.
 void Player::HandOverCrowd(Rows& rows, int32_t& cur, ColorType colorType) {
@@ -49,7 +56,10 @@ void Player::HandOverCrowd(Rows& rows, int32_t& cur, ColorType colorType) {
     cur = static_cast<int32_t>(rows.size()) - 1;
     Row& row = rows.back();
     while (!row.empty()) {
-      if (PeopleItem* person = row.front().Get()) battle->AddPeople(person, colorType);
+      if (PeopleItem* person = row.front().Get()) {
+        KeepPoint(person);
+        battle->AddPeople(person, colorType);
+      }
       row.pop_front();
     }
     rows.pop_back();

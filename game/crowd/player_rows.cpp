@@ -40,15 +40,11 @@ void Player::RemoveTopQueue(Rows& listQueue) {
 
 bool Player::IsFill(const Row& p, int maxSize) { return static_cast<int>(p.size()) - maxSize > 0; }
 
+// Every person of a row follows "the point of my row" (FollowTargetRef), so
+// telling the formation how many rows trail it re-binds the whole crowd at
+// once: a join or a loss costs the same in a crowd of ten or of ten thousand.
 void Player::UpdateFollowIndex(Rows& listQueue, FollowMovement* followMovement) {
-  if (!followMovement) return;
-  int index = 0;
-  for (auto row = listQueue.rbegin(); row != listQueue.rend() && index < followMovement->count; ++row, ++index) {
-    for (eng::Ref<PeopleItem>& person : *row) {
-      if (!person) continue;
-      if (FollowMoveItem* slot = person->object().GetBehaviour<FollowMoveItem>()) slot->UpdateIndex(index);
-    }
-  }
+  if (followMovement) followMovement->rowsBound = static_cast<int32_t>(listQueue.size());
 }
 
 void Player::AddToCrowd(Crowd crowd, PeopleItem* peopleItem) {
@@ -62,8 +58,10 @@ void Player::AddToCrowd(Crowd crowd, PeopleItem* peopleItem) {
       formation->count += 1;
       formation->LateUpdate();  // the new point exists before anyone is bound to it
     }
-    UpdateFollowIndex(crowd.rows, crowd.follow.Get());
   }
+  // Every older row moves one point back when a new one opens; the newest
+  // row, the one being joined, stands on point 0.
+  UpdateFollowIndex(crowd.rows, crowd.follow.Get());
   Row& front = crowd.rows[crowd.cur];
   front.push_back(peopleItem);
   int n = static_cast<int>(front.size());
@@ -72,9 +70,7 @@ void Player::AddToCrowd(Crowd crowd, PeopleItem* peopleItem) {
   auto* slot = peopleItem->object().AddBehaviour<FollowMoveItem>();
   slot->_followMovement = crowd.follow;
   slot->offsetX = eng::Random::Range(-ROW_PLAY, ROW_PLAY) + crowd.offsetX * static_cast<float>(n - 1);
-  slot->UpdateIndex(static_cast<int>(crowd.rows.size()) - 1);
-  slot->UpdateFollowMove();
-  UpdateFollowIndex(crowd.rows, crowd.follow.Get());
+  slot->FollowRow(crowd.cur);
 }
 
 void Player::RemoveFromCrowd(Crowd crowd) {
@@ -91,6 +87,7 @@ void Player::RemoveFromCrowd(Crowd crowd) {
   eng::Ref<PeopleItem> q = front.front();
   front.pop_front();
   if (PeopleItem* person = q.Get()) {
+    person->target.Pin();  // out of its row, it keeps the point it last stood on
     if (FollowMoveItem* slot = person->object().GetBehaviour<FollowMoveItem>()) eng::CurrentScene().Destroy(slot);
     person->OnKill();
   }

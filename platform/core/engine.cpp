@@ -38,12 +38,14 @@ Engine::~Engine() {
   if (g_engine == this) {
     g_engine = live.empty() ? nullptr : live.back();
     Scene::SetCurrent(g_engine ? &g_engine->_scene : nullptr);
+    Clock::current = g_engine ? &g_engine->_clock : nullptr;
   }
 }
 
 void Engine::MakeCurrent() {
   g_engine = this;
   Scene::SetCurrent(&_scene);
+  Clock::current = &_clock;
 }
 
 Engine& Engine::Current() {
@@ -111,10 +113,7 @@ void Engine::RunForGameSeconds(double seconds, int maxFrames) {
 
 // ---- Time ---------------------------------------------------------------------------
 
-float Time::deltaTime() {
-  const Clock& c = Engine::Current().clock();
-  return c.inFixedStep ? c.fixedDeltaTime : c.deltaTime;
-}
+const Clock& Clock::Missing() { return Engine::Current().clock(); }
 float Time::unscaledDeltaTime() { return Engine::Current().clock().unscaledDeltaTime; }
 float Time::time() { return static_cast<float>(Engine::Current().clock().time); }
 float Time::unscaledTime() { return static_cast<float>(Engine::Current().clock().unscaledTime); }

@@ -142,19 +142,31 @@ void SceneObject::MarkMovedTree() {
     if (c->_stale != STALE_ALL) c->MarkMovedTree();
 }
 
+// A parent that neither turns nor scales (a level's root, a group) is the
+// common case: the shortcuts give the same values without the quaternion
+// work.
+namespace {
+bool Unturned(const Quat& q) { return q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0; }
+}  // namespace
+
 void SceneObject::UpdateWorldPosition() const {
   const SceneObject& p = *_parent;
-  _worldPosition = p.position() + p.rotation() * (p.lossyScale() * _localPosition);
+  const Quat r = p.rotation();
+  const Vec3 s = p.lossyScale();
+  if (Unturned(r) && s == kOne) _worldPosition = p.position() + _localPosition;
+  else _worldPosition = p.position() + r * (s * _localPosition);
   _stale &= static_cast<uint8_t>(~STALE_POSITION);
 }
 
 void SceneObject::UpdateWorldRotation() const {
-  _worldRotation = _parent->rotation() * _localRotation;
+  const Quat r = _parent->rotation();
+  _worldRotation = Unturned(r) ? _localRotation : r * _localRotation;
   _stale &= static_cast<uint8_t>(~STALE_ROTATION);
 }
 
 void SceneObject::UpdateWorldScale() const {
-  _worldScale = _parent->lossyScale() * _localScale;
+  const Vec3 s = _parent->lossyScale();
+  _worldScale = s == kOne ? _localScale : s * _localScale;
   _stale &= static_cast<uint8_t>(~STALE_SCALE);
 }
 
@@ -165,17 +177,27 @@ void SceneObject::SetPosition(const Vec3& p) {
 
 void SceneObject::SetRotation(const Quat& q) {
   Quat n = glm::normalize(q);
-  _localRotation = _parent ? glm::normalize(glm::inverse(_parent->rotation()) * n) : n;
+  if (_parent) {
+    const Quat r = _parent->rotation();
+    if (!Unturned(r)) n = glm::normalize(glm::inverse(r) * n);
+  }
+  _localRotation = n;
   MarkMoved();
 }
 
 Vec3 SceneObject::TransformPoint(const Vec3& local) const {
-  return position() + rotation() * (lossyScale() * local);
+  const Quat r = rotation();
+  const Vec3 s = lossyScale();
+  if (Unturned(r) && s == kOne) return position() + local;
+  return position() + r * (s * local);
 }
 
 Vec3 SceneObject::InverseTransformPoint(const Vec3& world) const {
-  Vec3 s = lossyScale();
-  Vec3 v = glm::inverse(rotation()) * (world - position());
+  const Vec3 s = lossyScale();
+  const Quat r = rotation();
+  const Vec3 d = world - position();
+  const Vec3 v = Unturned(r) ? d : glm::inverse(r) * d;
+  if (s == kOne) return v;
   return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};
 }
 

@@ -6,10 +6,12 @@
 
 namespace eng {
 
+struct Clock;
+
 class Time {
  public:
   // Scaled frame time in seconds (the fixed step inside FixedUpdate).
-  static float deltaTime();
+  static inline float deltaTime();
   static float unscaledDeltaTime();
   // Seconds of game time since the engine started.
   static float time();
@@ -30,6 +32,12 @@ class Time {
 
 // The clock's state, owned by the Engine; Time reads the current one.
 struct Clock {
+  // The current engine's clock (Engine::MakeCurrent sets it); read on every
+  // frame step, so it is a plain pointer rather than a lookup.
+  static inline Clock* current = nullptr;
+  // No engine at all: a misuse, reported through the check handler.
+  static const Clock& Missing();
+
   float deltaTime = 0;
   float unscaledDeltaTime = 0;
   double time = 0;
@@ -41,5 +49,10 @@ struct Clock {
   int targetFrameRate = -1;
   bool inFixedStep = false;
 };
+
+inline float Time::deltaTime() {
+  const Clock& c = Clock::current ? *Clock::current : Clock::Missing();
+  return c.inFixedStep ? c.fixedDeltaTime : c.deltaTime;
+}
 
 }  // namespace eng

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "game/crowd/crowd_count_label.h"
+#include "game/crowd/road_people.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 #include "platform/core/log.h"
@@ -42,6 +43,34 @@ TEST(CrowdAllocations, FollowingCrowdsAllocateNothingPerFrame) {
   // The crowds kept up: the newest front rows are close behind the rider.
   PeopleItem* front = rig.player->redListQueue.back().front().Get();
   EXPECT_LT(std::abs(front->object().position().z - rig.rider->position().z), 4.f);
+}
+
+// The road's people list: people come onto the road with their piece and
+// leave it when the piece is switched off, frame after frame, without the
+// list growing on the heap.
+TEST(CrowdAllocations, PeopleComingOntoTheRoadAndLeavingItAllocateNothing) {
+  eng::Log::SetEcho(false);
+  eng::Engine engine;
+  CrowdRig rig(engine.scene());
+  eng::SceneObject* piece = engine.scene().CreateObject("RoadPiece");
+  for (int i = 0; i < 300; ++i) rig.MakePerson(ColorState::Red, {0, 0, 20})->object().SetParent(piece);
+  engine.Step(1.f / 60);
+  ASSERT_TRUE(RoadPeople::Find());
+  ASSERT_EQ(RoadPeople::Find()->Count(), 300u);
+  piece->SetActive(false);
+  engine.Step(1.f / 60);
+  piece->SetActive(true);
+  engine.Step(1.f / 60);
+
+  g_allocations = 0;
+  for (int i = 0; i < 100; ++i) {
+    g_counting = true;
+    piece->SetActive(i % 2 == 1);
+    engine.Step(1.f / 60);
+    g_counting = false;
+  }
+  EXPECT_EQ(g_allocations, 0);
+  EXPECT_EQ(RoadPeople::Find()->Count(), 300u);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The rider with its crowd roster as the level content lays it out: the
 // rider controller and the roster on the root, the two follow formations
 // under it, a trigger and a kinematic body for contacts; the pop-up template
-// beside it; and people to touch. Shared by the roster tests, the allocation
-// test and the crowd benchmark (so no test framework here).
+// beside it; and people to touch, beside the rider (under the level object
+// when one is given, as in a level; at the scene root otherwise). Shared by
+// the roster tests, the allocation test and the crowd benchmark (so no test
+// framework here).
 #pragma once
 
 #include <string>
@@ -37,7 +39,7 @@ struct CrowdRig {
   TestRiderPush* push = nullptr;
   eng::SceneObject* textEffect = nullptr;
 
-  explicit CrowdRig(eng::Scene& s) : scene(s) {
+  explicit CrowdRig(eng::Scene& s, eng::SceneObject* level = nullptr) : scene(s) {
     battle = PeopleManager::Instance();
     textEffect = MakeTextEffectTemplate();
     eng::SceneObject* root = scene.CreateTemplate("Rider");
@@ -54,19 +56,19 @@ struct CrowdRig {
     player->followBlue = followBlue;
     player->followRed = followRed;
     player->textEffect = textEffect;
-    scene.AddToScene(root);
+    scene.AddToScene(root, level);
     rider = root;
   }
 
   // A person standing on the road, past its creation (its first frame comes with the next frame).
   PeopleItem* MakePerson(ColorState colour, const eng::Vec3& at, const std::string& name = "Person") {
     eng::SceneObject* o = scene.CreateTemplate(name);
-    o->SetPosition(at);
     o->AddBehaviour<eng::Animator>();
     o->AddBehaviour<eng::CapsuleCollider>();
     auto* person = o->AddBehaviour<PeopleItem>();
     person->curColorState = colour;
-    scene.AddToScene(o);
+    scene.AddToScene(o, rider->parent());
+    o->SetPosition(at);
     return person;
   }
 

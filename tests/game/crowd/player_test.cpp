@@ -229,6 +229,30 @@ TEST_F(Roster, AnEmptiedFrontRowIsDroppedAndTheOthersMoveForward) {
   EXPECT_EQ(rig.player->GetQueueTopPeople(ColorType::Red), nullptr);
 }
 
+// Out of the rows, a person keeps the point it last stood on, however the
+// crowd's rows change afterwards.
+TEST_F(Roster, PeopleOutOfTheRowsKeepTheirPointsWhileNewRowsOpen) {
+  std::vector<PeopleItem*> red = Gain(ColorState::Red, 10);  // rows: red[0..4], red[5..8], red[9]
+  rig.Touch(Person(ColorState::Blue));                       // red[9], the front person, is lost
+  ASSERT_EQ(RowSizes(rig.player->redListQueue), (std::vector<size_t>{5, 4}));
+  EXPECT_EQ(red[9]->target.Get(), Point(rig.followRed, 0));  // where it stood when it died
+  EXPECT_EQ(red[0]->target.Get(), Point(rig.followRed, 1));
+
+  // No bosses here: the battle takes everyone but cannot send them off.
+  eng::SceneObject* finish = engine.scene().CreateObject("Finish");
+  finish->SetTag("Finish");
+  rig.player->OnTriggerEnter(*finish->AddBehaviour<eng::BoxCollider>());
+  engine.RunForGameSeconds(2.1);
+  ASSERT_EQ(rig.battle->redPeoples.size(), 9u);
+  ASSERT_TRUE(rig.player->redListQueue.empty());
+
+  Gain(ColorState::Red, 13);  // four new rows
+  ASSERT_EQ(RowSizes(rig.player->redListQueue), (std::vector<size_t>{4, 4, 4, 1}));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(red[i]->target.Get(), Point(rig.followRed, 1));
+  for (int i = 5; i < 9; ++i) EXPECT_EQ(red[i]->target.Get(), Point(rig.followRed, 0));
+  EXPECT_EQ(red[9]->target.Get(), Point(rig.followRed, 0));
+}
+
 TEST_F(Roster, EachPersonAndTheFinishAreHandledOnce) {
   rig.SetRiderColour(ColorState::Red);
   PeopleItem* p = Person(ColorState::Red);

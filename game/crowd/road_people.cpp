@@ -1,0 +1,36 @@
+#include "game/crowd/road_people.h"
+
+#include <algorithm>
+
+#include "game/crowd/people_item.h"
+
+namespace {
+// Room for a long road's people from the start, so people coming and going
+// during play do not grow the list frame after frame.
+constexpr size_t EXPECTED_PEOPLE = 1024;
+
+bool BySlot(const PeopleItem* a, const PeopleItem* b) { return a->id().index < b->id().index; }
+}  // namespace
+
+RoadPeople::RoadPeople() { _people.reserve(EXPECTED_PEOPLE); }
+
+RoadPeople& RoadPeople::Get() {
+  eng::Engine& engine = eng::Engine::Current();
+  if (auto* list = engine.GetModule<RoadPeople>()) return *list;
+  return *engine.AddModule<RoadPeople>();
+}
+
+RoadPeople* RoadPeople::Find() {
+  return eng::Engine::HasCurrent() ? eng::Engine::Current().GetModule<RoadPeople>() : nullptr;
+}
+
+void RoadPeople::Add(PeopleItem* person) {
+  auto at = std::lower_bound(_people.begin(), _people.end(), person, BySlot);
+  if (at != _people.end() && *at == person) return;
+  _people.insert(at, person);
+}
+
+void RoadPeople::Remove(PeopleItem* person) {
+  auto at = std::lower_bound(_people.begin(), _people.end(), person, BySlot);
+  if (at != _people.end() && *at == person) _people.erase(at);
+}
