@@ -16,6 +16,9 @@
 #include "platform/core/log.h"
 
 #ifdef TWOTONE_HAS_GLES
+#include "game/content_types.h"
+#include "platform/anim/animation_world.h"
+#include "platform/content/animation_content.h"
 #include "platform/render/gles/offscreen_renderer.h"
 #include "platform/render/render_world.h"
 #include "game/battle/boss.h"
@@ -119,6 +122,63 @@ void BM_GatherLevel1(benchmark::State& state) {
   std::filesystem::remove(prefs);
 }
 BENCHMARK(BM_GatherLevel1)->Unit(benchmark::kMicrosecond);
+
+// 300 skinned people running in rows before the camera, as a big crowd
+// looks: the palette upload, the skinned draws and the rasteriser's work
+// for them, at phone size. Each iteration also steps the animation.
+void BM_RenderSkinnedCrowd(benchmark::State& state) {
+  eng::Log::SetEcho(false);
+  const int width = 720, height = 1280;
+  eng::gles::OffscreenRenderer offscreen;
+  std::string why;
+  if (!offscreen.Open(why)) {
+    state.SkipWithError(("no offscreen GLES3: " + why).c_str());
+    return;
+  }
+  eng::Engine engine;
+  RegisterGameContent(engine);
+  std::vector<eng::ContentProblem> problems;
+  eng::LoadAnimationContent(TWOTONE_CONTENT_DIR, engine, problems);
+  if (!problems.empty()) {
+    state.SkipWithError("the content's models did not load");
+    return;
+  }
+  engine.AddModule<eng::InputModule>()->SetScreenSize(width, height);
+  eng::Scene& scene = engine.scene();
+  auto* cam = scene.CreateObject("Camera");
+  cam->SetTag("MainCamera");
+  cam->AddBehaviour<eng::Camera>();
+  cam->SetPosition({0, 6, -6});
+  cam->SetEulerAngles({30, 0, 0});
+  auto blue = std::make_shared<eng::Material>();
+  blue->color = {0.2f, 0.4f, 1, 1};
+  const int walk = eng::Animator::StringToHash("IsWalk");
+  for (int i = 0; i < 300; ++i) {
+    auto* person = scene.CreateObject("Person");
+    person->SetPosition({static_cast<float>(i % 15) * 0.7f - 4.9f, 0, static_cast<float>(i / 15) * 0.9f});
+    person->SetLocalScale(eng::Vec3{0.5f});
+    auto* a = person->AddBehaviour<eng::Animator>();
+    a->SetController("Person");
+    a->SetBool(walk, true);
+    auto* body = scene.CreateObject("Body", person)->AddBehaviour<eng::SkinnedMeshRenderer>();
+    body->SetMesh("person/Body");
+    body->SetSharedMaterial(blue);
+    engine.Step(0.011f);  // every one at its own point of the stride
+  }
+  eng::RenderWorld& world = eng::RenderWorld::Of(scene);
+  offscreen.RenderFrame(world, width, height);
+  for (auto _ : state) {
+    engine.Step(1.f / 60);
+    auto start = std::chrono::steady_clock::now();
+    offscreen.RenderFrame(world, width, height);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["instances"] = offscreen.renderer().lastInstances();
+  state.counters["draws"] = offscreen.renderer().lastDrawCalls();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                             benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderSkinnedCrowd)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

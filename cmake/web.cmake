@@ -29,6 +29,11 @@ twotone_host_header_library(nlohmann_json::nlohmann_json nlohmann/json.hpp nlohm
 if(NOT (TARGET glm::glm AND TARGET nlohmann_json::nlohmann_json))
   message(FATAL_ERROR "The browser build needs the glm and nlohmann-json headers (see scripts/setup)")
 endif()
+# The glTF model parser, a single header.
+twotone_host_header_library(tinygltf::tinygltf tiny_gltf.h tiny_gltf.h)
+if(NOT TARGET tinygltf::tinygltf)
+  message(FATAL_ERROR "The browser build needs the tinygltf header (see scripts/setup)")
+endif()
 # The renderer's font baking and PNG writing; without them the page draws no scene.
 twotone_host_header_library(stb::stb stb/stb_truetype.h stb)
 

@@ -53,6 +53,8 @@
 #include "game/track/road_manager.h"
 #include "platform/core/excerpt.h"
 #include "platform/core/float_text.h"
+#include "platform/anim/animation_world.h"
+#include "game/rider/authored_call.h"
 #include "platform/render/render_world.h"
 
 namespace {
@@ -192,6 +194,7 @@ void RegisterGameContent(eng::Engine& engine) {
   DefineGameLayers(engine.layers());
   AddGameMeshes(eng::RenderWorld::Of(engine.scene()).meshes());
   AddTrackMeshes(eng::RenderWorld::Of(engine.scene()).meshes());
+  AuthoredCall::RegisterAnimationCalls(engine.Module<eng::AnimationWorld>());
   auto& r = engine.Module<eng::BehaviourRegistry>();
   RegisterGameTypes(r);
   RegisterChecks(r);

@@ -23,6 +23,12 @@ int DieId() {
   return id;
 }
 
+// Each hit makes the boss flinch (its controller may play it over the punch).
+int HitId() {
+  static const int id = eng::Animator::StringToHash("Hit");
+  return id;
+}
+
 }  // namespace
 
 void Boss::Describe(eng::FieldVisitor& v) {
@@ -67,6 +73,7 @@ void Boss::SubHp() {
   // Absolute, not relative to the authored size: every boss ends the same size.
   targetScale = eng::Vec3{MIN_SCALE + (1 - MIN_SCALE) * share};
   LightOne();
+  if (eng::Animator* a = _animator.Get(); a && curHp > 0) a->SetTrigger(HitId());
   if (HpUI* bar = hpUi.Get()) bar->convertDo()(share);
   if (curHp <= 0) bossDie();
 }

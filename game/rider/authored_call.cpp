@@ -1,5 +1,6 @@
 #include "game/rider/authored_call.h"
 
+#include "game/battle/boss.h"
 #include "game/rider/modify_body_color.h"
 #include "game/rider/rotate_skids.h"
 #include "game/rider/torus.h"
@@ -17,7 +18,8 @@ void On(eng::SceneObject& target, Fn fn) {
 }
 
 // The operations content may bind: the rider's colour flips and hop, the
-// body's look and its effect, the ring's colour.
+// body's look and its effect, the ring's colour, the boss's return to idle
+// (its punch clip ends with it).
 const Operation OPERATIONS[] = {
     {"RotateSkids.Jump", [](eng::SceneObject& o, int32_t) { On<RotateSkids>(o, [](RotateSkids& r) { r.Jump(); }); }},
     {"RotateSkids.RotateColor",
@@ -34,6 +36,7 @@ const Operation OPERATIONS[] = {
      }},
     {"ModifyBodyColor.PlayFx",
      [](eng::SceneObject& o, int32_t) { On<ModifyBodyColor>(o, [](ModifyBodyColor& m) { m.PlayFx(); }); }},
+    {"Boss.bossIdle", [](eng::SceneObject& o, int32_t) { On<Boss>(o, [](Boss& b) { b.bossIdle(); }); }},
     {"Torus.SetColor",
      [](eng::SceneObject& o, int32_t a) { On<Torus>(o, [a](Torus& t) { t.SetColor(static_cast<ColorState>(a)); }); }},
 };
@@ -50,6 +53,13 @@ void AuthoredCall::Invoke() const {
   eng::SceneObject* o = target.Get();
   const Operation* op = Find(call);
   if (o && op) op->run(*o, argument);
+}
+
+void AuthoredCall::RegisterAnimationCalls(eng::AnimationWorld& world) {
+  for (const Operation& op : OPERATIONS) {
+    auto run = op.run;
+    world.RegisterCall(op.name, [run](eng::SceneObject& o, float argument) { run(o, static_cast<int32_t>(argument)); });
+  }
 }
 
 bool AuthoredCall::IsKnown(const std::string& call) { return Find(call) != nullptr; }

@@ -2,12 +2,14 @@
 // public operation of a component on an object of the same file, named
 // "Type.Operation", with the whole-number argument some operations take (a
 // colour by its number). Road pieces use it, for example, to show a colour on
-// a ring when the rider passes.
+// a ring when the rider passes. Animation events name the same operations;
+// they run on the animator's own object.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/anim/animation_world.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene.h"
 
@@ -27,6 +29,8 @@ struct AuthoredCall {
   // may outlive what it was pointed at.
   void Invoke() const;
   static bool IsKnown(const std::string& call);
+  // Offers every operation to animation events, by the same names.
+  static void RegisterAnimationCalls(eng::AnimationWorld& world);
   // Every name IsKnown accepts, comma-separated, for content messages.
   static std::string KnownCalls();
 };

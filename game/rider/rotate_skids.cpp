@@ -88,6 +88,7 @@ void RotateSkids::Controller() {
     dir.x = 0;
     _isDown = false;
   }
+  if (auto* a = _animator.Get()) a->Steer(dir.x / STEER_FALLBACK);
 }
 
 void RotateSkids::AutoCorrectSkateboard() {

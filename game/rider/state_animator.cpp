@@ -16,6 +16,7 @@ constexpr float ARRIVED_DEGREES = 0.1f;
 
 void StateAnimator::Awake() {
   jumpID = eng::Animator::StringToHash("IsJump");
+  steerID = eng::Animator::StringToHash("Steer");
   _animator = object().GetBehaviour<eng::Animator>();
   // The controller decides where the rider is; animations only pose it.
   if (_animator) _animator->applyRootMotion = false;
@@ -26,6 +27,10 @@ void StateAnimator::Describe(eng::FieldVisitor& v) { v("_rotateSpeed", _rotateSp
 
 void StateAnimator::Jump(bool isJump) {
   if (_animator) _animator->SetBool(jumpID, isJump);
+}
+
+void StateAnimator::Steer(float share) {
+  if (_animator) _animator->SetFloat(steerID, eng::Clamp(share, -1, 1));
 }
 
 void StateAnimator::SetDir(bool isRight) {

@@ -1,15 +1,24 @@
-// Animation state machine data: parameters by id, layer weights and the
-// root-motion switch. A drawing backend poses models from these values; the
-// game only reads and writes them.
+// An animated character: parameters by id, layer weights and the
+// root-motion switch, which the game writes, and the controller that plays
+// them. With a `controller` (animators/NAME.json) the engine's animation
+// world (animation_world.h) steps its state machine and samples and blends
+// its clips on game time every frame, after updates, routines and tweens and
+// before LateUpdate, so slow motion slows it and a frozen clock freezes it.
+// Its joints live in the world's flat arrays, not as scene objects; direct
+// children named like a joint (a hand, the head, the board) follow it.
 #pragma once
 
-#include <map>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/anim/controller.h"
 #include "platform/core/scene.h"
 
 namespace eng {
+
+class AnimationWorld;
 
 class Animator : public BehaviourOf<Animator> {
  public:
@@ -22,36 +31,92 @@ class Animator : public BehaviourOf<Animator> {
   // The name an id was made from, for messages; "#<id>" for ids never made here.
   static std::string HashToName(int id);
 
-  void SetBool(int id, bool v) { _bools[id] = v; }
+  // ---- Parameters
+  void SetBool(int id, bool v);
   bool GetBool(int id) const;
-  // A trigger stays set through the rest of the frame that set it and the
-  // whole next frame (so every behaviour sees it once whatever the update
-  // order); the after-frame step of that next frame clears it, as a state
-  // machine taking the transition would. ResetTrigger clears it at once.
+  void SetFloat(int id, float v);
+  float GetFloat(int id) const;
+  // A trigger is taken by the first transition that needs it. One that no
+  // transition takes stays set through the rest of the frame that set it
+  // and the whole next frame (so every behaviour sees it once whatever the
+  // update order); the animation step of that next frame clears it.
+  // ResetTrigger clears it at once.
   void SetTrigger(int id);
   void ResetTrigger(int id);
   bool IsTriggerSet(int id) const;
   // How many times a trigger was fired in this animator's life.
   int TriggerCount(int id) const;
-  // Weights are 0..1; layer 0 starts at 1, the others at 0. Layers outside
-  // 0..layerCount-1 are ignored (and read as 0).
+
+  // ---- Layers
+  // Weights are 0..1; without a controller layer 0 starts at 1 and the
+  // others at 0, with one each layer starts at its authored weight. Layers
+  // outside 0..layerCount-1 are ignored (and read as 0).
   void SetLayerWeight(int layer, float w);
   float GetLayerWeight(int layer) const;
   int32_t layerCount = 3;
   bool applyRootMotion = true;
+  // The controller's name in animators/ ("" plays nothing).
+  std::string controller;
+  // Plays another controller from its default states (parameters written so far stay).
+  void SetController(std::string name);
 
-  void LateUpdate() override;
+  // ---- What is playing
+  const AnimController* boundController() const { return _controller.get(); }
+  // The state a layer plays (-1 without a controller), and its clock in
+  // seconds of state time (speed applied).
+  int CurrentState(int layer) const;
+  float StateTime(int layer) const;
+  bool IsInState(int layer, std::string_view stateName) const;
+  // While a layer cross-fades: the share of the new state (1 when settled).
+  float FadeShare(int layer) const;
+  // Where a joint is now, in the animator's object's space (identity for an unknown joint).
+  glm::mat4 JointMatrix(int joint) const;
+  // A joint's world position; the object's position for an unknown name.
+  Vec3 JointPosition(std::string_view jointName) const;
+  // First joint matrix of this character in the world's palette (see AnimationWorld).
+  uint32_t paletteOffset() const { return _firstJoint; }
+  // Posed by the world (its palette entries are this character's).
+  bool posed() const { return _worldSlot >= 0 && _controller != nullptr; }
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void Describe(FieldVisitor& v) override;
 
  private:
-  struct TriggerState {
-    bool set = false;
+  friend class AnimationWorld;
+  struct Param {
+    int id = 0;
+    ParamKind kind = ParamKind::Bool;
+    float value = 0;
     int64_t setFrame = 0;
     int count = 0;
   };
-  std::map<int, bool> _bools;
-  std::map<int, TriggerState> _triggers;
-  std::map<int, float> _layerWeights;
+  struct LayerPlay {
+    int state = 0;
+    float time = 0;
+    float lastTime = 0;  // before this frame's step, for events
+    int fromState = -1;  // fading out; -1 none
+    float fromTime = 0;
+    float fadeElapsed = 0;
+    float fadeDuration = 0;
+  };
+  Param* FindParam(int id);
+  const Param* FindParam(int id) const;
+  Param& ParamFor(int id, ParamKind kind);
+  void Bind();
+
+  std::vector<Param> _params;
+  std::vector<float> _weights;
+  std::vector<uint8_t> _weightSet;
+  std::vector<LayerPlay> _layers;
+  AnimControllerPtr _controller;
+  // Direct children that follow a joint.
+  std::vector<std::pair<ObjectRef, int>> _attachments;
+  bool _bound = false;
+  int _worldSlot = -1;
+  uint32_t _firstJoint = 0;
+  AnimationWorld* _world = nullptr;
 };
 
 }  // namespace eng

@@ -8,6 +8,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/content/animation_content.h"
 #include "platform/content/asset_files.h"
 #include "platform/content/json_file.h"
 #include "platform/core/excerpt.h"
@@ -731,6 +732,12 @@ bool ContentLoader::Load(const std::string& folder) {
   if (_impl->ReadJson("assets.json", assets)) {
     std::vector<ContentProblem> found;
     LoadAssets(assets, "assets.json", _assets, found, folder);
+    for (auto& p : found) AddProblem(std::move(p));
+  }
+  // Models and controllers next: templates name them.
+  {
+    std::vector<ContentProblem> found;
+    LoadAnimationContent(folder, _scene.engine(), found);
     for (auto& p : found) AddProblem(std::move(p));
   }
   std::vector<std::string> levelFiles;

@@ -1,6 +1,7 @@
 #include "platform/content/registry.h"
 
 #include "platform/anim/animator.h"
+#include "platform/content/animation_content.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
 #include "platform/core/excerpt.h"
@@ -44,6 +45,8 @@ void CheckMeshName(BehaviourRegistry& r) {
   r.AddCheck<R>([](const R& renderer, std::string& field) -> std::string {
     const MeshLibrary& meshes = RenderWorld::Of(renderer.object().scene()).meshes();
     if (meshes.Knows(renderer.mesh())) return "";
+    // "model/mesh" names a model's mesh: the animation checks look at those.
+    if (IsA<SkinnedMeshRenderer>(&renderer) && renderer.mesh().find('/') != std::string::npos) return "";
     std::string names;
     for (const std::string& n : meshes.Names()) names += (names.empty() ? "" : ", ") + n;
     field = "mesh";
@@ -75,6 +78,7 @@ void RegisterEngineTypes(BehaviourRegistry& r) {
   r.RegisterEnum<TextAlignment>({{"Center", 0}, {"Left", 1}, {"Right", 2}});
   r.RegisterEnum<ParticleShape>({{"Soft", 0}, {"Disc", 1}, {"Star", 2}, {"Paper", 3}, {"Rays", 4}});
   r.RegisterEnum<ParticleEmitter>({{"Burst", 0}, {"Ring", 1}, {"Rain", 2}, {"Still", 3}, {"Sphere", 4}});
+  AddAnimationChecks(r);
 }
 
 }  // namespace eng

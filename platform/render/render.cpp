@@ -1,5 +1,6 @@
 #include "platform/render/render.h"
 
+#include "platform/anim/animation_world.h"
 #include "platform/core/time.h"
 #include "platform/render/render_world.h"
 #include "platform/ui/ui.h"
@@ -59,6 +60,25 @@ void Renderer::Describe(FieldVisitor& v) {
   v("size", size);
   v("center", center);
   _meshVersion = 0;  // the name may have been written
+}
+
+// ---- SkinnedMeshRenderer -----------------------------------------------------------------
+
+Animator* SkinnedMeshRenderer::animator() const { return dynamic_cast<Animator*>(_animator.GetBase()); }
+
+int SkinnedMeshRenderer::SkinnedMeshIn(const SkinnedMeshLibrary& meshes) const {
+  if (_skinnedVersion != meshes.version() + 1 || _skinnedName != mesh()) {
+    _skinnedMesh = meshes.Find(mesh());
+    _skinnedVersion = meshes.version() + 1;
+    _skinnedName = mesh();
+  }
+  return _skinnedMesh;
+}
+
+void SkinnedMeshRenderer::OnEnable() {
+  Animator* a = object().GetBehaviourInParent<Animator>();
+  _animator.id = a ? a->id() : Id{};
+  Renderer::OnEnable();
 }
 
 void TrailRenderer::Describe(FieldVisitor& v) {

@@ -19,6 +19,8 @@ namespace eng {
 
 class RenderWorld;
 class MeshLibrary;
+class Animator;
+class SkinnedMeshLibrary;
 
 class Material : public Asset {
  public:
@@ -92,7 +94,27 @@ class Renderer : public Behaviour {
 };
 
 class MeshRenderer : public BehaviourOf<MeshRenderer, Renderer> {};
-class SkinnedMeshRenderer : public BehaviourOf<SkinnedMeshRenderer, Renderer> {};
+// A mesh posed by a character's joints. Its mesh may be a model's
+// ("person/Body", see platform/anim/): it is then drawn where the first
+// Animator on its object or above stands, in that animator's pose (its own
+// placement is the model's business). Any other mesh draws as a plain one.
+class SkinnedMeshRenderer : public BehaviourOf<SkinnedMeshRenderer, Renderer> {
+ public:
+  SkinnedMeshRenderer() = default;
+  SkinnedMeshRenderer(const SkinnedMeshRenderer& o) : BehaviourOf(o) {}
+  // The animator that poses it (found when it is switched on); null when none.
+  Animator* animator() const;
+  // The model mesh's id in `meshes`, -1 when the mesh is no model's.
+  // Worked out once per name and library version.
+  int SkinnedMeshIn(const SkinnedMeshLibrary& meshes) const;
+  void OnEnable() override;
+
+ private:
+  BehaviourRefBase _animator;
+  mutable int _skinnedMesh = -1;
+  mutable uint32_t _skinnedVersion = 0;  // library version plus one; 0: not yet
+  mutable std::string _skinnedName;
+};
 // A ribbon left behind a moving object; `time` is its length in seconds.
 class TrailRenderer : public BehaviourOf<TrailRenderer, Renderer> {
  public:

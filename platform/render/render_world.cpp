@@ -56,12 +56,14 @@ bool RenderWorld::CaptureToFile(const std::string& path) const {
 
 void RenderWorld::Add(Renderer* r) {
   if (IsA<TrailRenderer>(r)) Join(_trails, static_cast<TrailRenderer*>(r), r->_worldSlot);
+  else if (IsA<SkinnedMeshRenderer>(r)) Join(_skinned, static_cast<SkinnedMeshRenderer*>(r), r->_worldSlot);
   else Join(_meshRenderers, r, r->_worldSlot);
 }
 
 void RenderWorld::Remove(Renderer* r) {
   auto slotOf = [](Renderer& x) -> int& { return x._worldSlot; };
   if (IsA<TrailRenderer>(r)) Leave(_trails, static_cast<TrailRenderer*>(r), r->_worldSlot, slotOf);
+  else if (IsA<SkinnedMeshRenderer>(r)) Leave(_skinned, static_cast<SkinnedMeshRenderer*>(r), r->_worldSlot, slotOf);
   else Leave(_meshRenderers, r, r->_worldSlot, slotOf);
 }
 

@@ -57,7 +57,9 @@ class RenderWorld : public EngineModule {
   double time() const { return _engine.clock().time; }
 
   // ---- What is drawn: enabled behaviours on active objects.
+  // Plain renderers; skinned ones have their own list.
   const std::vector<Renderer*>& meshRenderers() const { return _meshRenderers; }
+  const std::vector<SkinnedMeshRenderer*>& skinnedRenderers() const { return _skinned; }
   const std::vector<TrailRenderer*>& trails() const { return _trails; }
   const std::vector<ParticleSystem*>& particleSystems() const { return _particles; }
   // In the order they were switched on.
@@ -90,6 +92,7 @@ class RenderWorld : public EngineModule {
   Engine& _engine;
   MeshLibrary _meshes;
   std::vector<Renderer*> _meshRenderers;
+  std::vector<SkinnedMeshRenderer*> _skinned;
   std::vector<TrailRenderer*> _trails;
   std::vector<ParticleSystem*> _particles;
   std::vector<Camera*> _cameras;

@@ -70,6 +70,7 @@ namespace eng::gles {
   X(PFNGLSHADERSOURCEPROC, glShaderSource)                        \
   X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                            \
   X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                      \
+  X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                      \
   X(PFNGLUNIFORM1FPROC, glUniform1f)                              \
   X(PFNGLUNIFORM1IPROC, glUniform1i)                              \
   X(PFNGLUNIFORM2FPROC, glUniform2f)                              \

@@ -48,7 +48,7 @@ class GlesRenderer {
 
   // What the last frame drew.
   int lastDrawCalls() const { return _world.drawCalls() + (_ui.quads().empty() ? 0 : 1); }
-  int lastInstances() const { return _batches.InstanceCount(); }
+  int lastInstances() const { return _batches.InstanceCount() + _batches.skinned().InstanceCount(); }
   const UiBatches& lastInterface() const { return _ui; }
 
  private:

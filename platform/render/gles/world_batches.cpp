@@ -15,11 +15,18 @@ namespace {
 const std::string EMISSION = "_EMISSION";
 const std::string SOFT = "soft";
 
-bool IsLit(const Material& m) {
+void SetRows(Instance& inst, const glm::mat4& m) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) inst.rows[r * 4 + c] = m[c][r];
+}
+
+}  // namespace
+
+bool MaterialLit(const Material& m) {
   return m.shader != "unlit" && m.shader != "particle" && m.shader != "sky" && m.shader != SOFT;
 }
 
-Color LookOf(const Material& m) {
+Color MaterialLook(const Material& m) {
   Color c = m.color;
   if (m.IsKeywordEnabled(EMISSION)) {
     c.r = Lerp(c.r, m.emission.r, m.emission.a);
@@ -28,13 +35,6 @@ Color LookOf(const Material& m) {
   }
   return c;
 }
-
-void SetRows(Instance& inst, const glm::mat4& m) {
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) inst.rows[r * 4 + c] = m[c][r];
-}
-
-}  // namespace
 
 glm::mat4 WorldBatches::FromAxes(const Vec3& x, const Vec3& y, const Vec3& z, const Vec3& at) {
   return glm::mat4(glm::vec4(x, 0), glm::vec4(y, 0), glm::vec4(z, 0), glm::vec4(at, 1));
@@ -145,7 +145,10 @@ void WorldBatches::Collect(const RenderWorld& world, const Camera& camera, doubl
   _scene = &camera.object().scene();
   PrepareCulling(world, camera);
   for (Batch& b : _batches) b.instances.clear();
+  _skinned.Begin(AnimationWorld::Of(*_scene));
   for (Renderer* r : world.meshRenderers()) AddRenderer(*r);
+  for (SkinnedMeshRenderer* r : world.skinnedRenderers())
+    if (!_skinned.Add(*r)) AddRenderer(*r);
   for (TrailRenderer* t : world.trails()) AddTrail(*t, time);
   // Effects under a canvas belong to the interface, which draws them flat.
   for (ParticleSystem* p : world.particleSystems())
@@ -157,9 +160,9 @@ void WorldBatches::Collect(const RenderWorld& world, const Camera& camera, doubl
 void WorldBatches::Add(int part, const Material* material, const glm::mat4& world, float alphaScale) {
   static const Material kDefault;
   const Material& m = material ? *material : kDefault;
-  Color c = LookOf(m);
+  Color c = MaterialLook(m);
   c.a *= alphaScale;
-  Add(part, c, IsLit(m), world);
+  Add(part, c, MaterialLit(m), world);
 }
 
 void WorldBatches::Add(int part, const Color& c, bool lit, const glm::mat4& world, bool blended) {
@@ -192,7 +195,7 @@ void WorldBatches::AddRenderer(Renderer& r) {
   int parts = _meshes->PartCount(mesh);
   const auto& slots = r.sharedMaterials;
   if (!slots.empty() && slots[0] && slots[0]->shader == SOFT) {
-    AddSprite(ParticleShape::Soft, LookOf(*slots[0]), world);
+    AddSprite(ParticleShape::Soft, MaterialLook(*slots[0]), world);
     return;
   }
   if (!MaybeVisible(world, first, parts)) return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/scene.h"
+#include "platform/render/gles/skinned_batches.h"
 #include "platform/render/mesh_library.h"
 #include "platform/render/render_world.h"
 
@@ -21,9 +22,8 @@ struct Instance {
   float color[4];
 };
 
-// Instances of one mesh part with one lighting and blending. Room is left
-// for skinned parts: their instances will carry an offset into the frame's
-// palette of joint matrices.
+// Instances of one mesh part with one lighting and blending. Skinned model
+// parts have batches of their own (skinned_batches.h).
 struct Batch {
   int part = 0;  // MeshLibrary part index
   bool lit = true;
@@ -52,6 +52,8 @@ class WorldBatches {
   // square (a blob shadow, a glow), whatever its mesh.
   const std::vector<Batch>& batches() const { return _batches; }
   int InstanceCount() const;
+  // Skinned model parts of the same gathering.
+  const SkinnedBatches& skinned() const { return _skinned; }
   // The library of the last Collect (its parts are what batches name).
   const MeshLibrary* meshes() const { return _meshes; }
 
@@ -101,7 +103,13 @@ class WorldBatches {
   // The view for culling: camera-space rows and the view's half-size slopes.
   glm::mat4 _view{1};
   float _slopeX = 1, _slopeY = 1, _near = 0.3f, _far = 1e9f;
+  SkinnedBatches _skinned;
 };
+
+// How a material shows: its colour (blended toward the emission colour
+// while "_EMISSION" is on), and whether light falls on it.
+Color MaterialLook(const Material& m);
+bool MaterialLit(const Material& m);
 
 // The object's world matrix as the engine places it: world position, world
 // rotation and the product of the local scales.

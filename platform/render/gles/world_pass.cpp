@@ -27,6 +27,24 @@ layout(location = 3) in vec4 iRow0;
 layout(location = 4) in vec4 iRow1;
 layout(location = 5) in vec4 iRow2;
 layout(location = 6) in vec4 iColor;
+#ifdef SKINNED
+// Skinned parts: up to four joints a vertex, whose matrices (four columns
+// of three floats in three texels) sit in the palette texture from the
+// instance's first joint on. The weighted sum of the texels is the
+// weighted sum of the matrices.
+layout(location = 7) in vec4 aJoints;
+layout(location = 8) in vec4 aWeights;
+layout(location = 9) in float iPalette;
+uniform highp sampler2D uPalette;
+void AddJoint(float joint, float weight, inout vec4 r0, inout vec4 r1, inout vec4 r2) {
+  // Bit operations, not % and /: a software rasteriser divides one vertex at a time.
+  int m = int(iPalette + joint + 0.5);
+  ivec2 at = ivec2((m & 255) * 3, m >> 8);
+  r0 += weight * texelFetch(uPalette, at, 0);
+  r1 += weight * texelFetch(uPalette, at + ivec2(1, 0), 0);
+  r2 += weight * texelFetch(uPalette, at + ivec2(2, 0), 0);
+}
+#endif
 uniform mat4 uViewProjection;
 uniform vec4 uDepthRow;
 uniform vec3 uLightDirection;
@@ -35,6 +53,17 @@ out vec4 vColor;
 out float vDepth;
 void main() {
   vec4 p = vec4(aPosition, 1.0);
+  vec3 normal = aNormal;
+#ifdef SKINNED
+  vec4 s0 = vec4(0.0), s1 = vec4(0.0), s2 = vec4(0.0);
+  AddJoint(aJoints.x, aWeights.x, s0, s1, s2);
+  if (aWeights.y > 0.0) AddJoint(aJoints.y, aWeights.y, s0, s1, s2);
+  if (aWeights.z > 0.0) AddJoint(aJoints.z, aWeights.z, s0, s1, s2);
+  if (aWeights.w > 0.0) AddJoint(aJoints.w, aWeights.w, s0, s1, s2);
+  mat3 axes = mat3(s0.xyz, vec3(s0.w, s1.xy), vec3(s1.zw, s2.x));
+  p = vec4(axes * p.xyz + s2.yzw, 1.0);
+  normal = axes * normal;
+#endif
   vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
   vec3 c = min(iColor.rgb * aShade, vec3(1.0));
   if (uLit > 0.5) {
@@ -42,7 +71,7 @@ void main() {
     // squared lengths of that part's columns undo its scale on the normal.
     mat3 m = mat3(iRow0.xyz, iRow1.xyz, iRow2.xyz);
     vec3 scale2 = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
-    vec3 n = normalize((aNormal / max(scale2, vec3(1e-8))) * m);
+    vec3 n = normalize((normal / max(scale2, vec3(1e-8))) * m);
     float key = max(dot(n, uLightDirection), 0.0);
     float ambient = mix(0.52, 0.74, 0.5 + 0.5 * n.y);
     c *= ambient + 0.42 * key;
@@ -148,6 +177,7 @@ WorldPass::~WorldPass() {
 bool WorldPass::Init(std::string& error) {
   _program = BuildProgram(kVertexShader, kFragmentShader, error);
   if (!_program) return false;
+  if (!_skinned.Init(kVertexShader, kFragmentShader, error)) return false;
   _spriteProgram = BuildProgram(kSpriteVertexShader, kSpriteFragmentShader, error);
   if (!_spriteProgram) return false;
   _spriteViewProjection = glGetUniformLocation(_spriteProgram, "uViewProjection");
@@ -155,12 +185,7 @@ bool WorldPass::Init(std::string& error) {
   _spriteFogColor = glGetUniformLocation(_spriteProgram, "uFogColor");
   _spriteFogRange = glGetUniformLocation(_spriteProgram, "uFogRange");
   _spriteShape = glGetUniformLocation(_spriteProgram, "uShape");
-  _viewProjection = glGetUniformLocation(_program, "uViewProjection");
-  _depthRow = glGetUniformLocation(_program, "uDepthRow");
-  _lightDirection = glGetUniformLocation(_program, "uLightDirection");
   _lit = glGetUniformLocation(_program, "uLit");
-  _fogColor = glGetUniformLocation(_program, "uFogColor");
-  _fogRange = glGetUniformLocation(_program, "uFogRange");
 
   glGenVertexArrays(1, &_vao);
   glBindVertexArray(_vao);
@@ -216,9 +241,41 @@ void WorldPass::UseSpriteProgram(const glm::mat4& viewProjection, const glm::mat
   glUniform2f(_spriteFogRange, fog.start, 1.f / std::max(fog.end - fog.start, 0.001f));
 }
 
+// The plain and the skinned program share these: set on whichever is named.
+void WorldPass::SetFrameUniforms(GLuint program, const glm::mat4& view, const glm::mat4& projection,
+                                 const FogLook& fog) {
+  glm::mat4 viewProjection = projection * view;
+  glUniformMatrix4fv(glGetUniformLocation(program, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+  // The view matrix's third row gives a world point's depth along the view.
+  glUniform4f(glGetUniformLocation(program, "uDepthRow"), view[0][2], view[1][2], view[2][2], view[3][2]);
+  glUniform3f(glGetUniformLocation(program, "uLightDirection"), kLightDirection.x, kLightDirection.y,
+              kLightDirection.z);
+  glUniform4f(glGetUniformLocation(program, "uFogColor"), fog.color.r, fog.color.g, fog.color.b, fog.on ? 1.f : 0.f);
+  glUniform2f(glGetUniformLocation(program, "uFogRange"), fog.start, 1.f / std::max(fog.end - fog.start, 0.001f));
+}
+
+void WorldPass::DrawSkinned(const WorldBatches& batches, const glm::mat4& view, const glm::mat4& projection,
+                            const FogLook& fog) {
+  if (!_skinned.Prepare(batches.skinned())) return;
+  SetFrameUniforms(_skinned.program(), view, projection, fog);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glDisable(GL_BLEND);
+  _skinned.Draw(batches.skinned());
+  _drawCalls += _skinned.drawCalls();
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+}
+
 void WorldPass::Draw(const WorldBatches& batches, const glm::mat4& view, const glm::mat4& projection,
                      const FogLook& fog) {
   _drawCalls = 0;
+  // Skinned characters are opaque: drawn first, before anything blended.
+  DrawSkinned(batches, view, projection, fog);
   size_t total = static_cast<size_t>(batches.InstanceCount());
   if (total == 0 || !batches.meshes()) return;
   const MeshLibrary& meshes = *batches.meshes();
@@ -240,12 +297,7 @@ void WorldPass::Draw(const WorldBatches& batches, const glm::mat4& view, const g
 
   glUseProgram(_program);
   glm::mat4 viewProjection = projection * view;
-  glUniformMatrix4fv(_viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  // The view matrix's third row gives a world point's depth along the view.
-  glUniform4f(_depthRow, view[0][2], view[1][2], view[2][2], view[3][2]);
-  glUniform3f(_lightDirection, kLightDirection.x, kLightDirection.y, kLightDirection.z);
-  glUniform4f(_fogColor, fog.color.r, fog.color.g, fog.color.b, fog.on ? 1.f : 0.f);
-  glUniform2f(_fogRange, fog.start, 1.f / std::max(fog.end - fog.start, 0.001f));
+  SetFrameUniforms(_program, view, projection, fog);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);

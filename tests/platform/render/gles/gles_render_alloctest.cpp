@@ -6,6 +6,9 @@
 
 #include <memory>
 
+#include "game/content_types.h"
+#include "platform/anim/animation_world.h"
+#include "platform/content/animation_content.h"
 #include "platform/core/engine.h"
 #include "platform/render/gles/offscreen_renderer.h"
 #include "platform/input/input.h"
@@ -85,6 +88,60 @@ TEST(GlesRenderAllocations, AFrameOfMeshesParticlesTrailsAndTextAllocatesNothing
   }
   EXPECT_EQ(g_allocations, 0);
   EXPECT_GT(offscreen.renderer().lastInstances(), 50);
+}
+
+TEST(GlesRenderAllocations, AnimatingAndDrawingSkinnedPeopleAllocatesNothing) {
+  eng::gles::OffscreenRenderer offscreen;
+  std::string why;
+  bool opened = false;
+  {
+    DriverStartUp driver;
+    opened = offscreen.Open(why);
+  }
+  if (!opened) {
+    if (offscreen.hasContext()) FAIL() << "renderer did not start: " << why;
+    GTEST_SKIP() << "no offscreen GLES3 here: " << why;
+  }
+  eng::Engine engine;
+  RegisterGameContent(engine);
+  std::vector<eng::ContentProblem> problems;
+  eng::LoadAnimationContent(TWOTONE_CONTENT_DIR, engine, problems);
+  ASSERT_TRUE(problems.empty());
+  eng::Scene& scene = engine.scene();
+  engine.AddModule<eng::InputModule>()->SetScreenSize(90, 160);
+  auto* cam = scene.CreateObject("Camera");
+  cam->SetTag("MainCamera");
+  cam->AddBehaviour<eng::Camera>();
+  cam->SetPosition({0, 3, -6});
+  const int walk = eng::Animator::StringToHash("IsWalk"), attack = eng::Animator::StringToHash("IsAttack");
+  std::vector<eng::Animator*> people;
+  for (int i = 0; i < 20; ++i) {
+    auto* o = scene.CreateObject("Person");
+    o->SetPosition({static_cast<float>(i % 5) - 2, 0, static_cast<float>(i / 5)});
+    auto* a = o->AddBehaviour<eng::Animator>();
+    a->SetController(i % 2 ? "Person" : "Boss");
+    people.push_back(a);
+    auto* body = scene.CreateObject("Body", o)->AddBehaviour<eng::SkinnedMeshRenderer>();
+    body->SetMesh(i % 2 ? "person/Body" : "boss/Body");
+    body->SetSharedMaterial(MaterialOf({0.2f, 0.4f, 1, 1}));
+  }
+  auto frame = [&](int i) {
+    // People start and stop running and fighting, bosses punch: cross-fades,
+    // transitions and events all run.
+    eng::Animator* a = people[static_cast<size_t>((i % 10) * 2 + 1)];  // a person, not a boss
+    a->SetBool(walk, !a->GetBool(walk));
+    if (i % 7 == 0) a->SetBool(attack, !a->GetBool(attack));
+    if (i % 5 == 0) people[0]->SetBool(eng::Animator::StringToHash("Punching"), true);
+    engine.Step(1.f / 60);
+    offscreen.RenderFrame(eng::RenderWorld::Of(scene), 90, 160);
+  };
+  for (int i = 0; i < 120; ++i) frame(i);
+  g_allocations = 0;
+  g_counting = true;
+  for (int i = 120; i < 180; ++i) frame(i);
+  g_counting = false;
+  EXPECT_EQ(g_allocations, 0);
+  EXPECT_EQ(offscreen.renderer().lastInstances(), 20);
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+// The animation world's step for a crowd of the game's people: state
+// machines, clip sampling, cross-fades, joint matrices and the palette, in
+// nanoseconds per joint per frame. Target: 25 ns a joint or less (a level's
+// ~300 characters of ~17 joints in about 0.12 ms a frame).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "game/content_types.h"
+#include "platform/anim/animation_world.h"
+#include "platform/content/animation_content.h"
+#include "platform/core/log.h"
+
+namespace {
+
+void BM_AnimatePeople(benchmark::State& state) {
+  eng::Log::SetEcho(false);
+  eng::Engine engine;
+  RegisterGameContent(engine);
+  std::vector<eng::ContentProblem> problems;
+  eng::LoadAnimationContent(TWOTONE_CONTENT_DIR, engine, problems);
+  eng::AnimationWorld& world = engine.Module<eng::AnimationWorld>();
+  if (!problems.empty() || !world.FindController("Person")) {
+    state.SkipWithError("the content's models did not load");
+    return;
+  }
+  const int count = static_cast<int>(state.range(0));
+  const int walk = eng::Animator::StringToHash("IsWalk"), attack = eng::Animator::StringToHash("IsAttack");
+  std::vector<eng::Animator*> people;
+  for (int i = 0; i < count; ++i) {
+    auto* a = engine.scene().CreateObject("Person")->AddBehaviour<eng::Animator>();
+    a->SetController("Person");
+    people.push_back(a);
+  }
+  // A crowd as a level has it: most running, some fighting, some standing,
+  // every one at its own point of its clip.
+  for (int i = 0; i < count; ++i) {
+    people[static_cast<size_t>(i)]->SetBool(walk, i % 4 != 0);
+    world.Advance(0.013f);
+  }
+  for (int i = 0; i < count; i += 5) people[static_cast<size_t>(i)]->SetBool(attack, true);
+  const double joints = static_cast<double>(count) * static_cast<double>(world.FindModel("person")->joints.size());
+  int frame = 0;
+  for (auto _ : state) {
+    // Every second a few people change what they do, so cross-fades run too.
+    if (++frame % 60 == 0)
+      for (int i = frame % 7; i < count; i += 7) {
+        eng::Animator* a = people[static_cast<size_t>(i)];
+        a->SetBool(walk, !a->GetBool(walk));
+      }
+    auto start = std::chrono::steady_clock::now();
+    world.Advance(1.f / 60.f);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    benchmark::DoNotOptimize(world.palette().data());
+  }
+  state.counters["ns_per_joint"] = benchmark::Counter(joints * static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["joints"] = joints;
+}
+// On a shared machine other work only ever slows a run down: the fastest of
+// a few repetitions is the figure to read.
+BENCHMARK(BM_AnimatePeople)
+    ->Arg(300)
+    ->Arg(5000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->DisplayAggregatesOnly(true);
+
+}  // namespace

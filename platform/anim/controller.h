@@ -1,0 +1,113 @@
+// Animation controllers: the state machines that content writes beside the
+// levels (animators/NAME.json) and that Animators play. One controller
+// names its model and declares:
+//
+//   { "model": "person",
+//     "parameters": { "IsWalk": "bool", "Die": "trigger", "Steer": "float" },
+//     "layers": [
+//       { "name": "Base", "weight": 1, "blending": "override",     // or "additive"
+//         "mask": ["Spine"],              // optional: these joints and all below them
+//         "default": "Idle",              // optional: the first state otherwise
+//         "states": [ { "name": "Idle", "clip": "idle", "speed": 1, "loop": true,
+//                       "events": [ { "time": 0.4, "call": "Boss.bossIdle", "argument": 0 } ] } ],
+//         "transitions": [
+//           { "from": "Idle", "to": "Run", "fade": 0.15,              // "from": "any" for any state
+//             "when": [ { "param": "IsWalk", "is": true } ],       // every condition must hold
+//             "exitTime": 0.9 } ] } ] }                             // optional, share of the clip
+//
+// Conditions: {"param": B, "is": true|false} for bools, {"param": T} for a
+// trigger (taken when the transition is), {"param": F, "above": x} or
+// {"param": F, "below": x} for floats. Event times are seconds into the
+// clip; calls are the names the game offers (AnimationWorld::RegisterCall).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/anim/model.h"
+
+namespace eng {
+
+enum class ParamKind : uint8_t { Bool, Trigger, Float };
+
+struct AnimParam {
+  std::string name;
+  int id = 0;  // Animator::StringToHash(name)
+  ParamKind kind = ParamKind::Bool;
+};
+
+struct AnimCondition {
+  enum class Test : uint8_t { IsTrue, IsFalse, Trigger, Above, Below };
+  int param = 0;  // index into the controller's parameters
+  Test test = Test::IsTrue;
+  float threshold = 0;
+};
+
+struct AnimTransition {
+  int from = -1;  // state index; -1 from any state
+  int to = 0;
+  std::vector<AnimCondition> conditions;
+  bool hasExitTime = false;
+  float exitTime = 1;  // share of the source state's clip (1 = one pass)
+  float fade = 0.1f;   // cross-fade, seconds
+};
+
+struct AnimEvent {
+  float time = 0;  // seconds into the clip
+  std::string call;
+  float argument = 0;
+};
+
+struct AnimState {
+  std::string name;
+  int clip = -1;
+  float speed = 1;
+  bool loop = true;
+  std::vector<AnimEvent> events;
+};
+
+struct AnimLayer {
+  std::string name;
+  float weight = 1;
+  bool additive = false;
+  // One flag a joint (empty: the layer moves every joint).
+  std::vector<uint8_t> mask;
+  int defaultState = 0;
+  std::vector<AnimState> states;
+  std::vector<AnimTransition> transitions;
+  // Indices into transitions: those from any state, and those from each
+  // state, in file order (filled when the controller is read).
+  std::vector<int> fromAny;
+  std::vector<std::vector<int>> fromState;
+};
+
+struct AnimController {
+  std::string name;
+  ModelPtr model;
+  std::vector<AnimParam> params;
+  std::vector<AnimLayer> layers;
+
+  int FindParam(int id) const;
+};
+using AnimControllerPtr = std::shared_ptr<const AnimController>;
+
+// A problem in a controller file: where in it (JSON pointer) and what was expected.
+struct ControllerProblem {
+  std::string pointer;
+  std::string expected;
+};
+
+// Reads a controller; `findModel` gives the model a name stands for (null
+// when there is none) and `callKnown` says whether the game offers a call.
+// Every problem is added to `problems`; the controller is only usable when
+// none was found.
+std::shared_ptr<AnimController> ParseController(const nlohmann::json& j, const std::string& name,
+                                                const std::function<ModelPtr(const std::string&)>& findModel,
+                                                const std::function<bool(const std::string&)>& callKnown,
+                                                std::vector<ControllerProblem>& problems);
+
+}  // namespace eng

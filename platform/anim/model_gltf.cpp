@@ -1,0 +1,476 @@
+#include "platform/anim/model_gltf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#endif
+#define TINYGLTF_NO_STB_IMAGE
+#define TINYGLTF_NO_STB_IMAGE_WRITE
+#define TINYGLTF_NO_EXTERNAL_IMAGE
+#include <tiny_gltf.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace eng {
+
+namespace {
+
+namespace tg = tinygltf;
+
+// ---- Mirroring glTF's right-handed axes into the engine's (x flipped) ------------
+
+Vec3 Mirror(Vec3 v) { return {-v.x, v.y, v.z}; }
+// The rotation seen in the mirror turns the other way about y and z.
+Quat Mirror(const Quat& q) { return Quat(q.w, q.x, -q.y, -q.z); }
+glm::mat4 Mirror(glm::mat4 m) {
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r)
+      if ((r == 0) != (c == 0)) m[c][r] = -m[c][r];
+  return m;
+}
+
+glm::mat4 Compose(const JointPose& p) {
+  glm::mat4 m = glm::mat4_cast(p.r);
+  m[0] *= p.s.x;
+  m[1] *= p.s.y;
+  m[2] *= p.s.z;
+  m[3] = glm::vec4(p.t, 1);
+  return m;
+}
+
+// ---- Accessors ------------------------------------------------------------------------
+
+// Every element of an accessor as floats (normalised integers scaled to
+// 0..1 or -1..1), `components` a row.
+bool ReadFloats(const tg::Model& m, int accessorIndex, int components, std::vector<float>& out, std::string& error) {
+  if (accessorIndex < 0 || accessorIndex >= static_cast<int>(m.accessors.size())) {
+    error = "an accessor index inside the file";
+    return false;
+  }
+  const tg::Accessor& a = m.accessors[static_cast<size_t>(accessorIndex)];
+  const int have = tg::GetNumComponentsInType(static_cast<uint32_t>(a.type));
+  if (have != components) {
+    error = "accessor " + std::to_string(accessorIndex) + " with " + std::to_string(components) + " components";
+    return false;
+  }
+  out.assign(a.count * static_cast<size_t>(components), 0.f);
+  if (a.bufferView < 0) return true;  // all zeros, as the format says
+  const tg::BufferView& view = m.bufferViews[static_cast<size_t>(a.bufferView)];
+  const tg::Buffer& buffer = m.buffers[static_cast<size_t>(view.buffer)];
+  const int size = tg::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
+  const int stride = a.ByteStride(view);
+  if (size <= 0 || stride <= 0) {
+    error = "accessor " + std::to_string(accessorIndex) + " of a known component type";
+    return false;
+  }
+  const size_t start = view.byteOffset + a.byteOffset;
+  const size_t need = a.count == 0 ? 0 : start + (a.count - 1) * static_cast<size_t>(stride) +
+                                             static_cast<size_t>(components * size);
+  if (need > buffer.data.size() || need > view.byteOffset + view.byteLength) {
+    error = "accessor " + std::to_string(accessorIndex) + " inside its buffer";
+    return false;
+  }
+  for (size_t i = 0; i < a.count; ++i) {
+    const unsigned char* at = buffer.data.data() + start + i * static_cast<size_t>(stride);
+    for (int c = 0; c < components; ++c) {
+      const unsigned char* p = at + c * size;
+      float v = 0;
+      switch (a.componentType) {
+        case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&v, p, 4); break;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: v = *p / (a.normalized ? 255.f : 1.f); break;
+        case TINYGLTF_COMPONENT_TYPE_BYTE:
+          v = static_cast<float>(static_cast<int8_t>(*p));
+          if (a.normalized) v = std::max(v / 127.f, -1.f);
+          break;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+          uint16_t s;
+          std::memcpy(&s, p, 2);
+          v = s / (a.normalized ? 65535.f : 1.f);
+          break;
+        }
+        case TINYGLTF_COMPONENT_TYPE_SHORT: {
+          int16_t s;
+          std::memcpy(&s, p, 2);
+          v = static_cast<float>(s);
+          if (a.normalized) v = std::max(v / 32767.f, -1.f);
+          break;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
+          uint32_t u;
+          std::memcpy(&u, p, 4);
+          v = static_cast<float>(u);
+          break;
+        }
+        default: error = "accessor " + std::to_string(accessorIndex) + " of a known component type"; return false;
+      }
+      out[i * static_cast<size_t>(components) + static_cast<size_t>(c)] = v;
+    }
+  }
+  return true;
+}
+
+bool ReadIndices(const tg::Model& m, int accessorIndex, std::vector<uint32_t>& out, std::string& error) {
+  std::vector<float> f;
+  if (!ReadFloats(m, accessorIndex, 1, f, error)) return false;
+  out.resize(f.size());
+  for (size_t i = 0; i < f.size(); ++i) out[i] = static_cast<uint32_t>(f[i]);
+  return true;
+}
+
+// ---- Building the model --------------------------------------------------------------
+
+class Builder {
+ public:
+  Builder(const tg::Model& src, Model& out) : _src(src), _out(out) {}
+
+  bool Build(std::string& error) {
+    if (!Joints(error)) return false;
+    if (!InverseBinds(error)) return false;
+    for (size_t j = 0; j < _order.size(); ++j) {
+      const tg::Node& n = _src.nodes[static_cast<size_t>(_order[j])];
+      if (n.mesh >= 0 && !Mesh(static_cast<int>(j), n, error)) return false;
+    }
+    for (size_t a = 0; a < _src.animations.size(); ++a)
+      if (!Animation(_src.animations[a], a, error)) return false;
+    return true;
+  }
+
+ private:
+  // Every node below the scene's roots, depth first: parents come first.
+  bool Joints(std::string& error) {
+    std::vector<int> roots;
+    int scene = _src.defaultScene >= 0 ? _src.defaultScene : 0;
+    if (scene < static_cast<int>(_src.scenes.size())) {
+      roots = _src.scenes[static_cast<size_t>(scene)].nodes;
+    } else {
+      std::vector<bool> isChild(_src.nodes.size(), false);
+      for (const tg::Node& n : _src.nodes)
+        for (int c : n.children)
+          if (c >= 0 && c < static_cast<int>(isChild.size())) isChild[static_cast<size_t>(c)] = true;
+      for (size_t i = 0; i < _src.nodes.size(); ++i)
+        if (!isChild[i]) roots.push_back(static_cast<int>(i));
+    }
+    _jointOf.assign(_src.nodes.size(), -1);
+    for (int r : roots)
+      if (!Visit(r, -1, error)) return false;
+    if (static_cast<int>(_order.size()) > MAX_MODEL_JOINTS) {
+      error = "/nodes: at most " + std::to_string(MAX_MODEL_JOINTS) +
+              " nodes, each a joint the renderer poses, so no skin can have more (" + std::to_string(_order.size()) +
+              " found)";
+      return false;
+    }
+    _restWorld.resize(_order.size());
+    for (size_t j = 0; j < _order.size(); ++j) {
+      const ModelJoint& joint = _out.joints[j];
+      glm::mat4 local = Compose(joint.rest);
+      _restWorld[j] = joint.parent < 0 ? local : _restWorld[static_cast<size_t>(joint.parent)] * local;
+    }
+    return true;
+  }
+
+  bool Visit(int node, int parent, std::string& error) {
+    if (node < 0 || node >= static_cast<int>(_src.nodes.size())) {
+      error = "node indices inside the file";
+      return false;
+    }
+    if (_jointOf[static_cast<size_t>(node)] >= 0) {
+      error = "a node tree (node " + std::to_string(node) + " has two parents)";
+      return false;
+    }
+    if (_order.size() > static_cast<size_t>(MAX_MODEL_JOINTS) * 4) return true;  // reported as too many
+    const tg::Node& n = _src.nodes[static_cast<size_t>(node)];
+    int index = static_cast<int>(_order.size());
+    _jointOf[static_cast<size_t>(node)] = index;
+    _order.push_back(node);
+    ModelJoint joint;
+    joint.name = n.name.empty() ? "node" + std::to_string(node) : n.name;
+    joint.parent = parent;
+    joint.rest = NodePose(n);
+    _out.joints.push_back(joint);
+    for (int c : n.children)
+      if (!Visit(c, index, error)) return false;
+    return true;
+  }
+
+  static JointPose NodePose(const tg::Node& n) {
+    JointPose p;
+    if (n.matrix.size() == 16) {
+      glm::mat4 m;
+      for (int i = 0; i < 16; ++i) glm::value_ptr(m)[i] = static_cast<float>(n.matrix[static_cast<size_t>(i)]);
+      glm::vec3 skew;
+      glm::vec4 perspective;
+      glm::decompose(Mirror(m), p.s, p.r, p.t, skew, perspective);
+      return p;
+    }
+    if (n.translation.size() == 3)
+      p.t = Mirror(Vec3(static_cast<float>(n.translation[0]), static_cast<float>(n.translation[1]),
+                        static_cast<float>(n.translation[2])));
+    if (n.rotation.size() == 4)
+      p.r = glm::normalize(Mirror(Quat(static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),
+                                       static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2]))));
+    if (n.scale.size() == 3)
+      p.s = Vec3(static_cast<float>(n.scale[0]), static_cast<float>(n.scale[1]), static_cast<float>(n.scale[2]));
+    return p;
+  }
+
+  // A skin's joints take its inverse bind matrices; every other joint binds
+  // at its rest place, so rigid parts hung on it follow it.
+  bool InverseBinds(std::string& error) {
+    std::vector<bool> bound(_order.size(), false);
+    for (size_t j = 0; j < _order.size(); ++j) _out.joints[j].inverseBind = glm::inverse(_restWorld[j]);
+    for (size_t s = 0; s < _src.skins.size(); ++s) {
+      const tg::Skin& skin = _src.skins[s];
+      if (static_cast<int>(skin.joints.size()) > MAX_MODEL_JOINTS) {
+        error = "/skins/" + std::to_string(s) + "/joints: a skin of at most " + std::to_string(MAX_MODEL_JOINTS) +
+                " joints, the renderer's limit (" + std::to_string(skin.joints.size()) + " found)";
+        return false;
+      }
+      std::vector<float> ibm;
+      if (skin.inverseBindMatrices >= 0 && !ReadFloats(_src, skin.inverseBindMatrices, 16, ibm, error)) return false;
+      for (size_t k = 0; k < skin.joints.size(); ++k) {
+        int node = skin.joints[k];
+        int j = node >= 0 && node < static_cast<int>(_jointOf.size()) ? _jointOf[static_cast<size_t>(node)] : -1;
+        if (j < 0) {
+          error = "/skins/" + std::to_string(s) + "/joints: joints that are nodes of the scene";
+          return false;
+        }
+        if (bound[static_cast<size_t>(j)] || ibm.size() < (k + 1) * 16) continue;
+        glm::mat4 m;
+        std::memcpy(glm::value_ptr(m), &ibm[k * 16], 16 * sizeof(float));
+        _out.joints[static_cast<size_t>(j)].inverseBind = Mirror(m);
+        bound[static_cast<size_t>(j)] = true;
+      }
+    }
+    return true;
+  }
+
+  bool Mesh(int joint, const tg::Node& node, std::string& error) {
+    if (node.mesh >= static_cast<int>(_src.meshes.size())) {
+      error = "mesh indices inside the file";
+      return false;
+    }
+    const tg::Mesh& mesh = _src.meshes[static_cast<size_t>(node.mesh)];
+    const tg::Skin* skin = node.skin >= 0 && node.skin < static_cast<int>(_src.skins.size())
+                               ? &_src.skins[static_cast<size_t>(node.skin)]
+                               : nullptr;
+    ModelMesh out;
+    out.name = _out.joints[static_cast<size_t>(joint)].name;
+    for (const tg::Primitive& prim : mesh.primitives) {
+      if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) {
+        error = "mesh \"" + mesh.name + "\": triangle lists only";
+        return false;
+      }
+      ModelMesh::Part part;
+      part.firstIndex = static_cast<uint32_t>(_out.indices.size());
+      if (prim.material >= 0 && prim.material < static_cast<int>(_src.materials.size())) {
+        const auto& f = _src.materials[static_cast<size_t>(prim.material)].pbrMetallicRoughness.baseColorFactor;
+        if (f.size() == 4)
+          part.color = {static_cast<float>(f[0]), static_cast<float>(f[1]), static_cast<float>(f[2]),
+                        static_cast<float>(f[3])};
+      }
+      if (!Primitive(joint, skin, prim, error)) {
+        error = "mesh \"" + mesh.name + "\": " + error;
+        return false;
+      }
+      part.indexCount = static_cast<uint32_t>(_out.indices.size()) - part.firstIndex;
+      out.parts.push_back(part);
+    }
+    _out.meshes.push_back(std::move(out));
+    return true;
+  }
+
+  static int Attribute(const tg::Primitive& p, const char* name) {
+    auto it = p.attributes.find(name);
+    return it == p.attributes.end() ? -1 : it->second;
+  }
+
+  bool Primitive(int joint, const tg::Skin* skin, const tg::Primitive& prim, std::string& error) {
+    std::vector<float> pos, normal, colour, joints, weights;
+    if (!ReadFloats(_src, Attribute(prim, "POSITION"), 3, pos, error)) return false;
+    const size_t n = pos.size() / 3;
+    if (Attribute(prim, "NORMAL") >= 0 && !ReadFloats(_src, Attribute(prim, "NORMAL"), 3, normal, error)) return false;
+    int colourAccessor = Attribute(prim, "COLOR_0");
+    int colourWidth = 0;
+    if (colourAccessor >= 0) {
+      colourWidth = tg::GetNumComponentsInType(static_cast<uint32_t>(_src.accessors[static_cast<size_t>(colourAccessor)].type));
+      if (!ReadFloats(_src, colourAccessor, colourWidth, colour, error)) return false;
+    }
+    bool skinned = skin && Attribute(prim, "JOINTS_0") >= 0 && Attribute(prim, "WEIGHTS_0") >= 0;
+    if (skinned && (!ReadFloats(_src, Attribute(prim, "JOINTS_0"), 4, joints, error) ||
+                    !ReadFloats(_src, Attribute(prim, "WEIGHTS_0"), 4, weights, error)))
+      return false;
+    if ((!normal.empty() && normal.size() != n * 3) || (skinned && (joints.size() != n * 4 || weights.size() != n * 4))) {
+      error = "attributes of one length";
+      return false;
+    }
+    // A mesh that no skin binds rides its node rigidly: placed at the node's rest place.
+    const glm::mat4 place = skinned ? glm::mat4(1) : _restWorld[static_cast<size_t>(joint)];
+    const glm::mat3 turn = glm::transpose(glm::inverse(glm::mat3(place)));
+    const uint32_t base = static_cast<uint32_t>(_out.vertices.size());
+    for (size_t i = 0; i < n; ++i) {
+      SkinVertex v{};
+      Vec3 p = Vec3(place * glm::vec4(Mirror({pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2]}), 1));
+      Vec3 nn = normal.empty() ? Vec3(0, 1, 0) : Mirror({normal[i * 3], normal[i * 3 + 1], normal[i * 3 + 2]});
+      nn = glm::normalize(turn * nn);
+      for (int c = 0; c < 3; ++c) {
+        v.pos[c] = p[c];
+        v.normal[c] = nn[c];
+      }
+      v.shade = colour.empty() ? 1.f : colour[i * static_cast<size_t>(colourWidth)];
+      if (!skinned) {
+        v.joints[0] = static_cast<uint8_t>(joint);
+        v.weights[0] = 1;
+      } else if (!SkinWeights(*skin, &joints[i * 4], &weights[i * 4], v, error)) {
+        return false;
+      }
+      _out.vertices.push_back(v);
+    }
+    std::vector<uint32_t> idx;
+    if (prim.indices >= 0) {
+      if (!ReadIndices(_src, prim.indices, idx, error)) return false;
+    } else {
+      idx.resize(n);
+      for (size_t i = 0; i < n; ++i) idx[i] = static_cast<uint32_t>(i);
+    }
+    if (idx.size() % 3 != 0) {
+      error = "whole triangles";
+      return false;
+    }
+    for (size_t i = 0; i < idx.size(); i += 3) {
+      if (idx[i] >= n || idx[i + 1] >= n || idx[i + 2] >= n) {
+        error = "indices inside the vertex list";
+        return false;
+      }
+      // No rewinding: the mirror and the engine's left-handed view turn a
+      // front face round twice, so it still faces the camera.
+      _out.indices.push_back(base + idx[i]);
+      _out.indices.push_back(base + idx[i + 1]);
+      _out.indices.push_back(base + idx[i + 2]);
+    }
+    return true;
+  }
+
+  bool SkinWeights(const tg::Skin& skin, const float* j, const float* w, SkinVertex& v, std::string& error) {
+    float sum = w[0] + w[1] + w[2] + w[3];
+    for (int k = 0; k < 4; ++k) {
+      int slot = static_cast<int>(j[k]);
+      if (w[k] <= 0) continue;
+      if (slot < 0 || slot >= static_cast<int>(skin.joints.size())) {
+        error = "JOINTS_0 inside the skin's joint list";
+        return false;
+      }
+      v.joints[k] = static_cast<uint8_t>(_jointOf[static_cast<size_t>(skin.joints[static_cast<size_t>(slot)])]);
+      v.weights[k] = sum > 0 ? w[k] / sum : 0;
+    }
+    if (!(sum > 0)) {
+      v.joints[0] = static_cast<uint8_t>(_jointOf[static_cast<size_t>(skin.joints.empty() ? 0 : skin.joints[0])]);
+      v.weights[0] = 1;
+    }
+    return true;
+  }
+
+  bool Animation(const tg::Animation& a, size_t index, std::string& error) {
+    Clip clip;
+    clip.name = a.name.empty() ? "animation" + std::to_string(index) : a.name;
+    for (const tg::AnimationChannel& ch : a.channels) {
+      if (ch.target_path == "weights") continue;  // morph targets are not read
+      if (ch.target_node < 0 || ch.target_node >= static_cast<int>(_jointOf.size()) ||
+          _jointOf[static_cast<size_t>(ch.target_node)] < 0 || ch.sampler < 0 ||
+          ch.sampler >= static_cast<int>(a.samplers.size())) {
+        error = "animation \"" + clip.name + "\": channels aimed at nodes of the scene";
+        return false;
+      }
+      const tg::AnimationSampler& s = a.samplers[static_cast<size_t>(ch.sampler)];
+      ClipChannel c;
+      c.joint = _jointOf[static_cast<size_t>(ch.target_node)];
+      int width = 3;
+      if (ch.target_path == "translation") c.path = ChannelPath::Translation;
+      else if (ch.target_path == "scale") c.path = ChannelPath::Scale;
+      else if (ch.target_path == "rotation") c.path = ChannelPath::Rotation, width = 4;
+      else continue;
+      if (s.interpolation == "STEP") c.interpolation = Interpolation::Step;
+      else if (s.interpolation == "CUBICSPLINE") c.interpolation = Interpolation::CubicSpline;
+      else c.interpolation = Interpolation::Linear;
+      if (!ReadFloats(_src, s.input, 1, c.times, error) || !ReadFloats(_src, s.output, width, c.values, error)) {
+        error = "animation \"" + clip.name + "\": " + error;
+        return false;
+      }
+      size_t perKey = static_cast<size_t>(width) * (c.interpolation == Interpolation::CubicSpline ? 3 : 1);
+      if (c.times.empty() || c.values.size() != c.times.size() * perKey ||
+          !std::is_sorted(c.times.begin(), c.times.end())) {
+        error = "animation \"" + clip.name + "\": one value a key, keys in time order";
+        return false;
+      }
+      for (size_t v = 0; v < c.values.size(); v += static_cast<size_t>(width)) {
+        if (c.path == ChannelPath::Translation) c.values[v] = -c.values[v];
+        if (c.path == ChannelPath::Rotation) c.values[v + 1] = -c.values[v + 1], c.values[v + 2] = -c.values[v + 2];
+      }
+      clip.duration = std::max(clip.duration, c.times.back());
+      clip.channels.push_back(std::move(c));
+    }
+    _out.clips.push_back(std::move(clip));
+    return true;
+  }
+
+  const tg::Model& _src;
+  Model& _out;
+  std::vector<int> _order;    // node index of each joint
+  std::vector<int> _jointOf;  // joint index of each node, -1 outside the scene
+  std::vector<glm::mat4> _restWorld;
+};
+
+bool NoImages(tg::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*) {
+  return true;
+}
+
+}  // namespace
+
+bool ParseGltfModel(const std::string& bytes, bool binary, const std::string& baseDir, Model& out,
+                    std::string& error) {
+  tg::TinyGLTF loader;
+  loader.SetImageLoader(NoImages, nullptr);
+  tg::Model src;
+  std::string err, warn;
+  bool ok = binary ? loader.LoadBinaryFromMemory(&src, &err, &warn, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                 static_cast<unsigned int>(bytes.size()), baseDir)
+                   : loader.LoadASCIIFromString(&src, &err, &warn, bytes.data(),
+                                                static_cast<unsigned int>(bytes.size()), baseDir);
+  if (!ok) {
+    while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
+    error = "a glTF 2.0 file (" + (err.empty() ? std::string("the parser gave up") : err) + ")";
+    return false;
+  }
+  Model model;
+  Builder builder(src, model);
+  if (!builder.Build(error)) return false;
+  model.name = out.name;
+  out = std::move(model);
+  return true;
+}
+
+bool LoadGltfModel(const std::string& path, Model& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "a readable file";
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string bytes = ss.str();
+  bool binary = bytes.size() >= 4 && bytes.compare(0, 4, "glTF") == 0;
+  std::string dir = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
+  return ParseGltfModel(bytes, binary, dir, out, error);
+}
+
+}  // namespace eng

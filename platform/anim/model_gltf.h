@@ -1,0 +1,22 @@
+// glTF 2.0 models (.glb binary or .gltf text with embedded or neighbouring
+// buffers) read into the animation service's Model: the default scene's
+// node tree as joints, its triangle meshes with their base colours, one or
+// more skins (JOINTS_0 / WEIGHTS_0, four weights a vertex) and the
+// animations' translation, rotation and scale channels (STEP, LINEAR,
+// CUBICSPLINE). Pictures are not read: the game colours by material.
+#pragma once
+
+#include <string>
+
+#include "platform/anim/model.h"
+
+namespace eng {
+
+// Reads the file at `path`; on failure returns false with `error` saying
+// what was wrong (the parser's message, or a limit the model breaks).
+bool LoadGltfModel(const std::string& path, Model& out, std::string& error);
+// The same from bytes already in memory; `baseDir` finds a .gltf's buffers.
+bool ParseGltfModel(const std::string& bytes, bool binary, const std::string& baseDir, Model& out,
+                    std::string& error);
+
+}  // namespace eng

@@ -1,0 +1,111 @@
+#include "platform/content/animation_content.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/anim/animation_world.h"
+#include "platform/anim/model_gltf.h"
+#include "platform/render/render.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<fs::path> FilesIn(const fs::path& dir, std::initializer_list<const char*> extensions) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return files;
+  for (auto& e : fs::directory_iterator(dir, ec)) {
+    std::string ext = e.path().extension().string();
+    if (std::find_if(extensions.begin(), extensions.end(), [&](const char* x) { return ext == x; }) != extensions.end())
+      files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+void LoadModels(const fs::path& folder, AnimationWorld& world, std::vector<ContentProblem>& problems) {
+  for (const fs::path& file : FilesIn(folder / "models", {".glb", ".gltf"})) {
+    std::string rel = "models/" + file.filename().string();
+    std::string name = file.stem().string();
+    if (world.FindModel(name)) {
+      problems.push_back({rel, "", "one model file a name (\"" + name + "\" has two)"});
+      continue;
+    }
+    world.NoteContentFile("models/" + name);
+    auto model = std::make_shared<Model>();
+    model->name = name;
+    std::string error;
+    if (!LoadGltfModel(file.string(), *model, error)) {
+      // Limits the loader reports carry their own place in the file.
+      std::string pointer;
+      if (!error.empty() && error[0] == '/') {
+        pointer = error.substr(0, error.find(':'));
+        error = error.substr(std::min(error.size(), pointer.size() + 2));
+      }
+      problems.push_back({rel, pointer, error});
+      continue;
+    }
+    world.AddModel(std::move(model));
+  }
+}
+
+void LoadControllers(const fs::path& folder, AnimationWorld& world, std::vector<ContentProblem>& problems) {
+  auto findModel = [&](const std::string& name) { return world.FindModel(name); };
+  auto callKnown = [&](const std::string& name) { return world.KnowsCall(name); };
+  for (const fs::path& file : FilesIn(folder / "animators", {".json"})) {
+    std::string rel = "animators/" + file.filename().string();
+    world.NoteContentFile("animators/" + file.stem().string());
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    nlohmann::json j;
+    try {
+      if (!in) throw std::runtime_error("unreadable");
+      j = nlohmann::json::parse(ss.str());
+    } catch (const std::exception& e) {
+      problems.push_back({rel, "", in ? std::string("valid JSON (") + e.what() + ")" : "a readable file"});
+      continue;
+    }
+    std::vector<ControllerProblem> found;
+    auto controller = ParseController(j, file.stem().string(), findModel, callKnown, found);
+    for (auto& p : found) problems.push_back({rel, p.pointer, p.expected});
+    if (controller) world.AddController(std::move(controller));
+  }
+}
+
+}  // namespace
+
+void LoadAnimationContent(const std::string& folder, Engine& engine, std::vector<ContentProblem>& problems) {
+  AnimationWorld& world = engine.Module<AnimationWorld>();
+  LoadModels(folder, world, problems);
+  LoadControllers(folder, world, problems);
+}
+
+void AddAnimationChecks(BehaviourRegistry& r) {
+  r.AddCheck<Animator>([](const Animator& a, std::string& field) -> std::string {
+    if (a.controller.empty()) return "";
+    const AnimationWorld& world = AnimationWorld::Of(a.object().scene());
+    if (world.FindController(a.controller) || world.HadContentFile("animators/" + a.controller)) return "";
+    std::string names;
+    for (auto& n : world.ControllerNames()) names += (names.empty() ? "" : ", ") + n;
+    field = "controller";
+    return "a controller in animators/ that loads (\"" + a.controller + "\" is not one" +
+           (names.empty() ? "" : "; there are " + names) + ")";
+  });
+  r.AddCheck<SkinnedMeshRenderer>([](const SkinnedMeshRenderer& s, std::string& field) -> std::string {
+    if (s.mesh().find('/') == std::string::npos) return "";
+    const AnimationWorld& world = AnimationWorld::Of(s.object().scene());
+    const std::string model = s.mesh().substr(0, s.mesh().find('/'));
+    if (world.meshes().Find(s.mesh()) >= 0 || (!world.FindModel(model) && world.HadContentFile("models/" + model)))
+      return "";
+    field = "mesh";
+    return "a mesh of a model in models/, as \"model/mesh\" (\"" + s.mesh() + "\" is not one)";
+  });
+}
+
+}  // namespace eng

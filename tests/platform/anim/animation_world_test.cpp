@@ -1,0 +1,208 @@
+// The animation world plays controllers: the state machine decides what
+// each layer plays, the clips pose the joints, and the joint matrices are
+// what the renderer skins with. Rigs and clips are tiny so every expected
+// pose is worked out by hand.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/anim/animation_world.h"
+#include "platform/core/engine.h"
+#include "platform/core/time.h"
+#include "tests/platform/anim/anim_fixture.h"
+
+namespace {
+
+// A base layer Idle/Walk/Die machine over the two-joint rig, plus a second
+// layer that moves the arm over by one unit.
+const char* kMachine = R"({
+  "model": "rig",
+  "parameters": { "IsWalk": "bool", "Die": "trigger", "Speed": "float" },
+  "layers": [
+    { "name": "Base", "default": "Idle",
+      "states": [ { "name": "Idle", "clip": "Hold" },
+                  { "name": "Walk", "clip": "Shift" },
+                  { "name": "Tired", "clip": "Hold" },
+                  { "name": "Die", "clip": "Swing", "loop": false,
+                    "events": [ { "time": 0.5, "call": "Test.Ping", "argument": 7 } ] } ],
+      "transitions": [
+        { "from": "any", "to": "Die", "when": [ { "param": "Die" } ], "fade": 0 },
+        { "from": "Idle", "to": "Walk", "when": [ { "param": "IsWalk", "is": true } ], "fade": 0.2 },
+        { "from": "Walk", "to": "Idle", "when": [ { "param": "IsWalk", "is": false } ], "fade": 0 },
+        { "from": "Walk", "to": "Tired", "exitTime": 3, "fade": 0 } ] },
+    { "name": "Over", "weight": 0,
+      "states": [ { "name": "Shifted", "clip": "Shift" } ] },
+    { "name": "Extra", "weight": 0, "blending": "additive",
+      "states": [ { "name": "Shifted", "clip": "Shift" } ] }
+  ]
+})";
+
+struct Rig {
+  eng::Engine engine;
+  eng::AnimationWorld& world = engine.Module<eng::AnimationWorld>();
+  eng::Animator* animator = nullptr;
+  int pings = 0;
+  float lastArgument = 0;
+
+  explicit Rig(const char* machine = kMachine) {
+    auto model = animtest::TwoJointRig();
+    world.AddModel(model);
+    std::vector<eng::ControllerProblem> problems;
+    auto c = animtest::Controller(machine, model, "Rig", &problems);
+    for (auto& p : problems) ADD_FAILURE() << p.pointer << ": " << p.expected;
+    world.AddController(c);
+    world.RegisterCall("Test.Ping", [this](eng::SceneObject&, float a) {
+      ++pings;
+      lastArgument = a;
+    });
+    animator = engine.scene().CreateObject("rig")->AddBehaviour<eng::Animator>();
+    animator->SetController("Rig");
+  }
+  static int Id(const char* name) { return eng::Animator::StringToHash(name); }
+  float ArmX() const { return animator->JointMatrix(1)[3].x; }
+  std::string State(int layer = 0) const {
+    int s = animator->CurrentState(layer);
+    return s < 0 ? "" : animator->boundController()->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(s)].name;
+  }
+};
+
+TEST(AnimationWorld, ATwoJointSkinGivesTheHandWorkedMatrices) {
+  // Root turned a quarter about z, the arm a further quarter: the arm's
+  // joint lands at (-1, 0, 0) facing down, so a point one unit up the arm
+  // (bind (0, 2, 0)) ends at (-1, -1, 0); a point on the root at (0, 0.5, 0)
+  // ends at (-0.5, 0, 0).
+  auto model = animtest::TwoJointRig();
+  const float s = std::sin(glm::radians(45.f)), c = std::cos(glm::radians(45.f));
+  eng::Clip turn;
+  turn.name = "Turn";
+  turn.duration = 1;
+  turn.channels = {animtest::Channel(0, eng::ChannelPath::Rotation, eng::Interpolation::Step, {0}, {0, 0, s, c}),
+                   animtest::Channel(1, eng::ChannelPath::Rotation, eng::Interpolation::Step, {0}, {0, 0, s, c})};
+  model->clips.push_back(turn);
+  eng::Engine engine;
+  auto& world = engine.Module<eng::AnimationWorld>();
+  world.AddModel(model);
+  world.AddController(animtest::Controller(
+      R"({"model": "rig", "layers": [{"states": [{"name": "T", "clip": "Turn"}]}]})", model, "Turn"));
+  auto* a = engine.scene().CreateObject("arm")->AddBehaviour<eng::Animator>();
+  a->SetController("Turn");
+  world.Advance(0);
+  auto apply = [&](uint32_t joint, glm::vec3 p) {
+    const float* c = &world.palette()[(a->paletteOffset() + joint) * 12];  // four columns of three
+    return glm::vec3(c[0], c[1], c[2]) * p.x + glm::vec3(c[3], c[4], c[5]) * p.y + glm::vec3(c[6], c[7], c[8]) * p.z +
+           glm::vec3(c[9], c[10], c[11]);
+  };
+  glm::vec3 hand = apply(1, {0, 2, 0});
+  glm::vec3 hip = apply(0, {0, 0.5f, 0});
+  EXPECT_NEAR(hand.x, -1, 1e-5f);
+  EXPECT_NEAR(hand.y, -1, 1e-5f);
+  EXPECT_NEAR(hand.z, 0, 1e-5f);
+  EXPECT_NEAR(hip.x, -0.5f, 1e-5f);
+  EXPECT_NEAR(hip.y, 0, 1e-5f);
+  EXPECT_NE(a->paletteOffset(), eng::BIND_POSE_PALETTE);
+  const float identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  for (int i = 0; i < 12; ++i)
+    EXPECT_EQ(world.palette()[static_cast<size_t>(i)], identity[i]) << "the bind-pose block stays identity";
+}
+
+TEST(AnimationWorld, TheStateMachineFollowsItsParameters) {
+  // Each row: what the game does, how long the world then runs, and what the
+  // base layer plays afterwards with the arm's x.
+  Rig rig;
+  struct Step {
+    const char* what;
+    std::function<void(eng::Animator&)> act;
+    float seconds;
+    const char* state;
+    float armX;
+  };
+  const Step steps[] = {
+      {"starts in its default state", [](eng::Animator&) {}, 0.f, "Idle", 0.f},
+      {"a bool starts a cross-fade", [](eng::Animator& a) { a.SetBool(Rig::Id("IsWalk"), true); }, 0.f, "Walk", 0.f},
+      {"half-way through the fade each state weighs a half", [](eng::Animator&) {}, 0.1f, "Walk", 0.5f},
+      {"the fade ends on the new state alone", [](eng::Animator&) {}, 0.15f, "Walk", 1.f},
+      {"no exit before the exit time", [](eng::Animator&) {}, 2.5f, "Walk", 1.f},
+      {"an exit time with no condition leaves by itself", [](eng::Animator&) {}, 0.3f, "Tired", 0.f},
+  };
+  for (const Step& s : steps) {
+    s.act(*rig.animator);
+    float left = s.seconds;
+    rig.world.Advance(0);
+    while (left > 1e-6f) {
+      float dt = std::min(left, 0.05f);
+      rig.world.Advance(dt);
+      left -= dt;
+    }
+    EXPECT_EQ(rig.State(), s.state) << s.what;
+    EXPECT_NEAR(rig.ArmX(), s.armX, 1e-4f) << s.what;
+  }
+}
+
+TEST(AnimationWorld, ATriggerIsTakenOnceAndClearedByItsTransition) {
+  Rig rig;
+  const int die = Rig::Id("Die");
+  rig.animator->SetTrigger(die);
+  rig.world.Advance(0.01f);
+  EXPECT_EQ(rig.State(), "Die") << "from any state";
+  EXPECT_FALSE(rig.animator->IsTriggerSet(die)) << "the transition took it";
+  EXPECT_EQ(rig.animator->TriggerCount(die), 1);
+  float before = rig.animator->StateTime(0);
+  rig.animator->SetTrigger(die);
+  rig.world.Advance(0.01f);
+  EXPECT_EQ(rig.State(), "Die");
+  EXPECT_GT(rig.animator->StateTime(0), before) << "the state is not entered again";
+}
+
+TEST(AnimationWorld, ALayerAtWeightZeroChangesNothingAndOneOverridesOrAdds) {
+  Rig rig;
+  rig.world.Advance(0);
+  EXPECT_NEAR(rig.ArmX(), 0, 1e-6f);
+  rig.animator->SetLayerWeight(1, 1);
+  rig.world.Advance(0);
+  EXPECT_NEAR(rig.ArmX(), 1, 1e-6f) << "an override layer at 1 replaces the base";
+  rig.animator->SetLayerWeight(1, 0.25f);
+  rig.world.Advance(0);
+  EXPECT_NEAR(rig.ArmX(), 0.25f, 1e-6f);
+  rig.animator->SetLayerWeight(1, 0);
+  rig.animator->SetLayerWeight(2, 0.5f);
+  rig.world.Advance(0);
+  EXPECT_NEAR(rig.ArmX(), 0.5f, 1e-6f) << "an additive layer adds its share of the offset from rest";
+}
+
+TEST(AnimationWorld, SlowMotionSlowsTheClipsAndAFrozenClockFreezesThem) {
+  Rig rig;
+  rig.animator->SetTrigger(Rig::Id("Die"));  // the swing: the arm turns as time goes
+  rig.engine.RunFrames(1);
+  const float start = rig.animator->StateTime(0);
+  eng::Time::SetTimeScale(0.2f);
+  rig.engine.RunFrames(30);  // half a second of real time
+  EXPECT_NEAR(rig.animator->StateTime(0) - start, 0.1f, 1e-4f);
+  const glm::mat4 pose = rig.animator->JointMatrix(1);
+  eng::Time::SetTimeScale(0);
+  rig.engine.RunFrames(30);
+  EXPECT_NEAR(rig.animator->StateTime(0) - start, 0.1f, 1e-4f);
+  EXPECT_EQ(rig.animator->JointMatrix(1), pose);
+}
+
+TEST(AnimationWorld, EventsCallTheGameOnceEachTimeTheClipPassesThem) {
+  Rig rig;
+  rig.animator->SetTrigger(Rig::Id("Die"));
+  rig.world.Advance(0.01f);
+  for (int i = 0; i < 40; ++i) rig.world.Advance(0.05f);  // two seconds of a one-second clip
+  EXPECT_EQ(rig.pings, 1) << "a clip that does not loop passes its event once";
+  EXPECT_FLOAT_EQ(rig.lastArgument, 7.f);
+}
+
+TEST(AnimationWorld, ChildrenNamedLikeAJointFollowIt) {
+  Rig rig;
+  eng::SceneObject* arm = rig.engine.scene().CreateObject("Arm", &rig.animator->object());
+  rig.animator->SetController("Rig");  // binds the children present now
+  rig.animator->SetBool(Rig::Id("IsWalk"), true);
+  rig.world.Advance(0);
+  rig.world.Advance(1);
+  EXPECT_NEAR(arm->localPosition().x, 1, 1e-5f);
+  EXPECT_NEAR(arm->localPosition().y, 1, 1e-5f);
+  EXPECT_NEAR(rig.animator->JointPosition("Arm").x, 1, 1e-5f);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// glTF files as a designer's tool writes them come in through this loader:
+// the node tree, the skin, the meshes and the clips must arrive in the
+// engine's axes, and a file it cannot use must say why.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/anim/model_gltf.h"
+#include "tests/platform/anim/gltf_writer.h"
+
+namespace {
+
+using animtest::GltfWriter;
+
+// Root one unit to the model's left (+x in glTF), an arm above it turned a
+// quarter about y, a skinned triangle, and a clip with each kind of key.
+std::string SmallRig() {
+  GltfWriter g;
+  const float s = std::sin(glm::radians(45.f)), c = std::cos(glm::radians(45.f));
+  g.Node({{"name", "Root"}, {"translation", {1, 0, 0}}, {"children", {1}}}, true);
+  g.Node({{"name", "Arm"}, {"translation", {0, 1, 0}}, {"rotation", {0, s, 0, c}}}, false);
+  std::vector<float> ibm = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 1,
+                            1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
+  g.doc["skins"] = {{{"joints", {0, 1}}, {"inverseBindMatrices", g.Accessor(ibm, "MAT4", 5126)}}};
+  std::vector<float> pos = {2, 0, 0, 1, 1, 0, 1, 0, 1};
+  int position = g.Accessor(pos, "VEC3", 5126);
+  g.doc["accessors"][position]["min"] = {1, 0, 0};
+  g.doc["accessors"][position]["max"] = {2, 1, 1};
+  std::vector<uint8_t> joints = {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<float> weights = {0.5f, 0.5f, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  std::vector<uint16_t> indices = {0, 1, 2};
+  g.doc["materials"] = {{{"pbrMetallicRoughness", {{"baseColorFactor", {0.25, 0.5, 0.75, 1}}}}}};
+  nlohmann::json attributes = {{"POSITION", position},
+                                {"JOINTS_0", g.Accessor(joints, "VEC4", 5121)},
+                                {"WEIGHTS_0", g.Accessor(weights, "VEC4", 5126)}};
+  nlohmann::json primitive = {{"attributes", attributes}, {"indices", g.Accessor(indices, "SCALAR", 5123)},
+                              {"material", 0}};
+  nlohmann::json mesh = {{"primitives", nlohmann::json::array({primitive})}};
+  g.doc["meshes"] = nlohmann::json::array({mesh});
+  g.Node({{"name", "Body"}, {"mesh", 0}, {"skin", 0}}, true);
+  int times = g.Accessor(std::vector<float>{0, 2}, "SCALAR", 5126, true);
+  int turns = g.Accessor(std::vector<float>{0, 0, 0, 1, 0, 1, 0, 0}, "VEC4", 5126);
+  int moves = g.Accessor(std::vector<float>{1, 0, 0, 3, 0, 0}, "VEC3", 5126);
+  int grows = g.Accessor(std::vector<float>{0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 2, 2, 2, 0, 0, 0}, "VEC3", 5126);
+  g.doc["animations"] = {{{"name", "Wave"},
+                          {"samplers", {{{"input", times}, {"output", turns}, {"interpolation", "LINEAR"}},
+                                        {{"input", times}, {"output", moves}, {"interpolation", "STEP"}},
+                                        {{"input", times}, {"output", grows}, {"interpolation", "CUBICSPLINE"}}}},
+                          {"channels", {{{"sampler", 0}, {"target", {{"node", 1}, {"path", "rotation"}}}},
+                                        {{"sampler", 1}, {"target", {{"node", 0}, {"path", "translation"}}}},
+                                        {{"sampler", 2}, {"target", {{"node", 1}, {"path", "scale"}}}}}}}};
+  return g.Text();
+}
+
+TEST(GltfModel, ASmallRigArrivesWholeInTheEnginesAxes) {
+  eng::Model m;
+  std::string error;
+  ASSERT_TRUE(eng::ParseGltfModel(SmallRig(), false, "", m, error)) << error;
+  ASSERT_EQ(m.joints.size(), 3u) << "every node is a joint";
+  EXPECT_EQ(m.joints[0].name, "Root");
+  EXPECT_EQ(m.joints[1].parent, 0);
+  EXPECT_EQ(m.FindJoint("Body"), 2);
+  EXPECT_FLOAT_EQ(m.joints[0].rest.t.x, -1) << "the model's left is the engine's -x";
+  EXPECT_NEAR(m.joints[1].rest.r.y, -std::sin(glm::radians(45.f)), 1e-6f) << "a turn about y reads the other way";
+  EXPECT_FLOAT_EQ(m.joints[1].inverseBind[3][0], 1) << "inverse binds are mirrored too";
+
+  ASSERT_EQ(m.meshes.size(), 1u);
+  EXPECT_EQ(m.meshes[0].name, "Body");
+  ASSERT_EQ(m.meshes[0].parts.size(), 1u);
+  EXPECT_FLOAT_EQ(m.meshes[0].parts[0].color.g, 0.5f);
+  ASSERT_EQ(m.vertices.size(), 3u);
+  EXPECT_FLOAT_EQ(m.vertices[0].pos[0], -2);
+  EXPECT_EQ(m.vertices[0].joints[1], 1);
+  EXPECT_FLOAT_EQ(m.vertices[0].weights[0] + m.vertices[0].weights[1], 1);
+  EXPECT_EQ(m.indices, (std::vector<uint32_t>{0, 1, 2}));
+
+  ASSERT_EQ(m.clips.size(), 1u);
+  const eng::Clip& wave = m.clips[0];
+  EXPECT_EQ(wave.name, "Wave");
+  EXPECT_FLOAT_EQ(wave.duration, 2);
+  ASSERT_EQ(wave.channels.size(), 3u);
+  EXPECT_EQ(wave.channels[0].interpolation, eng::Interpolation::Linear);
+  EXPECT_EQ(wave.channels[1].interpolation, eng::Interpolation::Step);
+  EXPECT_EQ(wave.channels[2].interpolation, eng::Interpolation::CubicSpline);
+  EXPECT_FLOAT_EQ(wave.channels[1].values[3], -3) << "translation keys are mirrored";
+  EXPECT_FLOAT_EQ(wave.channels[0].values[5], -1) << "rotation keys are mirrored";
+}
+
+TEST(GltfModel, AFileItCannotUseSaysWhy) {
+  eng::Model m;
+  std::string error;
+  EXPECT_FALSE(eng::ParseGltfModel("{ not json", false, "", m, error));
+  EXPECT_EQ(error.rfind("a glTF 2.0 file (", 0), 0u) << error;
+
+  // A chain of 70 joints, past what the renderer's palette holds.
+  GltfWriter g;
+  std::vector<float> ibm;
+  nlohmann::json skinJoints = nlohmann::json::array();
+  for (int i = 0; i < 70; ++i) {
+    nlohmann::json node = {{"name", "J" + std::to_string(i)}};
+    if (i + 1 < 70) node["children"] = {i + 1};
+    g.Node(node, i == 0);
+    skinJoints.push_back(i);
+    for (int k = 0; k < 16; ++k) ibm.push_back(k % 5 == 0 ? 1.f : 0.f);
+  }
+  g.doc["skins"] = {{{"joints", skinJoints}, {"inverseBindMatrices", g.Accessor(ibm, "MAT4", 5126)}}};
+  EXPECT_FALSE(eng::ParseGltfModel(g.Text(), false, "", m, error));
+  EXPECT_NE(error.find("at most 64"), std::string::npos) << error;
+
+  EXPECT_FALSE(eng::LoadGltfModel("no-such-model.glb", m, error));
+  EXPECT_EQ(error, "a readable file");
+}
+
+}  // namespace
