@@ -97,7 +97,9 @@ TEST(GltfModel, AFileItCannotUseSaysWhy) {
   std::vector<float> ibm;
   nlohmann::json skinJoints = nlohmann::json::array();
   for (int i = 0; i < 70; ++i) {
-    nlohmann::json node = {{"name", "J" + std::to_string(i)}};
+    std::string name = "J";  // appended, not "J" + ...: GCC 12 warns falsely on that
+    name += std::to_string(i);
+    nlohmann::json node = {{"name", name}};
     if (i + 1 < 70) node["children"] = {i + 1};
     g.Node(node, i == 0);
     skinJoints.push_back(i);

@@ -43,7 +43,9 @@ TEST(MeshLibrary, NamesFindTheirShapeNoneDrawsNothingAndUnknownNamesTakeTheFallb
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(meshes.Knows(c.name), c.known);
-    if (!c.known) EXPECT_EQ(meshes.Find(c.name, cube), cube);
+    if (!c.known) {
+      EXPECT_EQ(meshes.Find(c.name, cube), cube);
+    }
   }
   EXPECT_EQ(meshes.Find("none", cube), eng::NO_MESH);
   EXPECT_NE(meshes.Find("sphere", cube), cube);
