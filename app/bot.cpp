@@ -15,12 +15,12 @@
 #include "platform/ui/ui.h"
 
 namespace {
-constexpr float kLookAhead = 22.f;      // how far down the road the bot plans
-constexpr float kLaneStep = 0.5f;
-constexpr float kMaxSideSpeed = 9.f;    // stays under the steering clamp
-constexpr float kSteerGain = 6.f;
-constexpr float kReachSame = 0.8f;      // a lane this close collects a person
-constexpr float kReachOther = 1.1f;     // and this close risks a loss
+constexpr float LOOK_AHEAD = 22.f;      // how far down the road the bot plans
+constexpr float LANE_STEP = 0.5f;
+constexpr float MAX_SIDE_SPEED = 9.f;    // stays under the steering clamp
+constexpr float STEER_GAIN = 6.f;
+constexpr float REACH_SAME = 0.8f;      // a lane this close collects a person
+constexpr float REACH_OTHER = 1.1f;     // and this close risks a loss
 }  // namespace
 
 bool ScreenCentreOf(eng::SceneObject* o, eng::Vec2& centre) {
@@ -74,18 +74,18 @@ float Bot::ChooseLane(float riderX, float riderZ, bool riderBlue) const {
     for (PeopleItem* p : road->People()) {
       if (p->IsPick()) continue;
       eng::Vec3 pos = p->object().position();
-      if (pos.z < riderZ + 0.5f || pos.z > riderZ + kLookAhead) continue;
+      if (pos.z < riderZ + 0.5f || pos.z > riderZ + LOOK_AHEAD) continue;
       bool blue = p->GetCurColorState() == ColorState::Blue;
       ahead.emplace_back(pos, blue == riderBlue);
     }
   }
-  for (float x = -4.5f; x <= 4.51f; x += kLaneStep) {
+  for (float x = -4.5f; x <= 4.51f; x += LANE_STEP) {
     float score = -0.05f * std::fabs(x - riderX);  // prefer lanes close by
     for (auto& [pos, same] : ahead) {
       float near = 1.f / (1.f + 0.15f * (pos.z - riderZ));
       float dx = std::fabs(x - pos.x);
-      if (same && dx < kReachSame) score += near;
-      if (!same && dx < kReachOther) score -= 2.5f * near;
+      if (same && dx < REACH_SAME) score += near;
+      if (!same && dx < REACH_OTHER) score -= 2.5f * near;
     }
     if (score > bestScore) {
       bestScore = score;
@@ -110,7 +110,7 @@ void Bot::Steer() {
   eng::Vec3 pos = rider->object().position();
   bool blue = rider->GetCurState() == ColorState::Blue;
   float lane = ChooseLane(pos.x, pos.z, _playsToLose ? !blue : blue);
-  float speed = std::clamp(kSteerGain * (lane - pos.x), -kMaxSideSpeed, kMaxSideSpeed);
+  float speed = std::clamp(STEER_GAIN * (lane - pos.x), -MAX_SIDE_SPEED, MAX_SIDE_SPEED);
   float w = static_cast<float>(eng::Screen::width());
   float pixelsPerFrame = speed / (rider->mouseSpeed * (750.f / w));
   if (_finger != Finger::Dragging) {

@@ -92,7 +92,7 @@ struct PlainCrowd {
     const float spacing = PointSpacing(speed);
     for (int i = 0; i < rows; ++i) {
       pointPos.push_back(anchor - eng::Vec3{0, 0, spacing * static_cast<float>(i + 1)});
-      pointRot.push_back(eng::kIdentity);
+      pointRot.push_back(eng::IDENTITY);
       pointScale.push_back(1);
     }
     for (int j = 0; j < followers; ++j) {
@@ -103,8 +103,8 @@ struct PlainCrowd {
       offsetX.push_back(eng::Random::Range(-0.1f, 0.1f) + rowStep * static_cast<float>(inRow));
       offsetY.push_back(0);
       pos.push_back(pointPos[p] + eng::Vec3{offsetX.back(), 0, -FollowerLag(speed)});
-      rot.push_back(eng::kIdentity);
-      mDir.push_back(eng::kZero);
+      rot.push_back(eng::IDENTITY);
+      mDir.push_back(eng::ZERO);
       disY.push_back(0);
     }
   }
@@ -117,7 +117,7 @@ struct PlainCrowd {
     eng::Vec3 leaderPos = anchor;
     eng::Quat leaderRot = anchorRotation;
     for (size_t i = 0; i < pointPos.size(); ++i) {
-      const eng::Vec3 goal = leaderPos - (leaderRot * eng::kForward) * DISTANCE;
+      const eng::Vec3 goal = leaderPos - (leaderRot * eng::FORWARD) * DISTANCE;
       pointPos[i] = pointPos[i] + (goal - pointPos[i]) * share;
       pointRot[i] = glm::normalize(eng::Slerp(pointRot[i], leaderRot, share));
       pointScale[i] = SCALE_DECREASE + (1 - SCALE_DECREASE) * (1 - static_cast<float>(i) / count);
@@ -135,9 +135,9 @@ struct PlainCrowd {
       mDir[j] = m;
       disY[j] = t.y + offsetY[j] - pos[j].y;
       if (eng::Magnitude(m) < STOP_DISTANCE) continue;
-      const eng::Vec3 f = rot[j] * eng::kForward;
+      const eng::Vec3 f = rot[j] * eng::FORWARD;
       const eng::Vec3 turned = f + (m - f) * eng::Clamp01(dt * TURN_RATE);
-      if (eng::Magnitude(turned) >= 1e-6f) rot[j] = glm::normalize(eng::LookRotation(turned, eng::kUp));
+      if (eng::Magnitude(turned) >= 1e-6f) rot[j] = glm::normalize(eng::LookRotation(turned, eng::UP));
       pos[j] = pos[j] + m * dt * WALK_SPEED;
     }
   }

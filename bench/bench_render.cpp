@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int kWarmFrames = 180;  // 3 s of play: the road, the crowds, the HUD
-constexpr int kGiveUpFrames = 60 * 90;
+constexpr int WARM_FRAMES = 180;  // 3 s of play: the road, the crowds, the HUD
+constexpr int GIVE_UP_FRAMES = 60 * 90;
 
 bool FightStarted() {
   PeopleManager* pm = PeopleManager::Instance();
@@ -63,7 +63,7 @@ void RenderFramesFrom(benchmark::State& state, const std::function<bool(int fram
   runner.engine().GetModule<eng::InputModule>()->SetScreenSize(width, height);
   eng::RenderWorld& world = eng::RenderWorld::Of(runner.engine().scene());
   std::ostringstream out;
-  for (int i = 0; i < kGiveUpFrames && !ready(i); ++i) runner.StepFrame(o.frameTime, out);
+  for (int i = 0; i < GIVE_UP_FRAMES && !ready(i); ++i) runner.StepFrame(o.frameTime, out);
   offscreen.RenderFrame(world, width, height);
 
   for (auto _ : state) {
@@ -79,7 +79,7 @@ void RenderFramesFrom(benchmark::State& state, const std::function<bool(int fram
 
 // The ride: 5 s of road, crowds, jumps and the HUD.
 void BM_RenderLevel1(benchmark::State& state) {
-  RenderFramesFrom(state, [](int frame) { return frame >= kWarmFrames; });
+  RenderFramesFrom(state, [](int frame) { return frame >= WARM_FRAMES; });
 }
 BENCHMARK(BM_RenderLevel1)->Args({720, 1280})->Args({450, 800})->UseManualTime()->Iterations(300)->Unit(
     benchmark::kMillisecond);
@@ -108,7 +108,7 @@ void BM_GatherLevel1(benchmark::State& state) {
     return;
   }
   std::ostringstream out;
-  for (int i = 0; i < kWarmFrames; ++i) runner.StepFrame(o.frameTime, out);
+  for (int i = 0; i < WARM_FRAMES; ++i) runner.StepFrame(o.frameTime, out);
   eng::RenderWorld& world = eng::RenderWorld::Of(runner.engine().scene());
   eng::gles::WorldBatches batches;
   eng::gles::UiBatches ui(nullptr);

@@ -91,7 +91,7 @@ void CheckLevel(eng::ContentLoader& loader, const eng::SceneObject& level) {
       if (!piece) continue;
       for (int index = 0; index < PIECES_BUILT_WITH_THE_LEVEL; ++index) {
         const Placement placement{piece->position(), piece->rotation(),
-                                  base->position() + eng::kForward * (static_cast<float>(index) * road->step)};
+                                  base->position() + eng::FORWARD * (static_cast<float>(index) * road->step)};
         if (const PeopleItem* p = PersonOnTheStart(*piece, riderShapes, placement)) {
           Report(loader, level, *rider, piece->name() + " as road piece " + std::to_string(index + 1), *p, *piece,
                  placement);

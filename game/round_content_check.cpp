@@ -292,7 +292,7 @@ class RoundPieces {
   // ---- A level
 
   void CheckLevel(const SceneObject& level) {
-    const Placement placed = Placement::Of(level, eng::kZero);
+    const Placement placed = Placement::Of(level, eng::ZERO);
     Found<Player> players;
     Collect(level, &level, players);
     Found<RotateSkids> skids;
@@ -447,7 +447,7 @@ class RoundPieces {
             "a piece length of at least " + Num(reach) + ", as far as the exit of " + Quoted(longest->name()) +
                 " reaches (found " + Num(m.step) + ")",
             std::function<bool(const RoadManager&)>([reach](const RoadManager& r) { return r.step + LENGTH_SLACK < reach; }));
-    const eng::Vec3 bossAt = start + eng::kForward * (static_cast<float>(m.maxCount) * m.step);
+    const eng::Vec3 bossAt = start + eng::FORWARD * (static_cast<float>(m.maxCount) * m.step);
     for (const eng::ObjectRef& ref : m.bossRoadPerfabs)
       if (ref) CheckBossPiece(*ref, level, placed, Placement::Of(*ref, bossAt), rider);
   }
@@ -466,7 +466,7 @@ class RoundPieces {
       At(relay->object(), "/components", "a collider with isTrigger beside the exit's ColliderEvent (found none)");
       return 0;
     }
-    const eng::Bounds box = Placement::Of(piece, eng::kZero).Place(trigger->WorldBounds());
+    const eng::Bounds box = Placement::Of(piece, eng::ZERO).Place(trigger->WorldBounds());
     if (rider && !rider->Meets(box)) At(*trigger, "", rider->MeetsText(box));
     return box.max.z;
   }

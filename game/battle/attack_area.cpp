@@ -5,9 +5,9 @@
 #include "platform/core/engine.h"
 
 namespace {
-constexpr float kPi = 3.1415927f;
-constexpr int kInitialPlaces = 100;
-constexpr float kRingFullAngle = 181.f;  // lets the place at 180 through despite rounding
+constexpr float PI = 3.1415927f;
+constexpr int INITIAL_PLACES = 100;
+constexpr float RING_FULL_ANGLE = 181.f;  // lets the place at 180 through despite rounding
 // Whole places that fit on the half ring of radius r; the count is cut to
 // 1..MAX_PLACES_PER_RING before it becomes an int, since a step of nothing
 // (a ring grown past the float range) or of more than half a turn (no arcsine)
@@ -37,7 +37,7 @@ void AttackArea::Awake() {
 void AttackArea::Start() { CreatPos(); }
 
 float AttackArea::CalculateEqualStepRotation(float r, float step) {
-  return 2.f * std::asin(step * 0.5f / r) * 360.f / kPi;
+  return 2.f * std::asin(step * 0.5f / r) * 360.f / PI;
 }
 
 eng::Vec3 AttackArea::RotateRound(const eng::Vec3& position, const eng::Vec3& center, const eng::Vec3& axis,
@@ -46,19 +46,19 @@ eng::Vec3 AttackArea::RotateRound(const eng::Vec3& position, const eng::Vec3& ce
 }
 
 eng::Vec3 AttackArea::NextPlace() {
-  if (angle > kRingFullAngle) {
+  if (angle > RING_FULL_ANGLE) {
     extendRadis += extendRadisAdd;
     angle = 0;
     angleStep = 180.f / static_cast<float>(PlacesOnHalfRing(extendRadis, dis));
   }
-  float a = angle * kPi / 180.f;
+  float a = angle * PI / 180.f;
   eng::Vec3 direction{std::cos(a), 0, -std::sin(a)};
   return object().position() + direction * extendRadis;
 }
 
 void AttackArea::CreatPos() {
   angleStep = CalculateEqualStepRotation(extendRadis, dis);
-  while (count < kInitialPlaces) {
+  while (count < INITIAL_PLACES) {
     attackPos.push_back(NextPlace());
     angle += angleStep;
     ++count;
@@ -84,12 +84,12 @@ eng::RoutineId AttackArea::CreatPos(float deleyTime) {
     if (!area) return eng::Wait::Done();
     if (resumed) {
       eng::Vec3 place = area->NextPlace();
-      if (eng::SceneObject* t = area->perfab.Get()) eng::CurrentScene().Clone(*t, place, eng::kIdentity);
+      if (eng::SceneObject* t = area->perfab.Get()) eng::CurrentScene().Clone(*t, place, eng::IDENTITY);
       ++area->count;
       area->angle += area->angleStep;
     }
     resumed = true;
-    if (area->count >= kInitialPlaces) return eng::Wait::Done();
+    if (area->count >= INITIAL_PLACES) return eng::Wait::Done();
     return eng::Wait::Seconds(deleyTime);
   });
 }

@@ -40,7 +40,7 @@ void BossHitFeedback::Update() {
   }
   // Out fast, back slower: the sine's first half, skewed toward its start.
   float push = std::sin(3.1415927f * std::sqrt(k)) * knockBack;
-  moved->SetLocalPosition(_rest - eng::kForward * push);
+  moved->SetLocalPosition(_rest - eng::FORWARD * push);
 }
 
 void BossHitFeedback::ShowHitNumber() {
@@ -48,8 +48,8 @@ void BossHitFeedback::ShowHitNumber() {
   if (!source) return;
   // Placed by the boss's current size: a shrunken boss's head is lower.
   float size = object().localScale().y;
-  eng::Vec3 at = object().position() + eng::kUp * (numberHeight * size);
-  eng::SceneObject* popup = eng::CurrentScene().Clone(*source, at, eng::kIdentity, nullptr);
+  eng::Vec3 at = object().position() + eng::UP * (numberHeight * size);
+  eng::SceneObject* popup = eng::CurrentScene().Clone(*source, at, eng::IDENTITY, nullptr);
   popup->SetLocalScale(eng::Vec3{numberScale});
   // No crowd colour: the number keeps the colour its template gives it.
   if (auto* text = popup->GetBehaviour<TextEffect>()) text->ShowSubOne(static_cast<ColorType>(0));

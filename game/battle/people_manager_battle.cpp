@@ -53,14 +53,14 @@ eng::Vec3 PeopleManager::GetStartPos(ColorType colorType) const {
     boss = redBoss.Get();
     side = "red";
   } else {
-    return eng::kZero;
+    return eng::ZERO;
   }
   AttackArea* area = AreaOf(boss, side);
-  if (!area) return eng::kZero;
+  if (!area) return eng::ZERO;
   eng::SceneObject* start = area->StartPos.Get();
   if (!start) {
     LogMissing((std::string("the ") + side + " attack ring has no StartPos").c_str());
-    return eng::kZero;
+    return eng::ZERO;
   }
   return start->position();
 }

@@ -30,6 +30,6 @@ void FollowMoveItem::UpdateFollowMove() {
 
 eng::Vec3 FollowMoveItem::GetFollowTargetPos() const {
   const eng::SceneObject* point = followTran.Get();
-  const eng::Vec3 base = point ? point->position() : eng::kZero;
+  const eng::Vec3 base = point ? point->position() : eng::ZERO;
   return base + eng::Vec3{offsetX, 0, 0};
 }

@@ -196,7 +196,7 @@ void PeopleItem::SpawnDieEffect() {
   if (!effectTemplate) return;
   eng::SceneObject& self = object();
   // It plays in the level and goes once played (or with the level).
-  eng::SceneObject* effect = PlayLevelEffect(*effectTemplate, self.position() + DIE_EFFECT_LIFT, eng::kIdentity);
+  eng::SceneObject* effect = PlayLevelEffect(*effectTemplate, self.position() + DIE_EFFECT_LIFT, eng::IDENTITY);
   if (EffectItem* item = effect->GetBehaviour<EffectItem>()) {
     if (eng::MaterialPtr body = GetCurMaterial()) item->SetStartColor(body->color);
   }
@@ -229,8 +229,8 @@ void PeopleItem::DoMoveTo(const eng::Vec3& pos, std::function<void()> finshDo, f
 
 float PeopleItem::MoveXStop(float x) {
   eng::Vec3 dir;
-  if (x > 0 && isDetectionRight) dir = eng::kRight;
-  else if (x < 0 && !isDetectionRight) dir = -eng::kRight;
+  if (x > 0 && isDetectionRight) dir = eng::RIGHT;
+  else if (x < 0 && !isDetectionRight) dir = -eng::RIGHT;
   else return x;
   if (!eng::Physics::Raycast(object().position() + PROBE_LIFT, dir, _hit, hitDistance)) return x;
   eng::SceneObject* hitObject = _hit.object();

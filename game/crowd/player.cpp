@@ -107,8 +107,8 @@ void Player::LoseToCrowd(PeopleItem* p, ColorType k) {
 void Player::ShowTextEffect(int num, ColorType colorType) {
   if (num != 1 && num != 0 && num != -1) return;
   if (eng::SceneObject* source = textEffect.Get()) {
-    eng::Vec3 at = object().position() + eng::kUp * TEXT_EFFECT_HEIGHT;
-    eng::SceneObject* clone = eng::CurrentScene().Clone(*source, at, eng::kIdentity, &object());
+    eng::Vec3 at = object().position() + eng::UP * TEXT_EFFECT_HEIGHT;
+    eng::SceneObject* clone = eng::CurrentScene().Clone(*source, at, eng::IDENTITY, &object());
     if (TextEffect* text = clone->GetBehaviour<TextEffect>()) {
       if (num == 1) text->ShowAddOne(colorType);
       else if (num == 0) text->ShowZore(colorType);

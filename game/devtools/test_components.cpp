@@ -12,7 +12,7 @@ constexpr float TURN_DEGREES_PER_SECOND = 10;
 void TestMove::Update() {
   if (!eng::Input::GetKeyDown(eng::Key::A)) return;
   eng::Log::Info("AAA");
-  if (auto* body = object().GetBehaviour<eng::Rigidbody>()) body->AddForce(-eng::kRight, eng::ForceMode::Impulse);
+  if (auto* body = object().GetBehaviour<eng::Rigidbody>()) body->AddForce(-eng::RIGHT, eng::ForceMode::Impulse);
 }
 
 void TestShader::Awake() { _skinnedMeshRenderer = object().GetBehaviour<eng::SkinnedMeshRenderer>(); }
@@ -23,8 +23,8 @@ void TestShader::Update() {
   eng::SceneObject* source = dirTran.Get();
   if (!source) return;
   float turn = TURN_DEGREES_PER_SECOND * eng::Time::deltaTime();
-  if (eng::Input::GetKey(eng::Key::A)) source->Rotate(eng::kUp, turn);
-  if (eng::Input::GetKey(eng::Key::D)) source->Rotate(-eng::kUp, turn);
+  if (eng::Input::GetKey(eng::Key::A)) source->Rotate(eng::UP, turn);
+  if (eng::Input::GetKey(eng::Key::D)) source->Rotate(-eng::UP, turn);
   if (auto* r = _skinnedMeshRenderer.Get()) Set(*r->material(), source->forward(), source->localPosition());
 }
 

@@ -21,7 +21,7 @@ void GroundShadow::LateUpdate() {
   if (!owner) return;
   eng::Vec3 above = owner->position();
   eng::RaycastHit hit;
-  if (!eng::Physics::Raycast(above + eng::kUp * 0.5f, -eng::kUp, hit, PROBE_LENGTH, _groundMask)) return;
+  if (!eng::Physics::Raycast(above + eng::UP * 0.5f, -eng::UP, hit, PROBE_LENGTH, _groundMask)) return;
   float height = std::max(0.f, above.y - hit.point.y);
   float k = halfAtHeight / (halfAtHeight + height);
   object().SetPosition({above.x, hit.point.y + LIFT, above.z});

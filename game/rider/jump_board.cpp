@@ -36,7 +36,7 @@ void JumpBoard::PlayFx() {
     eng::SceneObject* effect = PeopleManager::Instance()->UpEffect.Get();
     if (board && effect) {
       // The effect shoots upward: its forward along world up, its up along the road.
-      PlayLevelEffect(*effect, board->object().position(), eng::LookRotation(eng::kUp, eng::kForward));
+      PlayLevelEffect(*effect, board->object().position(), eng::LookRotation(eng::UP, eng::FORWARD));
     }
     return eng::Wait::Done();
   });

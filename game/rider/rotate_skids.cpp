@@ -99,13 +99,13 @@ void RotateSkids::AutoCorrectSkateboard() {
   eng::Vec3 f = body.forward();
   eng::Vec3 d = eng::Normalized(dir);
   float a;
-  if (_curState == ColorState::Blue) a = eng::SignedAngle(f, d, eng::kUp);
-  else if (_curState == ColorState::Red) a = eng::SignedAngle(-f, d, eng::kUp);
+  if (_curState == ColorState::Blue) a = eng::SignedAngle(f, d, eng::UP);
+  else if (_curState == ColorState::Red) a = eng::SignedAngle(-f, d, eng::UP);
   else return;
 
   if (a > -STRAY_DEGREES && a < STRAY_DEGREES) mDir = d;
   else mDir = a <= -STRAY_DEGREES ? STRAY_LEFT : STRAY_RIGHT;
-  if (!_isDown) mDir = eng::kForward;
+  if (!_isDown) mDir = eng::FORWARD;
 
   float k = eng::Clamp01(eng::Time::deltaTime() * TURN_RATE);
   eng::Vec3 t = eng::Normalized(mDir);
@@ -113,7 +113,7 @@ void RotateSkids::AutoCorrectSkateboard() {
   eng::Vec3 facing = f + (t - f) * k;
   // A drag with no sideways or forward speed has no direction to face: keep the old one.
   if (eng::Magnitude(facing) < 1e-5f) return;
-  body.SetRotation(eng::LookRotation(facing, eng::kUp));
+  body.SetRotation(eng::LookRotation(facing, eng::UP));
 }
 
 void RotateSkids::LimitMove() {
@@ -138,7 +138,7 @@ void RotateSkids::IsGround() {
 }
 
 bool RotateSkids::ProbeGround(const eng::Vec3& from, float length, eng::RaycastHit& hit) const {
-  return eng::Physics::Raycast(from, -eng::kUp, hit, length, _groundMask);
+  return eng::Physics::Raycast(from, -eng::UP, hit, length, _groundMask);
 }
 
 void RotateSkids::SyncModeRotate() {
@@ -148,9 +148,9 @@ void RotateSkids::SyncModeRotate() {
   if (!ProbeGround(p + forward * offsetRay, downOffsetDis, front)) return;
   if (!ProbeGround(p - forward * offsetRay, downOffsetDis, back)) return;
   // Positive when the ground rises ahead: a turn about the left axis lifts the nose.
-  float a = eng::SignedAngle(forward, front.point - back.point, -eng::kRight);
+  float a = eng::SignedAngle(forward, front.point - back.point, -eng::RIGHT);
   if (std::fabs(a) <= SLOPE_DEAD_ZONE) return;
-  object().Rotate(-eng::kRight, a * eng::Clamp01(eng::Time::deltaTime() * TURN_RATE), eng::Space::Self);
+  object().Rotate(-eng::RIGHT, a * eng::Clamp01(eng::Time::deltaTime() * TURN_RATE), eng::Space::Self);
 }
 
 void RotateSkids::aJump() {

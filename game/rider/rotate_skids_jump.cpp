@@ -24,7 +24,7 @@ void RotateSkids::RotateColor() {
 }
 
 void RotateSkids::Jump() {
-  if (auto* body = object().GetBehaviour<eng::Rigidbody>()) body->AddForce(eng::kUp * HOP_FORCE, eng::ForceMode::Force);
+  if (auto* body = object().GetBehaviour<eng::Rigidbody>()) body->AddForce(eng::UP * HOP_FORCE, eng::ForceMode::Force);
   RotateColor();
 }
 

@@ -51,7 +51,7 @@ void Skids::SpinStep(float dt) {
     step = _rotateSpeed + dt * speed;  // the spin accelerates
   }
   _rotateSpeed = step;
-  if (eng::SceneObject* board = _skidMode.Get()) board->Rotate(eng::kUp, step, eng::Space::Self);
+  if (eng::SceneObject* board = _skidMode.Get()) board->Rotate(eng::UP, step, eng::Space::Self);
   _curRotateAngle += step;
 }
 
@@ -62,7 +62,7 @@ void Skids::Motion(float dt) {
   eng::SceneObject& o = object();
   o.SetPosition(o.position() + dir * dt * SPEED_FACTOR);
   if (eng::Input::GetKeyDown(eng::Key::Space)) {
-    if (auto* body = o.GetBehaviour<eng::Rigidbody>()) body->AddForce(eng::kUp * HOP_SPEED, eng::ForceMode::VelocityChange);
+    if (auto* body = o.GetBehaviour<eng::Rigidbody>()) body->AddForce(eng::UP * HOP_SPEED, eng::ForceMode::VelocityChange);
     RoateColor();
   }
   eng::Vec3 p = o.position();

@@ -49,7 +49,7 @@ void RoadManager::LoadRoad() {
   if (!perfab) return;
   // Without an authored origin the road starts at the manager itself.
   const eng::SceneObject* base = startTran ? startTran.Get() : &object();
-  eng::SceneObject* piece = CreateRoad(curIndex, step, *perfab, *base, eng::kForward, eng::kIdentity, &object());
+  eng::SceneObject* piece = CreateRoad(curIndex, step, *perfab, *base, eng::FORWARD, eng::IDENTITY, &object());
   if (Road* road = piece->GetBehaviour<Road>()) road->index = curIndex;
   ++curIndex;
   roads.push_back(piece);

@@ -51,7 +51,7 @@ void BlendPose(const JointPose& from, const JointPose& to, float w, JointPose& o
 void AddPose(const JointPose& rest, const JointPose& sampled, float w, JointPose& base) {
   base.t += (sampled.t - rest.t) * w;
   Quat delta = glm::inverse(rest.r) * sampled.r;
-  base.r = glm::normalize(base.r * BlendRotation(kIdentity, delta, w));
+  base.r = glm::normalize(base.r * BlendRotation(IDENTITY, delta, w));
   base.s *= Vec3(1) + (sampled.s / rest.s - Vec3(1)) * w;
 }
 

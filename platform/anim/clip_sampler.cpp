@@ -129,14 +129,14 @@ ClipTracks ClipTracks::Of(const Clip& clip) {
 
 void SampleClip(const Clip& clip, const ClipTracks& tracks, float t, JointPose* pose) {
   // A clip rarely has more than a few time lists; more fall back to a search each.
-  constexpr size_t kSpans = 8;
-  KeySpan spans[kSpans];
-  const size_t n = std::min(tracks.times.size(), kSpans);
+  constexpr size_t SPANS = 8;
+  KeySpan spans[SPANS];
+  const size_t n = std::min(tracks.times.size(), SPANS);
   for (size_t i = 0; i < n; ++i) spans[i] = FindSpan(*tracks.times[i], t);
   for (size_t i = 0; i < clip.channels.size(); ++i) {
     const ClipChannel& c = clip.channels[i];
     const size_t track = tracks.channelTrack[i];
-    Apply(c, track < kSpans ? spans[track] : FindSpan(c.times, t), pose);
+    Apply(c, track < SPANS ? spans[track] : FindSpan(c.times, t), pose);
   }
 }
 

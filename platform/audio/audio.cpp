@@ -12,7 +12,7 @@ AudioBackend* g_backend = nullptr;
 
 void AudioBackend::Play(AudioSource& s, const AudioClip& clip, bool oneShot, float volumeScale) {
   // A long session must not grow the record without bound: keep the latest half.
-  if (played.size() >= kMaxPlayedRecord) played.erase(played.begin(), played.begin() + kMaxPlayedRecord / 2);
+  if (played.size() >= MAX_PLAYED_RECORD) played.erase(played.begin(), played.begin() + MAX_PLAYED_RECORD / 2);
   played.push_back({clip.name, s.volume * volumeScale, oneShot, !oneShot && s.loop});
 }
 

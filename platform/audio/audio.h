@@ -38,7 +38,7 @@ class AudioBackend {
   // Called once per frame by the sources' owner loop.
   virtual void Update() {}
 
-  static constexpr size_t kMaxPlayedRecord = 4096;
+  static constexpr size_t MAX_PLAYED_RECORD = 4096;
   std::vector<Played> played;  // what started, in order (the latest few thousand)
   static AudioBackend& Current();
   static void SetCurrent(AudioBackend* b);  // null: back to the recording default

@@ -15,8 +15,8 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kSampleRate = 22050;
-constexpr float kTwoPi = 6.2831853f;
+constexpr int SAMPLE_RATE = 22050;
+constexpr float TWO_PI = 6.2831853f;
 
 // Each channel from 0 to 1; read as double, so 1e300 is refused rather than
 // turned into infinity.
@@ -63,7 +63,7 @@ float Wave(const std::string& kind, float phase, uint32_t& noise) {
     noise = noise * 1664525u + 1013904223u;
     return static_cast<float>(noise >> 8) / 8388608.f - 1.f;
   }
-  return std::sin(phase * kTwoPi);
+  return std::sin(phase * TWO_PI);
 }
 
 bool Number(const json& params, const char* key, float lo, float hi, float& out, std::string& error) {
@@ -80,15 +80,15 @@ bool Number(const json& params, const char* key, float lo, float hi, float& out,
 // One tone with a short attack and release so clips do not click.
 void Tone(std::vector<float>& out, const std::string& wave, float freq, float sweep, float duration, float volume,
           float attack, float release, uint32_t& noise) {
-  int n = static_cast<int>(duration * kSampleRate);
+  int n = static_cast<int>(duration * SAMPLE_RATE);
   float phase = 0;
   for (int i = 0; i < n; ++i) {
-    float t = static_cast<float>(i) / kSampleRate;
+    float t = static_cast<float>(i) / SAMPLE_RATE;
     float env = 1;
     if (attack > 0 && t < attack) env = t / attack;
     if (release > 0 && duration - t < release) env = std::min(env, (duration - t) / release);
     out.push_back(Wave(wave, phase, noise) * volume * env);
-    phase += std::max(0.f, freq + sweep * t) / kSampleRate;
+    phase += std::max(0.f, freq + sweep * t) / SAMPLE_RATE;
   }
 }
 
@@ -141,8 +141,8 @@ AudioClipPtr SynthesizeClip(const std::string& name, const json& params, std::st
 
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
-  clip->sampleRate = kSampleRate;
-  clip->samples.reserve(static_cast<size_t>(seconds * kSampleRate) + 1);
+  clip->sampleRate = SAMPLE_RATE;
+  clip->samples.reserve(static_cast<size_t>(seconds * SAMPLE_RATE) + 1);
   uint32_t noise = 12345;
   if (notes) {
     for (auto& note : *notes) {
@@ -155,13 +155,13 @@ AudioClipPtr SynthesizeClip(const std::string& name, const json& params, std::st
         return nullptr;
       }
       int m = static_cast<int>(note.get<int64_t>());
-      if (m == 0) clip->samples.insert(clip->samples.end(), static_cast<size_t>(noteLength * kSampleRate), 0.f);
+      if (m == 0) clip->samples.insert(clip->samples.end(), static_cast<size_t>(noteLength * SAMPLE_RATE), 0.f);
       else Tone(clip->samples, wave, 440.f * std::pow(2.f, (m - 69) / 12.f), 0, noteLength, volume, attack, release, noise);
     }
   } else {
     Tone(clip->samples, wave, freq, sweep, duration, volume, attack, release, noise);
   }
-  clip->length = static_cast<float>(clip->samples.size()) / kSampleRate;
+  clip->length = static_cast<float>(clip->samples.size()) / SAMPLE_RATE;
   return clip;
 }
 

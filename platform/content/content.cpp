@@ -389,7 +389,7 @@ class JsonReader final : public FieldVisitor {
   std::set<std::string> _used;
 };
 
-const std::set<std::string> kObjectKeys{"name", "tag", "layer", "active", "position", "rotation",
+const std::set<std::string> OBJECT_KEYS{"name", "tag", "layer", "active", "position", "rotation",
                                         "scale", "components", "children", "instance"};
 
 }  // namespace
@@ -537,7 +537,7 @@ SceneObject* ContentLoader::Impl::BuildObject(const json& j, const std::string& 
           incomplete.insert(file);
   }
   for (auto& [k, v] : j.items())
-    if (!kObjectKeys.count(k)) Problem(file, Child(pointer, k), "an object key (\"" + Excerpt(k) + "\" is not one)");
+    if (!OBJECT_KEYS.count(k)) Problem(file, Child(pointer, k), "an object key (\"" + Excerpt(k) + "\" is not one)");
   return o;
 }
 

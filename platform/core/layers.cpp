@@ -28,8 +28,8 @@ int LayerTable::NameToLayer(std::string_view name) const {
 }
 
 const std::string& LayerTable::LayerToName(int layer) const {
-  static const std::string kNone;
-  if (layer < 0 || layer >= COUNT) return kNone;
+  static const std::string NONE;
+  if (layer < 0 || layer >= COUNT) return NONE;
   return _names[static_cast<size_t>(layer)];
 }
 

@@ -5,23 +5,23 @@
 namespace eng {
 
 namespace {
-constexpr float kDegToRad = 0.017453292519943295f;
-constexpr float kRadToDeg = 57.29577951308232f;
-constexpr float kEpsilon = 1e-5f;
+constexpr float DEG_TO_RAD = 0.017453292519943295f;
+constexpr float RAD_TO_DEG = 57.29577951308232f;
+constexpr float EPSILON = 1e-5f;
 }  // namespace
 
 float Magnitude(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 Vec3 Normalized(const Vec3& v) {
   float m = Magnitude(v);
-  return m > kEpsilon ? v / m : kZero;
+  return m > EPSILON ? v / m : ZERO;
 }
 
 float Angle(const Vec3& from, const Vec3& to) {
   float denom = std::sqrt(glm::dot(from, from) * glm::dot(to, to));
   if (denom < 1e-15f) return 0;
   float c = Clamp(glm::dot(from, to) / denom, -1.f, 1.f);
-  return std::acos(c) * kRadToDeg;
+  return std::acos(c) * RAD_TO_DEG;
 }
 
 float SignedAngle(const Vec3& from, const Vec3& to, const Vec3& axis) {
@@ -32,12 +32,12 @@ float SignedAngle(const Vec3& from, const Vec3& to, const Vec3& axis) {
 
 Quat AngleAxisDeg(float degrees, const Vec3& axis) {
   Vec3 n = Normalized(axis);
-  if (n == kZero) return kIdentity;
-  return glm::angleAxis(degrees * kDegToRad, n);
+  if (n == ZERO) return IDENTITY;
+  return glm::angleAxis(degrees * DEG_TO_RAD, n);
 }
 
 Quat EulerDeg(const Vec3& d) {
-  return AngleAxisDeg(d.y, kUp) * AngleAxisDeg(d.x, kRight) * AngleAxisDeg(d.z, kForward);
+  return AngleAxisDeg(d.y, UP) * AngleAxisDeg(d.x, RIGHT) * AngleAxisDeg(d.z, FORWARD);
 }
 
 namespace {
@@ -52,9 +52,9 @@ float Wrap360(float deg) {
 Vec3 ToEulerDeg(const Quat& qIn) {
   // Inverse of R = Ry * Rx * Rz: read the angles off the rotated basis.
   Quat q = glm::normalize(qIn);
-  Vec3 fwd = q * kForward;  // = Ry*Rx*z: (sin y cos x, -sin x, cos y cos x)
-  Vec3 up = q * kUp;
-  Vec3 right = q * kRight;
+  Vec3 fwd = q * FORWARD;  // = Ry*Rx*z: (sin y cos x, -sin x, cos y cos x)
+  Vec3 up = q * UP;
+  Vec3 right = q * RIGHT;
   float sx = Clamp(-fwd.y, -1.f, 1.f);
   float x = std::asin(sx);
   float y, z;
@@ -66,16 +66,16 @@ Vec3 ToEulerDeg(const Quat& qIn) {
     y = std::atan2(-right.z, right.x);
     z = 0;
   }
-  return {Wrap360(x * kRadToDeg), Wrap360(y * kRadToDeg), Wrap360(z * kRadToDeg)};
+  return {Wrap360(x * RAD_TO_DEG), Wrap360(y * RAD_TO_DEG), Wrap360(z * RAD_TO_DEG)};
 }
 
 Quat LookRotation(const Vec3& forward, const Vec3& up) {
   Vec3 f = Normalized(forward);
-  if (f == kZero) return kIdentity;
+  if (f == ZERO) return IDENTITY;
   Vec3 r = glm::cross(up, f);
-  if (Magnitude(r) < kEpsilon) {
+  if (Magnitude(r) < EPSILON) {
     // Up parallel to forward: pick any perpendicular right.
-    r = glm::cross(std::fabs(f.y) < 0.9f ? kUp : kRight, f);
+    r = glm::cross(std::fabs(f.y) < 0.9f ? UP : RIGHT, f);
   }
   r = Normalized(r);
   Vec3 u = glm::cross(f, r);
@@ -91,12 +91,12 @@ Quat Slerp(const Quat& a, const Quat& b, float t) {
 
 Quat FromToRotation(const Vec3& from, const Vec3& to) {
   Vec3 f = Normalized(from), t = Normalized(to);
-  if (f == kZero || t == kZero) return kIdentity;
+  if (f == ZERO || t == ZERO) return IDENTITY;
   float d = glm::dot(f, t);
-  if (d > 0.999999f) return kIdentity;
+  if (d > 0.999999f) return IDENTITY;
   if (d < -0.999999f) {
-    Vec3 axis = glm::cross(kRight, f);
-    if (Magnitude(axis) < kEpsilon) axis = glm::cross(kUp, f);
+    Vec3 axis = glm::cross(RIGHT, f);
+    if (Magnitude(axis) < EPSILON) axis = glm::cross(UP, f);
     return glm::angleAxis(3.14159265f, Normalized(axis));
   }
   return glm::angleAxis(std::acos(d), Normalized(glm::cross(f, t)));

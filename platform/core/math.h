@@ -19,12 +19,12 @@ using Vec4 = glm::vec4;
 using Quat = glm::quat;
 
 // ---- Axes -------------------------------------------------------------------
-inline constexpr Vec3 kRight{1, 0, 0};
-inline constexpr Vec3 kUp{0, 1, 0};
-inline constexpr Vec3 kForward{0, 0, 1};
-inline constexpr Vec3 kZero{0, 0, 0};
-inline constexpr Vec3 kOne{1, 1, 1};
-inline const Quat kIdentity{1, 0, 0, 0};
+inline constexpr Vec3 RIGHT{1, 0, 0};
+inline constexpr Vec3 UP{0, 1, 0};
+inline constexpr Vec3 FORWARD{0, 0, 1};
+inline constexpr Vec3 ZERO{0, 0, 0};
+inline constexpr Vec3 ONE{1, 1, 1};
+inline const Quat IDENTITY{1, 0, 0, 0};
 
 // ---- Scalars ------------------------------------------------------------------
 inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
@@ -54,7 +54,7 @@ Vec3 ToEulerDeg(const Quat& q);
 Quat AngleAxisDeg(float degrees, const Vec3& axis);
 // Rotation whose forward is `forward` and whose up leans toward `up`.
 // A zero forward gives the identity.
-Quat LookRotation(const Vec3& forward, const Vec3& up = kUp);
+Quat LookRotation(const Vec3& forward, const Vec3& up = UP);
 // Spherical interpolation along the shorter arc, t clamped to 0..1.
 Quat Slerp(const Quat& a, const Quat& b, float t);
 // Rotation that turns direction `from` onto direction `to`.

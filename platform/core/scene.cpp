@@ -153,7 +153,7 @@ void SceneObject::UpdateWorldPosition() const {
   const SceneObject& p = *_parent;
   const Quat r = p.rotation();
   const Vec3 s = p.lossyScale();
-  if (Unturned(r) && s == kOne) _worldPosition = p.position() + _localPosition;
+  if (Unturned(r) && s == ONE) _worldPosition = p.position() + _localPosition;
   else _worldPosition = p.position() + r * (s * _localPosition);
   _stale &= static_cast<uint8_t>(~STALE_POSITION);
 }
@@ -166,7 +166,7 @@ void SceneObject::UpdateWorldRotation() const {
 
 void SceneObject::UpdateWorldScale() const {
   const Vec3 s = _parent->lossyScale();
-  _worldScale = s == kOne ? _localScale : s * _localScale;
+  _worldScale = s == ONE ? _localScale : s * _localScale;
   _stale &= static_cast<uint8_t>(~STALE_SCALE);
 }
 
@@ -188,7 +188,7 @@ void SceneObject::SetRotation(const Quat& q) {
 Vec3 SceneObject::TransformPoint(const Vec3& local) const {
   const Quat r = rotation();
   const Vec3 s = lossyScale();
-  if (Unturned(r) && s == kOne) return position() + local;
+  if (Unturned(r) && s == ONE) return position() + local;
   return position() + r * (s * local);
 }
 
@@ -197,13 +197,13 @@ Vec3 SceneObject::InverseTransformPoint(const Vec3& world) const {
   const Quat r = rotation();
   const Vec3 d = world - position();
   const Vec3 v = Unturned(r) ? d : glm::inverse(r) * d;
-  if (s == kOne) return v;
+  if (s == ONE) return v;
   return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};
 }
 
 void SceneObject::SetForward(const Vec3& dir) {
   if (Magnitude(dir) < 1e-6f) return;
-  SetRotation(LookRotation(dir, kUp));
+  SetRotation(LookRotation(dir, UP));
 }
 
 void SceneObject::Rotate(const Vec3& axis, float degrees, Space space) {
@@ -235,7 +235,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
   if (worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);
-    Vec3 ps = newParent ? newParent->lossyScale() : kOne;
+    Vec3 ps = newParent ? newParent->lossyScale() : ONE;
     SetLocalScale({ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z});
   }
   MarkMoved();

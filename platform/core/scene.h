@@ -272,14 +272,14 @@ class SceneObject {
     return _worldScale;
   }
 
-  Vec3 forward() const { return rotation() * kForward; }
-  Vec3 right() const { return rotation() * kRight; }
-  Vec3 up() const { return rotation() * kUp; }
+  Vec3 forward() const { return rotation() * FORWARD; }
+  Vec3 right() const { return rotation() * RIGHT; }
+  Vec3 up() const { return rotation() * UP; }
   // Turns the object so that its forward is `dir` (normalised; zero is ignored).
   void SetForward(const Vec3& dir);
   // Turns about `axis` by `degrees`; Space::Self takes the axis in local terms.
   void Rotate(const Vec3& axis, float degrees, Space space = Space::Self);
-  void LookAt(const Vec3& worldPoint, const Vec3& up = kUp);
+  void LookAt(const Vec3& worldPoint, const Vec3& up = UP);
   Vec3 TransformPoint(const Vec3& local) const;
   Vec3 InverseTransformPoint(const Vec3& world) const;
 

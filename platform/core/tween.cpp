@@ -27,7 +27,7 @@ struct TweenStore::Tween {
   ObjectRef target;
   float duration;
   float elapsed = 0;
-  Ease ease = kDefaultEase;
+  Ease ease = DEFAULT_EASE;
   bool unscaled = false;
   bool done = false;
   std::function<void(float)> apply;
@@ -153,7 +153,7 @@ TweenHandle Tweens::ShakePosition(SceneObject* o, float duration, const Vec3& st
                                                                         : 2;
   std::vector<Vec3> points;
   points.reserve(static_cast<size_t>(segments) + 1);
-  points.push_back(kZero);
+  points.push_back(ZERO);
   for (int i = 1; i < segments; ++i) {
     float fade = fadeOut ? 1.f - static_cast<float>(i) / static_cast<float>(segments) : 1.f;
     float sign = (i % 2) ? 1.f : -1.f;
@@ -161,7 +161,7 @@ TweenHandle Tweens::ShakePosition(SceneObject* o, float duration, const Vec3& st
                            Random::Range(-randomness, randomness));
     points.push_back(jitter * (strength * sign * fade));
   }
-  points.push_back(kZero);
+  points.push_back(ZERO);
   return To(ref, duration, [ref, origin, points = std::move(points)](float k) {
     float f = k * static_cast<float>(points.size() - 1);
     size_t i = std::min(static_cast<size_t>(f), points.size() - 2);

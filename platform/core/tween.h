@@ -19,7 +19,7 @@
 namespace eng {
 
 enum class Ease { Linear, OutQuad, InQuad, InOutQuad, OutSine };
-inline constexpr Ease kDefaultEase = Ease::OutQuad;
+inline constexpr Ease DEFAULT_EASE = Ease::OutQuad;
 float Evaluate(Ease e, float t);
 
 class TweenHandle {

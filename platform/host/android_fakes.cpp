@@ -48,11 +48,11 @@ class FakeClass final : public JavaClass {
 
 // The Java parameter types of a call, as in "long[],int".
 std::string Signature(const JavaArgs& args) {
-  static const char* const kKinds[] = {"long", "int", "String", "long[]", "int[]", "Object"};
+  static const char* const KINDS[] = {"long", "int", "String", "long[]", "int[]", "Object"};
   std::string out;
   for (size_t i = 0; i < args.size(); ++i) {
     if (i) out += ",";
-    out += kKinds[args[i].index()];
+    out += KINDS[args[i].index()];
   }
   return out;
 }

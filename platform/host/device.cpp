@@ -42,7 +42,7 @@ std::string UserDataFolder(const std::string& productName) {
   return ec ? std::string(".") : cwd;
 }
 
-constexpr RuntimePlatform kBuildPlatform =
+constexpr RuntimePlatform BUILD_PLATFORM =
 #if defined(__ANDROID__)
     RuntimePlatform::Android;
 #elif defined(__EMSCRIPTEN__)
@@ -67,7 +67,7 @@ SystemValues& System() {
 struct ApplicationValues {
   std::string productName = "Game";
   std::string dataPath;  // empty: derived from the product name
-  RuntimePlatform platform = kBuildPlatform;
+  RuntimePlatform platform = BUILD_PLATFORM;
 };
 ApplicationValues& App() {
   static ApplicationValues v;

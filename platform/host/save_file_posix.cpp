@@ -127,7 +127,7 @@ ReadResult Read(const std::string& path, std::string& text, std::string& problem
 }
 
 void RemoveStaleTemporaries(const std::string& path) {
-  constexpr auto kOldEnough = std::chrono::minutes(10);
+  constexpr auto OLD_ENOUGH = std::chrono::minutes(10);
   const fs::path file = Target(path);
   const std::string prefix = file.filename().string() + ".tmp-";
   std::error_code ec;
@@ -138,7 +138,7 @@ void RemoveStaleTemporaries(const std::string& path) {
     std::error_code statError;
     if (!it->is_regular_file(statError)) continue;
     auto written = it->last_write_time(statError);
-    if (statError || fs::file_time_type::clock::now() - written < kOldEnough) continue;
+    if (statError || fs::file_time_type::clock::now() - written < OLD_ENOUGH) continue;
     fs::remove(it->path(), statError);
   }
 }

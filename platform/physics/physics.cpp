@@ -155,13 +155,13 @@ void Physics::Impl::Integrate(float dt) {
   for (Rigidbody* b : bodies) {
     Vec3 force = b->_pendingForce, acceleration = b->_pendingAcceleration;
     Vec3 impulse = b->_pendingImpulse, change = b->_pendingVelocityChange;
-    b->_pendingForce = b->_pendingAcceleration = b->_pendingImpulse = b->_pendingVelocityChange = kZero;
+    b->_pendingForce = b->_pendingAcceleration = b->_pendingImpulse = b->_pendingVelocityChange = ZERO;
     if (b->isKinematic) continue;
     float mass = std::max(b->mass, MIN_MASS);
     b->velocity += force * (dt / mass) + acceleration * dt + impulse / mass + change;
     if (b->useGravity) b->velocity += gravity * dt;
     // A body at rest is not written: re-deriving a child's local position drifts.
-    if (b->velocity != kZero) b->object().SetPosition(b->object().position() + b->velocity * dt);
+    if (b->velocity != ZERO) b->object().SetPosition(b->object().position() + b->velocity * dt);
   }
 }
 
@@ -283,7 +283,7 @@ void Physics::Impl::Deliver() {
 
 bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, int layerMask) {
   Vec3 dir = Normalized(direction);
-  if (dir == kZero || !(maxDistance >= 0)) return false;
+  if (dir == ZERO || !(maxDistance >= 0)) return false;
   return Get()._impl->Raycast(origin, dir, maxDistance, layerMask, hit);
 }
 

@@ -146,7 +146,7 @@ class Physics : public EngineModule {
   static Vec3 gravity;  // (0, -9.81, 0)
 
   // Closest hit along `direction` within maxDistance; layerMask is a bit mask
-  // of layers (Layers::GetMask), kAll for every layer. Triggers are hit too.
+  // of layers (Layers::GetMask), ALL for every layer. Triggers are hit too.
   static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
                       int layerMask = Layers::ALL);
 

@@ -29,9 +29,9 @@ WorldShape BoxShape(const BoxCollider& c) {
   WorldShape w;
   w.kind = ShapeKind::Box;
   w.center = o.position() + r * (s * c.center);
-  w.axis[0] = r * kRight;
-  w.axis[1] = r * kUp;
-  w.axis[2] = r * kForward;
+  w.axis[0] = r * RIGHT;
+  w.axis[1] = r * UP;
+  w.axis[2] = r * FORWARD;
   w.half = glm::abs(c.size * s) * 0.5f;
   return w;
 }
@@ -52,7 +52,7 @@ WorldShape CapsuleShape(const CapsuleCollider& c) {
   Quat r = o.rotation();
   Vec3 s = o.lossyScale();
   int a = c.direction >= 0 && c.direction <= 2 ? c.direction : 1;
-  const Vec3 localAxis[3] = {kRight, kUp, kForward};
+  const Vec3 localAxis[3] = {RIGHT, UP, FORWARD};
   WorldShape w;
   w.kind = ShapeKind::Capsule;
   w.center = o.position() + r * (s * c.center);

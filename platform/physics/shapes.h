@@ -14,7 +14,7 @@ enum class ShapeKind : uint8_t { Box, Capsule };
 struct WorldShape {
   ShapeKind kind = ShapeKind::Box;
   Vec3 center{0, 0, 0};
-  Vec3 axis[3] = {kRight, kUp, kForward};  // box axes, unit length
+  Vec3 axis[3] = {RIGHT, UP, FORWARD};  // box axes, unit length
   Vec3 half{0, 0, 0};                      // box half extents
   Vec3 p0{0, 0, 0}, p1{0, 0, 0};           // capsule segment
   float radius = 0;

@@ -12,10 +12,10 @@
 namespace eng {
 
 namespace {
-constexpr float kDegToRad = 0.017453292519943295f;
+constexpr float DEG_TO_RAD = 0.017453292519943295f;
 // A point exactly in the camera's plane has no screen position; nudging it
 // keeps the result finite.
-constexpr float kMinDepth = 1e-6f;
+constexpr float MIN_DEPTH = 1e-6f;
 
 float Aspect() {
   int h = Screen::height();
@@ -31,8 +31,8 @@ void Camera::OnDisable() { RenderWorld::Of(object().scene()).Remove(this); }
 Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
   const SceneObject& o = object();
   Vec3 local = glm::inverse(o.rotation()) * (world - o.position());
-  float depth = std::fabs(local.z) < kMinDepth ? std::copysign(kMinDepth, local.z) : local.z;
-  float halfHeight = std::tan(fieldOfView * 0.5f * kDegToRad) * depth;
+  float depth = std::fabs(local.z) < MIN_DEPTH ? std::copysign(MIN_DEPTH, local.z) : local.z;
+  float halfHeight = std::tan(fieldOfView * 0.5f * DEG_TO_RAD) * depth;
   float ndcX = local.x / (halfHeight * Aspect());
   float ndcY = local.y / halfHeight;
   return {(ndcX + 1) * 0.5f * static_cast<float>(Screen::width()),
@@ -44,7 +44,7 @@ Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
   float h = static_cast<float>(std::max(1, Screen::height()));
   float ndcX = screen.x / w * 2 - 1;
   float ndcY = screen.y / h * 2 - 1;
-  float halfHeight = std::tan(fieldOfView * 0.5f * kDegToRad) * screen.z;
+  float halfHeight = std::tan(fieldOfView * 0.5f * DEG_TO_RAD) * screen.z;
   Vec3 local{ndcX * halfHeight * Aspect(), ndcY * halfHeight, screen.z};
   const SceneObject& o = object();
   return o.position() + o.rotation() * local;
@@ -58,7 +58,7 @@ glm::mat4 Camera::ViewMatrix() const {
 
 glm::mat4 Camera::ProjectionMatrix(float aspect) const {
   // Left-handed: camera space looks along +z, as the engine's objects do.
-  return glm::perspectiveLH_NO(fieldOfView * kDegToRad, aspect, nearClip, farClip);
+  return glm::perspectiveLH_NO(fieldOfView * DEG_TO_RAD, aspect, nearClip, farClip);
 }
 
 void Camera::Describe(FieldVisitor& v) {

@@ -5,7 +5,7 @@
 namespace eng {
 
 namespace {
-constexpr float kTau = 6.28318530718f;
+constexpr float TAU = 6.28318530718f;
 
 glm::mat3 NormalMatrix(const glm::mat4& m) { return glm::transpose(glm::inverse(glm::mat3(m))); }
 
@@ -78,9 +78,9 @@ void MeshBuilder::Sphere(const glm::mat4& m, float shade, int segments, int ring
   glm::mat3 nm = NormalMatrix(m);
   uint32_t first = static_cast<uint32_t>(_vertices.size());
   for (int r = 0; r <= rings; ++r) {
-    float phi = kTau * 0.5f * static_cast<float>(r) / static_cast<float>(rings);
+    float phi = TAU * 0.5f * static_cast<float>(r) / static_cast<float>(rings);
     for (int s = 0; s <= segments; ++s) {
-      float theta = kTau * static_cast<float>(s) / static_cast<float>(segments);
+      float theta = TAU * static_cast<float>(s) / static_cast<float>(segments);
       glm::vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
       Vertex(m, nm, n * 0.5f, n, shade);
     }
@@ -94,7 +94,7 @@ void MeshBuilder::Frustum(const glm::mat4& m, float shade, float rBottom, float 
   glm::mat3 nm = NormalMatrix(m);
   uint32_t first = static_cast<uint32_t>(_vertices.size());
   for (int s = 0; s <= segments; ++s) {
-    float theta = kTau * static_cast<float>(s) / static_cast<float>(segments);
+    float theta = TAU * static_cast<float>(s) / static_cast<float>(segments);
     float c = std::cos(theta), sn = std::sin(theta);
     glm::vec3 n = glm::normalize(glm::vec3{c, rBottom - rTop, sn});
     Vertex(m, nm, {c * rBottom, -0.5f, sn * rBottom}, n, shade);
@@ -111,7 +111,7 @@ void MeshBuilder::Frustum(const glm::mat4& m, float shade, float rBottom, float 
     uint32_t centre = Vertex(m, nm, {0, y, 0}, n, shade);
     uint32_t ring = static_cast<uint32_t>(_vertices.size());
     for (int s = 0; s <= segments; ++s) {
-      float theta = kTau * static_cast<float>(s) / static_cast<float>(segments);
+      float theta = TAU * static_cast<float>(s) / static_cast<float>(segments);
       Vertex(m, nm, {std::cos(theta) * r, y, std::sin(theta) * r}, n, shade);
     }
     for (int s = 0; s < segments; ++s)
@@ -123,10 +123,10 @@ void MeshBuilder::Torus(const glm::mat4& m, float shade, float major, float mino
   glm::mat3 nm = NormalMatrix(m);
   uint32_t first = static_cast<uint32_t>(_vertices.size());
   for (int s = 0; s <= segments; ++s) {
-    float theta = kTau * static_cast<float>(s) / static_cast<float>(segments);
+    float theta = TAU * static_cast<float>(s) / static_cast<float>(segments);
     glm::vec3 dir{std::cos(theta), std::sin(theta), 0};
     for (int k = 0; k <= sides; ++k) {
-      float phi = kTau * static_cast<float>(k) / static_cast<float>(sides);
+      float phi = TAU * static_cast<float>(k) / static_cast<float>(sides);
       glm::vec3 n = dir * std::cos(phi) + glm::vec3{0, 0, std::sin(phi)};
       Vertex(m, nm, dir * major + n * minor, n, shade);
     }

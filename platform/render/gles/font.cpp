@@ -10,7 +10,7 @@ namespace eng::gles {
 namespace {
 // Sampling the atlas at other sizes than it was baked at stays smooth when
 // every glyph is baked at twice the resolution across and down.
-constexpr unsigned kOversample = 2;
+constexpr unsigned OVERSAMPLE = 2;
 }  // namespace
 
 const char* DefaultFontPath() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"; }
@@ -28,13 +28,13 @@ bool Font::Load(const std::string& path, std::string& error) {
     return false;
   }
 
-  std::vector<uint8_t> atlas(static_cast<size_t>(kAtlasWidth * kAtlasHeight));
-  std::vector<stbtt_packedchar> packed(kCharCount);
+  std::vector<uint8_t> atlas(static_cast<size_t>(ATLAS_WIDTH * ATLAS_HEIGHT));
+  std::vector<stbtt_packedchar> packed(CHAR_COUNT);
   stbtt_pack_context pack;
-  bool ok = stbtt_PackBegin(&pack, atlas.data(), kAtlasWidth, kAtlasHeight, 0, 1, nullptr) != 0;
+  bool ok = stbtt_PackBegin(&pack, atlas.data(), ATLAS_WIDTH, ATLAS_HEIGHT, 0, 1, nullptr) != 0;
   if (ok) {
-    stbtt_PackSetOversampling(&pack, kOversample, kOversample);
-    ok = stbtt_PackFontRange(&pack, ttf.data(), 0, kBakedPixelHeight, kFirstChar, kCharCount, packed.data()) != 0;
+    stbtt_PackSetOversampling(&pack, OVERSAMPLE, OVERSAMPLE);
+    ok = stbtt_PackFontRange(&pack, ttf.data(), 0, BAKED_PIXEL_HEIGHT, FIRST_CHAR, CHAR_COUNT, packed.data()) != 0;
     stbtt_PackEnd(&pack);
   }
   if (!ok) {
@@ -42,37 +42,37 @@ bool Font::Load(const std::string& path, std::string& error) {
     return false;
   }
 
-  _glyphs.resize(kCharCount);
-  for (int i = 0; i < kCharCount; ++i) {
+  _glyphs.resize(CHAR_COUNT);
+  for (int i = 0; i < CHAR_COUNT; ++i) {
     float x = 0, y = 0;
     stbtt_aligned_quad q;
-    stbtt_GetPackedQuad(packed.data(), kAtlasWidth, kAtlasHeight, i, &x, &y, &q, 0);
+    stbtt_GetPackedQuad(packed.data(), ATLAS_WIDTH, ATLAS_HEIGHT, i, &x, &y, &q, 0);
     _glyphs[static_cast<size_t>(i)] = {q.x0, q.y0, q.x1, q.y1, q.s0, q.t0, q.s1, q.t1, x};
   }
-  float scale = stbtt_ScaleForPixelHeight(&info, kBakedPixelHeight);
+  float scale = stbtt_ScaleForPixelHeight(&info, BAKED_PIXEL_HEIGHT);
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
   _ascent = static_cast<float>(ascent) * scale;
   _descent = static_cast<float>(descent) * scale;
   _lineGap = static_cast<float>(gap) * scale;
-  _kerning.assign(static_cast<size_t>(kCharCount * kCharCount), 0.f);
-  for (int a = 0; a < kCharCount; ++a)
-    for (int b = 0; b < kCharCount; ++b)
-      _kerning[static_cast<size_t>(a * kCharCount + b)] =
-          static_cast<float>(stbtt_GetCodepointKernAdvance(&info, a + kFirstChar, b + kFirstChar)) * scale;
+  _kerning.assign(static_cast<size_t>(CHAR_COUNT * CHAR_COUNT), 0.f);
+  for (int a = 0; a < CHAR_COUNT; ++a)
+    for (int b = 0; b < CHAR_COUNT; ++b)
+      _kerning[static_cast<size_t>(a * CHAR_COUNT + b)] =
+          static_cast<float>(stbtt_GetCodepointKernAdvance(&info, a + FIRST_CHAR, b + FIRST_CHAR)) * scale;
   _atlas = std::move(atlas);
   return true;
 }
 
 const Font::Glyph* Font::Find(uint32_t codepoint) const {
-  if (codepoint < kFirstChar || codepoint >= static_cast<uint32_t>(kFirstChar + kCharCount) || _glyphs.empty())
+  if (codepoint < FIRST_CHAR || codepoint >= static_cast<uint32_t>(FIRST_CHAR + CHAR_COUNT) || _glyphs.empty())
     return nullptr;
-  return &_glyphs[codepoint - kFirstChar];
+  return &_glyphs[codepoint - FIRST_CHAR];
 }
 
 float Font::Kerning(uint32_t left, uint32_t right) const {
   if (!Find(left) || !Find(right)) return 0;
-  return _kerning[(left - kFirstChar) * kCharCount + (right - kFirstChar)];
+  return _kerning[(left - FIRST_CHAR) * CHAR_COUNT + (right - FIRST_CHAR)];
 }
 
 }  // namespace eng::gles

@@ -11,12 +11,12 @@ namespace eng::gles {
 
 class Font {
  public:
-  static constexpr int kFirstChar = 32;
-  static constexpr int kCharCount = 95;
+  static constexpr int FIRST_CHAR = 32;
+  static constexpr int CHAR_COUNT = 95;
   // Glyphs are baked this tall; text is drawn from them at any size.
-  static constexpr float kBakedPixelHeight = 48.f;
-  static constexpr int kAtlasWidth = 1024;
-  static constexpr int kAtlasHeight = 1024;
+  static constexpr float BAKED_PIXEL_HEIGHT = 48.f;
+  static constexpr int ATLAS_WIDTH = 1024;
+  static constexpr int ATLAS_HEIGHT = 1024;
 
   // In baked pixels, y down from the pen on the baseline; atlas
   // coordinates 0..1.
@@ -40,9 +40,9 @@ class Font {
   const std::vector<uint8_t>& atlas() const { return _atlas; }
 
  private:
-  std::vector<uint8_t> _atlas;  // one byte of coverage a pixel, kAtlasWidth wide
+  std::vector<uint8_t> _atlas;  // one byte of coverage a pixel, ATLAS_WIDTH wide
   std::vector<Glyph> _glyphs;
-  std::vector<float> _kerning;  // kCharCount x kCharCount
+  std::vector<float> _kerning;  // CHAR_COUNT x CHAR_COUNT
   float _ascent = 0, _descent = 0, _lineGap = 0;
 };
 

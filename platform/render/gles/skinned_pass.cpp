@@ -11,12 +11,12 @@ namespace eng::gles {
 namespace {
 
 // Attribute places of the skinned program beside the world pass's 0..6.
-constexpr GLuint kRowAttribute = 3;
-constexpr GLuint kJointsAttribute = 7;
-constexpr GLuint kWeightsAttribute = 8;
-constexpr GLuint kPaletteAttribute = 9;
-constexpr GLenum kPaletteUnit = GL_TEXTURE0 + 3;
-constexpr GLint kPaletteUnitIndex = 3;
+constexpr GLuint ROW_ATTRIBUTE = 3;
+constexpr GLuint JOINTS_ATTRIBUTE = 7;
+constexpr GLuint WEIGHTS_ATTRIBUTE = 8;
+constexpr GLuint PALETTE_ATTRIBUTE = 9;
+constexpr GLenum PALETTE_UNIT = GL_TEXTURE0 + 3;
+constexpr GLint PALETTE_UNIT_INDEX = 3;
 
 // The same source with SKINNED defined right after its #version line.
 std::string Skinned(const char* source) {
@@ -59,20 +59,20 @@ bool SkinnedPass::Init(const char* vertexSource, const char* fragmentSource, std
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(SkinVertex, normal)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(SkinVertex, shade)));
-  glEnableVertexAttribArray(kJointsAttribute);
-  glVertexAttribPointer(kJointsAttribute, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, at(offsetof(SkinVertex, joints)));
-  glEnableVertexAttribArray(kWeightsAttribute);
-  glVertexAttribPointer(kWeightsAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(SkinVertex, weights)));
+  glEnableVertexAttribArray(JOINTS_ATTRIBUTE);
+  glVertexAttribPointer(JOINTS_ATTRIBUTE, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, at(offsetof(SkinVertex, joints)));
+  glEnableVertexAttribArray(WEIGHTS_ATTRIBUTE);
+  glVertexAttribPointer(WEIGHTS_ATTRIBUTE, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(SkinVertex, weights)));
   glGenBuffers(1, &_indexBuffer);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
   glGenBuffers(1, &_instanceBuffer);
   glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
   for (GLuint i = 0; i < 4; ++i) {
-    glEnableVertexAttribArray(kRowAttribute + i);
-    glVertexAttribDivisor(kRowAttribute + i, 1);
+    glEnableVertexAttribArray(ROW_ATTRIBUTE + i);
+    glVertexAttribDivisor(ROW_ATTRIBUTE + i, 1);
   }
-  glEnableVertexAttribArray(kPaletteAttribute);
-  glVertexAttribDivisor(kPaletteAttribute, 1);
+  glEnableVertexAttribArray(PALETTE_ATTRIBUTE);
+  glVertexAttribDivisor(PALETTE_ATTRIBUTE, 1);
   BindInstances(0);
   glBindVertexArray(0);
 
@@ -102,7 +102,7 @@ void SkinnedPass::Upload(const SkinnedMeshLibrary& meshes) {
 void SkinnedPass::UploadPalette(const AnimationWorld& animation) {
   const int rows = static_cast<int>((animation.paletteJoints() + PALETTE_ROW_JOINTS - 1) / PALETTE_ROW_JOINTS);
   const GLsizei width = static_cast<GLsizei>(PALETTE_ROW_JOINTS * 3);
-  glActiveTexture(kPaletteUnit);
+  glActiveTexture(PALETTE_UNIT);
   glBindTexture(GL_TEXTURE_2D, _palette);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   if (rows > _paletteRows) {
@@ -116,9 +116,9 @@ void SkinnedPass::BindInstances(size_t firstInstance) {
   auto stride = static_cast<GLsizei>(sizeof(SkinnedInstance));
   size_t base = firstInstance * sizeof(SkinnedInstance);
   for (GLuint i = 0; i < 4; ++i)
-    glVertexAttribPointer(kRowAttribute + i, 4, GL_FLOAT, GL_FALSE, stride,
+    glVertexAttribPointer(ROW_ATTRIBUTE + i, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(base + i * 4 * sizeof(float)));
-  glVertexAttribPointer(kPaletteAttribute, 1, GL_FLOAT, GL_FALSE, stride,
+  glVertexAttribPointer(PALETTE_ATTRIBUTE, 1, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(base + offsetof(SkinnedInstance, palette)));
 }
 
@@ -145,7 +145,7 @@ bool SkinnedPass::Prepare(const SkinnedBatches& batches) {
     offset += b.instances.size();
   }
   glUseProgram(_program);
-  glUniform1i(_paletteSampler, kPaletteUnitIndex);
+  glUniform1i(_paletteSampler, PALETTE_UNIT_INDEX);
   return true;
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 // Rounded pictures round their corners by at most this many canvas units;
 // small ones (a coin) become circles.
-constexpr float kMaxCornerRadius = 36.f;
+constexpr float MAX_CORNER_RADIUS = 36.f;
 
 Color Times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
@@ -101,7 +101,7 @@ bool UiBatches::PlaceInWorld(const Canvas& canvas, const Camera& camera, Placeme
   const UIRect* rect = o.GetBehaviour<UIRect>();
   Vec2 units = rect ? rect->sizeDelta : canvas.referenceResolution;
   Vec3 scale = o.lossyScale();
-  float ppu = PixelsPerUnitAt(camera, depth) * kWorldUnitsPerCanvasUnit;
+  float ppu = PixelsPerUnitAt(camera, depth) * WORLD_UNITS_PER_CANVAS_UNIT;
   Vec2 size{units.x * scale.x * ppu, units.y * scale.y * ppu};
   Vec2 screen{static_cast<float>(std::max(1, Screen::width())), static_cast<float>(std::max(1, Screen::height()))};
   place.scale = size / screen;
@@ -133,8 +133,8 @@ void UiBatches::AddTree(const SceneObject& o, const Placement& place, float unit
 void UiBatches::AddImage(const Image& image, const Placement& place, float unitScale) {
   const UIRect* rect = image.object().GetBehaviour<UIRect>();
   if (!rect || image.fillAmount <= 0) return;
-  static const Sprite kPlain;
-  const Sprite& sprite = image.sprite ? *image.sprite : kPlain;
+  static const Sprite PLAIN;
+  const Sprite& sprite = image.sprite ? *image.sprite : PLAIN;
   Color c = Times(sprite.color, image.color);
   if (c.a <= 0.004f) return;
   Vec2 min, max;
@@ -149,7 +149,7 @@ void UiBatches::AddImage(const Image& image, const Placement& place, float unitS
     AddIcon(shape.substr(5), center, 2 * std::min(half.x, half.y), c, clipX);
   } else if (shape == "round") {
     UiQuad& q = Push(UiShape::Round, center, half, c, clipX);
-    q.params[0] = std::min(std::min(half.x, half.y), kMaxCornerRadius * unitScale);
+    q.params[0] = std::min(std::min(half.x, half.y), MAX_CORNER_RADIUS * unitScale);
   } else {
     Push(UiShape::Rect, center, half, c, clipX);
   }

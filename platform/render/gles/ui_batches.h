@@ -51,8 +51,8 @@ class UiBatches {
   // World size of a canvas unit on a world canvas (a 200-unit bar is 3
   // units wide), and of a font-size unit of
   // world text (a 64 "+1" is 0.64 units tall), before the object's scale.
-  static constexpr float kWorldUnitsPerCanvasUnit = 0.015f;
-  static constexpr float kWorldUnitsPerFontUnit = 0.01f;
+  static constexpr float WORLD_UNITS_PER_CANVAS_UNIT = 0.015f;
+  static constexpr float WORLD_UNITS_PER_FONT_UNIT = 0.01f;
 
  private:
   // Places a canvas's layout (which covers the screen) somewhere else: a

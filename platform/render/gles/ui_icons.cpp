@@ -3,7 +3,7 @@
 namespace eng::gles {
 
 namespace {
-constexpr float kPi = 3.14159265f;
+constexpr float PI = 3.14159265f;
 }  // namespace
 
 // Pictures drawn from a few shapes, sized by the smaller side `s` of the
@@ -47,7 +47,7 @@ void UiBatches::AddIcon(std::string_view name, Vec2 c, float s, const Color& col
     UiQuad& dot = Push(UiShape::Round, c, {0.3f * s, 0.3f * s}, color, clipX);
     dot.params[0] = 0.3f * s;
   }
-  if (off) Push(UiShape::Rect, c, {0.45f * s, 0.035f * s}, color, clipX).angle = -kPi / 4;
+  if (off) Push(UiShape::Rect, c, {0.45f * s, 0.035f * s}, color, clipX).angle = -PI / 4;
 }
 
 }  // namespace eng::gles

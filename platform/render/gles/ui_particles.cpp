@@ -9,9 +9,9 @@
 namespace eng::gles {
 
 namespace {
-constexpr int kMaxFlatParticles = 200;
+constexpr int MAX_FLAT_PARTICLES = 200;
 // Flat bursts read their distances as hundreds of canvas units.
-constexpr float kCanvasUnitsPerBurstUnit = 100.f;
+constexpr float CANVAS_UNITS_PER_BURST_UNIT = 100.f;
 
 UiShape FlatShape(ParticleShape shape) {
   switch (shape) {
@@ -30,9 +30,9 @@ void UiBatches::AddFlatParticles(const ParticleSystem& p, const Placement& place
   Vec2 min, max;
   EnclosingRect(p.object(), min, max);
   Vec2 origin = place.Apply((min + max) * 0.5f);
-  float scale = unitScale * kCanvasUnitsPerBurstUnit;
+  float scale = unitScale * CANVAS_UNITS_PER_BURST_UNIT;
   UiShape shape = FlatShape(p.look.shape);
-  int count = std::clamp(p.burstCount, 0, kMaxFlatParticles);
+  int count = std::clamp(p.burstCount, 0, MAX_FLAT_PARTICLES);
   BurstParticle b;
   for (int i = 0; i < count; ++i) {
     if (!BurstParticleAt(p, i, true, b)) continue;

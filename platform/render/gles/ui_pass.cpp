@@ -9,7 +9,7 @@ namespace eng::gles {
 
 namespace {
 
-const char* kVertexShader = R"(#version 300 es
+const char* VERTEX_SHADER = R"(#version 300 es
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iRect;
 layout(location = 2) in vec4 iColor;
@@ -38,7 +38,7 @@ void main() {
 
 // Shapes are distances in pixels (negative inside), turned into coverage
 // over about one pixel so edges stay smooth.
-const char* kFragmentShader = R"(#version 300 es
+const char* FRAGMENT_SHADER = R"(#version 300 es
 precision highp float;
 in vec2 vLocal;
 in vec2 vUv;
@@ -102,7 +102,7 @@ UiPass::~UiPass() {
 }
 
 bool UiPass::Init(const Font& font, std::string& error) {
-  _program = BuildProgram(kVertexShader, kFragmentShader, error);
+  _program = BuildProgram(VERTEX_SHADER, FRAGMENT_SHADER, error);
   if (!_program) return false;
   _screen = glGetUniformLocation(_program, "uScreen");
   _font = glGetUniformLocation(_program, "uFont");
@@ -131,7 +131,7 @@ bool UiPass::Init(const Font& font, std::string& error) {
     glGenTextures(1, &_fontTexture);
     glBindTexture(GL_TEXTURE_2D, _fontTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasWidth, Font::kAtlasHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::ATLAS_WIDTH, Font::ATLAS_HEIGHT, 0, GL_RED, GL_UNSIGNED_BYTE,
                  font.atlas().data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);

@@ -7,9 +7,9 @@ namespace eng::gles {
 namespace {
 
 // Letters get a soft shadow so white text reads on a pale sky.
-constexpr float kShadowOffset = 0.05f;  // of the font size
-constexpr float kShadowAlpha = 0.35f;
-constexpr int kMaxLines = 8;
+constexpr float SHADOW_OFFSET = 0.05f;  // of the font size
+constexpr float SHADOW_ALPHA = 0.35f;
+constexpr int MAX_LINES = 8;
 
 // The next character of UTF-8 text; anything malformed reads as '?'.
 uint32_t NextChar(std::string_view s, size_t& i) {
@@ -28,7 +28,7 @@ void UiBatches::AddText(const Text& text, Vec2 min, Vec2 max, float pixelSize, b
   const Color& c = text.color;
   if (c.a <= 0.004f) return;
   const Font& f = *_font;
-  const float s = pixelSize / Font::kBakedPixelHeight;
+  const float s = pixelSize / Font::BAKED_PIXEL_HEIGHT;
   const std::string_view str = text.text;
   auto advance = [&](uint32_t ch, uint32_t next) {
     const Font::Glyph* g = f.Find(ch);
@@ -40,12 +40,12 @@ void UiBatches::AddText(const Text& text, Vec2 min, Vec2 max, float pixelSize, b
     size_t begin, end;
     float width;
   };
-  Line lines[kMaxLines];
+  Line lines[MAX_LINES];
   int count = 0;
   const float maxWidth = wrap && max.x > min.x ? max.x - min.x : 1e9f;
   size_t begin = 0, lastSpace = std::string_view::npos;
   float width = 0, widthAtSpace = 0;
-  for (size_t i = 0; i <= str.size() && count < kMaxLines;) {
+  for (size_t i = 0; i <= str.size() && count < MAX_LINES;) {
     if (i == str.size() || str[i] == '\n') {
       lines[count++] = {begin, i, width};
       begin = ++i;
@@ -74,8 +74,8 @@ void UiBatches::AddText(const Text& text, Vec2 min, Vec2 max, float pixelSize, b
   const float blockHeight = lineHeight * static_cast<float>(count - 1) + (f.ascent() - f.descent()) * s;
   const Vec2 center = (min + max) * 0.5f;
   const float firstBaseline = center.y + blockHeight * 0.5f - f.ascent() * s;
-  const Color shadow{0, 0, 0, c.a * kShadowAlpha};
-  const Vec2 shadowShift{pixelSize * kShadowOffset, -pixelSize * kShadowOffset};
+  const Color shadow{0, 0, 0, c.a * SHADOW_ALPHA};
+  const Vec2 shadowShift{pixelSize * SHADOW_OFFSET, -pixelSize * SHADOW_OFFSET};
   for (int pass = 0; pass < 2; ++pass) {
     for (int l = 0; l < count; ++l) {
       float x = text.alignment == TextAlignment::Left    ? min.x
@@ -106,7 +106,7 @@ void UiBatches::AddText(const Text& text, Vec2 min, Vec2 max, float pixelSize, b
 void UiBatches::AddWorldText(const Text& text, const Camera& camera) {
   Vec3 at = camera.WorldToScreenPoint(text.object().position());
   if (at.z <= camera.nearClip) return;
-  float size = static_cast<float>(text.fontSize) * kWorldUnitsPerFontUnit * text.object().lossyScale().y;
+  float size = static_cast<float>(text.fontSize) * WORLD_UNITS_PER_FONT_UNIT * text.object().lossyScale().y;
   Vec2 p{at.x, at.y};
   AddText(text, p, p, size * PixelsPerUnitAt(camera, at.z), false);
 }

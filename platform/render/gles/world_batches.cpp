@@ -158,8 +158,8 @@ void WorldBatches::Collect(const RenderWorld& world, const Camera& camera, doubl
 }
 
 void WorldBatches::Add(int part, const Material* material, const glm::mat4& world, float alphaScale) {
-  static const Material kDefault;
-  const Material& m = material ? *material : kDefault;
+  static const Material DEFAULT;
+  const Material& m = material ? *material : DEFAULT;
   Color c = MaterialLook(m);
   c.a *= alphaScale;
   Add(part, c, MaterialLit(m), world);
@@ -190,7 +190,7 @@ void WorldBatches::AddRenderer(Renderer& r) {
   MeshId mesh = r.MeshIn(*_meshes);
   if (mesh == NO_MESH) return;
   glm::mat4 world = WorldMatrix(r.object());
-  if (r.center != kZero || r.size != kOne) world = glm::scale(glm::translate(world, r.center), r.size);
+  if (r.center != ZERO || r.size != ONE) world = glm::scale(glm::translate(world, r.center), r.size);
   int first = _meshes->FirstPart(mesh);
   int parts = _meshes->PartCount(mesh);
   const auto& slots = r.sharedMaterials;

@@ -61,9 +61,9 @@ class WorldBatches {
   // Every fixed point of a trail older than its `time` is dropped.
   struct TrailHistory {
     Id id;
-    static constexpr int kPoints = 40;
-    std::array<Vec3, kPoints> points{};
-    std::array<double, kPoints> times{};
+    static constexpr int POINTS = 40;
+    std::array<Vec3, POINTS> points{};
+    std::array<double, POINTS> times{};
     int count = 0;
   };
 

@@ -8,21 +8,21 @@
 namespace eng::gles {
 
 namespace {
-constexpr int kMaxParticlesPerSystem = 200;
+constexpr int MAX_PARTICLES_PER_SYSTEM = 200;
 }  // namespace
 
 // Each particle is a sprite facing the camera (or lying on the ground),
 // turned by its own angle; a fluttering sheet narrows as it turns edge-on.
 void WorldBatches::AddParticles(const ParticleSystem& p, const Camera& camera) {
   Quat look = camera.object().rotation();
-  Vec3 right = look * kRight, up = look * kUp, forward = look * kForward;
+  Vec3 right = look * RIGHT, up = look * UP, forward = look * FORWARD;
   if (p.look.onGround) {
-    right = kRight;
-    up = kForward;
-    forward = kUp;
+    right = RIGHT;
+    up = FORWARD;
+    forward = UP;
   }
   Vec3 origin = p.object().position();
-  int count = std::clamp(p.burstCount, 0, kMaxParticlesPerSystem);
+  int count = std::clamp(p.burstCount, 0, MAX_PARTICLES_PER_SYSTEM);
   BurstParticle b;
   for (int i = 0; i < count; ++i) {
     if (!BurstParticleAt(p, i, false, b)) continue;

@@ -19,7 +19,7 @@ namespace {
 // ambient term that is brighter from the sky than from the ground, kept
 // high so the toy colours stay bright and flat; the key gives each face of
 // a form its own shade.
-const char* kVertexShader = R"(#version 300 es
+const char* VERTEX_SHADER = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aShade;
@@ -82,7 +82,7 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 300 es
+const char* FRAGMENT_SHADER = R"(#version 300 es
 precision highp float;
 in vec4 vColor;
 in float vDepth;
@@ -98,7 +98,7 @@ void main() {
 // Sprites: particles, blob shadows and glows, each a quad whose shape is
 // drawn by its fragments. The quad's corners give the place inside it
 // (-1 to 1 either way); the batch's shape picks the outline.
-const char* kSpriteVertexShader = R"(#version 300 es
+const char* SPRITE_VERTEX_SHADER = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 3) in vec4 iRow0;
 layout(location = 4) in vec4 iRow1;
@@ -123,7 +123,7 @@ void main() {
 )";
 
 // Shapes: 0 soft puff, 1 crisp drop, 2 star, 3 paper sheet, 4 light rays.
-const char* kSpriteFragmentShader = R"(#version 300 es
+const char* SPRITE_FRAGMENT_SHADER = R"(#version 300 es
 precision mediump float;
 in vec4 vColor;
 in vec2 vLocal;
@@ -159,9 +159,9 @@ void main() {
 )";
 
 // From above, over the viewer's shoulder: the faces the chase camera sees are lit.
-const glm::vec3 kLightDirection = glm::normalize(glm::vec3{-0.35f, 0.85f, -0.45f});
+const glm::vec3 LIGHT_DIRECTION = glm::normalize(glm::vec3{-0.35f, 0.85f, -0.45f});
 
-constexpr GLuint kInstanceAttribute = 3;
+constexpr GLuint INSTANCE_ATTRIBUTE = 3;
 
 }  // namespace
 
@@ -175,10 +175,10 @@ WorldPass::~WorldPass() {
 }
 
 bool WorldPass::Init(std::string& error) {
-  _program = BuildProgram(kVertexShader, kFragmentShader, error);
+  _program = BuildProgram(VERTEX_SHADER, FRAGMENT_SHADER, error);
   if (!_program) return false;
-  if (!_skinned.Init(kVertexShader, kFragmentShader, error)) return false;
-  _spriteProgram = BuildProgram(kSpriteVertexShader, kSpriteFragmentShader, error);
+  if (!_skinned.Init(VERTEX_SHADER, FRAGMENT_SHADER, error)) return false;
+  _spriteProgram = BuildProgram(SPRITE_VERTEX_SHADER, SPRITE_FRAGMENT_SHADER, error);
   if (!_spriteProgram) return false;
   _spriteViewProjection = glGetUniformLocation(_spriteProgram, "uViewProjection");
   _spriteDepthRow = glGetUniformLocation(_spriteProgram, "uDepthRow");
@@ -203,8 +203,8 @@ bool WorldPass::Init(std::string& error) {
   glGenBuffers(1, &_instanceBuffer);
   glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
   for (GLuint i = 0; i < 4; ++i) {
-    glEnableVertexAttribArray(kInstanceAttribute + i);
-    glVertexAttribDivisor(kInstanceAttribute + i, 1);
+    glEnableVertexAttribArray(INSTANCE_ATTRIBUTE + i);
+    glVertexAttribDivisor(INSTANCE_ATTRIBUTE + i, 1);
   }
   BindInstances(0);
   glBindVertexArray(0);
@@ -229,7 +229,7 @@ void WorldPass::BindInstances(size_t firstInstance) {
   auto stride = static_cast<GLsizei>(sizeof(Instance));
   size_t base = firstInstance * sizeof(Instance);
   for (GLuint i = 0; i < 4; ++i)
-    glVertexAttribPointer(kInstanceAttribute + i, 4, GL_FLOAT, GL_FALSE, stride,
+    glVertexAttribPointer(INSTANCE_ATTRIBUTE + i, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(base + i * 4 * sizeof(float)));
 }
 
@@ -248,8 +248,8 @@ void WorldPass::SetFrameUniforms(GLuint program, const glm::mat4& view, const gl
   glUniformMatrix4fv(glGetUniformLocation(program, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
   // The view matrix's third row gives a world point's depth along the view.
   glUniform4f(glGetUniformLocation(program, "uDepthRow"), view[0][2], view[1][2], view[2][2], view[3][2]);
-  glUniform3f(glGetUniformLocation(program, "uLightDirection"), kLightDirection.x, kLightDirection.y,
-              kLightDirection.z);
+  glUniform3f(glGetUniformLocation(program, "uLightDirection"), LIGHT_DIRECTION.x, LIGHT_DIRECTION.y,
+              LIGHT_DIRECTION.z);
   glUniform4f(glGetUniformLocation(program, "uFogColor"), fog.color.r, fog.color.g, fog.color.b, fog.on ? 1.f : 0.f);
   glUniform2f(glGetUniformLocation(program, "uFogRange"), fog.start, 1.f / std::max(fog.end - fog.start, 0.001f));
 }

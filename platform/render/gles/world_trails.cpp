@@ -6,7 +6,7 @@ namespace eng::gles {
 
 namespace {
 // A trail gets a new point once its end has moved this far.
-constexpr float kTrailStep = 0.25f;
+constexpr float TRAIL_STEP = 0.25f;
 }  // namespace
 
 WorldBatches::TrailHistory& WorldBatches::HistoryFor(const TrailRenderer& t) {
@@ -34,9 +34,9 @@ void WorldBatches::AddTrail(const TrailRenderer& t, double time) {
       ++keep;
     }
   h.count = keep;
-  bool moved = h.count == 0 || Magnitude(end - h.points[static_cast<size_t>(h.count - 1)]) >= kTrailStep;
+  bool moved = h.count == 0 || Magnitude(end - h.points[static_cast<size_t>(h.count - 1)]) >= TRAIL_STEP;
   if (moved) {
-    if (h.count == TrailHistory::kPoints) {
+    if (h.count == TrailHistory::POINTS) {
       std::move(h.points.begin() + 1, h.points.end(), h.points.begin());
       std::move(h.times.begin() + 1, h.times.end(), h.times.begin());
       --h.count;
@@ -54,7 +54,7 @@ void WorldBatches::AddTrail(const TrailRenderer& t, double time) {
     if (Magnitude(d) < 1e-4f) continue;
     Vec3 side = Normalized(Vec3{d.z, 0, -d.x}) * t.width;
     float age = t.time > 0 ? static_cast<float>((time - h.times[static_cast<size_t>(i)]) / t.time) : 1.f;
-    Add(quad, m, FromAxes(side, d, kUp * 0.01f, (a + b) * 0.5f), Clamp01(1 - age));
+    Add(quad, m, FromAxes(side, d, UP * 0.01f, (a + b) * 0.5f), Clamp01(1 - age));
   }
 }
 

@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr float kTol = 1e-3f;
+constexpr float TOL = 1e-3f;
 
 void ExpectNear(const eng::Vec3& a, const eng::Vec3& b) {
-  EXPECT_NEAR(a.x, b.x, kTol);
-  EXPECT_NEAR(a.y, b.y, kTol);
-  EXPECT_NEAR(a.z, b.z, kTol);
+  EXPECT_NEAR(a.x, b.x, TOL);
+  EXPECT_NEAR(a.y, b.y, TOL);
+  EXPECT_NEAR(a.z, b.z, TOL);
 }
 
 class AttackAreaTest : public ::testing::Test {
@@ -72,7 +72,7 @@ TEST_F(AttackAreaTest, AnEmptyQueueIsRefilledTenAtATimeContinuingThePattern) {
   EXPECT_TRUE(area->attackPos.empty());
   eng::Vec3 p = area->GetPoint();
   EXPECT_EQ(area->attackPos.size(), 9u);
-  EXPECT_NEAR(std::sqrt(p.x * p.x + p.z * p.z), 10.6f, kTol);  // still the eighth ring
+  EXPECT_NEAR(std::sqrt(p.x * p.x + p.z * p.z), 10.6f, TOL);  // still the eighth ring
   EXPECT_EQ(area->count, 100);  // refills do not count
 }
 
@@ -117,7 +117,7 @@ TEST_F(AttackAreaTest, TheMarkerRoutineClonesOneMarkerPerWaitWhileTheCountIsBelo
     for (eng::SceneObject* o : fresh.scene().Roots()) {
       if (o->name().find("Marker") == std::string::npos || o->IsTemplate()) continue;
       ++made;
-      EXPECT_GE(glm::length(o->position()), area->radis - kTol);  // on a ring round the boss
+      EXPECT_GE(glm::length(o->position()), area->radis - TOL);  // on a ring round the boss
     }
     EXPECT_EQ(made, c.markers);
     EXPECT_EQ(area->count, c.beforeFirstFrame ? 101 : 100);

@@ -276,8 +276,8 @@ TEST_F(Battle, AStartedBattleStartedAgainFightsOnceNotTwice) {
 }
 
 TEST_F(Battle, MissingPiecesAreLoggedAndSkipped) {
-  EXPECT_EQ(pm->GetStartPos(ColorType::Blue), eng::kZero);
-  EXPECT_EQ(pm->GetStartPos(static_cast<ColorType>(0)), eng::kZero);
+  EXPECT_EQ(pm->GetStartPos(ColorType::Blue), eng::ZERO);
+  EXPECT_EQ(pm->GetStartPos(static_cast<ColorType>(0)), eng::ZERO);
   pm->AttackBoss();  // no bosses, no attack point, no camera, no rider
   pm->Attack();
   EXPECT_EQ(GameState::CurrentState, StatrList::None);
@@ -290,7 +290,7 @@ TEST_F(Battle, MissingPiecesAreLoggedAndSkipped) {
   bare->AddBehaviour<Boss>()->curColorState = ColorState::Red;
   engine.scene().AddToScene(bare);
   rig.HandOver(ColorType::Red, 1);
-  EXPECT_EQ(pm->GetStartPos(ColorType::Red), eng::kZero);
+  EXPECT_EQ(pm->GetStartPos(ColorType::Red), eng::ZERO);
   pm->AttackBoss();
   pm->Attack();
   EXPECT_EQ(Writes(STEP + 0.1), (std::vector<StatrList>{StatrList::Over}));

@@ -68,7 +68,7 @@ TEST_F(BossHitFeedbackTest, TheBodyIsKnockedBackAndComesToRestAgain) {
   engine.RunFrames(5);
   EXPECT_LT(body->localPosition().z, -0.2f) << "pushed back, away from its front";
   engine.RunFrames(30);
-  EXPECT_EQ(body->localPosition(), eng::kZero);
+  EXPECT_EQ(body->localPosition(), eng::ZERO);
 }
 
 }  // namespace

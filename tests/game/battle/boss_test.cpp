@@ -129,7 +129,7 @@ TEST_F(BossFight, TurnsFasterTowardAFarTargetThanANearOne) {
     target->SetPosition({distances[i], 3, 0});
     boss->Attack(target);
     engine.RunFrames(1);
-    turned[i] = eng::Angle(eng::kForward, boss->object().forward());
+    turned[i] = eng::Angle(eng::FORWARD, boss->object().forward());
     EXPECT_NEAR(boss->object().forward().y, 0, 1e-5f);
   }
   EXPECT_GT(turned[1], turned[0]);

@@ -147,7 +147,7 @@ TEST_F(Formation, AStillAnchorLeavesAStraightTailTurnedLikeIt) {
   for (size_t i = 0; i < 3; ++i) {
     eng::SceneObject* p = formation->childList[i].Get();
     ExpectNear(p->position(), {2 - 1.5f * static_cast<float>(i + 1), 0, 5}, 1e-3f);
-    ExpectNear(p->forward(), eng::kRight, 1e-3f);
+    ExpectNear(p->forward(), eng::RIGHT, 1e-3f);
   }
 }
 

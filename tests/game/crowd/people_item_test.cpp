@@ -83,7 +83,7 @@ TEST_F(Follower, WithinOneHundredthOfItsGoalNeitherTurnsNorMoves) {
   person->FollowTarget(Point({0.009f, 0, 0}));
   engine.RunFrames(1);
   ExpectNear(person->object().position(), {0, 0, 0}, 1e-6f);
-  ExpectNear(person->object().forward(), eng::kForward, 1e-6f);
+  ExpectNear(person->object().forward(), eng::FORWARD, 1e-6f);
 }
 
 TEST_F(Follower, AWaypointCountsAsReachedFromOneUnitAway) {

@@ -146,7 +146,7 @@ TEST_F(Roster, AJoiningPersonStartsOnPointZerosGroundPlaceAndEarnsACoin) {
   const eng::SceneObject* popup = rig.rider->GetChild(rig.rider->childCount() - 1);
   ASSERT_TRUE(popup->GetBehaviour<TextEffect>());
   EXPECT_LT(glm::distance(popup->position(), rig.rider->position() + eng::Vec3{0, 1.78f, 0}), 1e-4f);
-  EXPECT_EQ(popup->localRotation(), eng::kIdentity);
+  EXPECT_EQ(popup->localRotation(), eng::IDENTITY);
 }
 
 TEST_F(Roster, WithSeveralRowsAJoiningPersonStillStartsOnPointZerosGroundPlace) {

@@ -194,10 +194,10 @@ TEST(TestShader, TheMaterialGetsTheDirectionAndCentreAndTheKeysTurnTheSource) {
   input.KeyDown(eng::Key::A);
   engine.RunFrames(10);  // one second held
   input.KeyUp(eng::Key::A);
-  EXPECT_NEAR(eng::SignedAngle(eng::kForward, source->forward(), eng::kUp), 10, 1e-3);
+  EXPECT_NEAR(eng::SignedAngle(eng::FORWARD, source->forward(), eng::UP), 10, 1e-3);
   input.KeyDown(eng::Key::D);
   engine.RunFrames(5);
-  EXPECT_NEAR(eng::SignedAngle(eng::kForward, source->forward(), eng::kUp), 5, 1e-3);
+  EXPECT_NEAR(eng::SignedAngle(eng::FORWARD, source->forward(), eng::UP), 5, 1e-3);
   eng::Vec4 dir = skin->material()->GetVector("_Dir");
   EXPECT_NEAR(dir.x, source->forward().x, 1e-6);
   EXPECT_FLOAT_EQ(dir.w, 0);

@@ -32,7 +32,7 @@ struct LevelEffect : ::testing::Test {
 };
 
 TEST_F(LevelEffect, PlaysInTheLevelBeingPlayedWhereItWasAsked) {
-  eng::SceneObject* played = PlayLevelEffect(*effect, {1, 2, 3}, eng::kIdentity);
+  eng::SceneObject* played = PlayLevelEffect(*effect, {1, 2, 3}, eng::IDENTITY);
   EXPECT_EQ(played->parent(), levels->PlayingLevel());
   EXPECT_EQ(played->position(), eng::Vec3(1, 2, 3));
   EXPECT_EQ(played->lossyScale(), eng::Vec3(2, 2, 2));
@@ -54,7 +54,7 @@ TEST_F(LevelEffect, EndsOnceItHasPlayedOrWithItsLevel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     const double start = engine.clock().time;
-    const eng::ObjectRef played = PlayLevelEffect(*effect, {0, 0, 5}, eng::kIdentity);
+    const eng::ObjectRef played = PlayLevelEffect(*effect, {0, 0, 5}, eng::IDENTITY);
     const double clearAt = start + 0.3;
     auto runUntil = [&](double t) {
       while (engine.clock().time < start + t) {
@@ -72,7 +72,7 @@ TEST_F(LevelEffect, EndsOnceItHasPlayedOrWithItsLevel) {
 TEST_F(LevelEffect, WithoutALevelItPlaysAtTheSceneRootAndStillEnds) {
   levels->Clear();
   engine.RunFrames(1);
-  const eng::ObjectRef played = PlayLevelEffect(*effect, {0, 0, 5}, eng::kIdentity);
+  const eng::ObjectRef played = PlayLevelEffect(*effect, {0, 0, 5}, eng::IDENTITY);
   EXPECT_EQ(played->parent(), nullptr);
   engine.RunForGameSeconds(0.9);
   EXPECT_FALSE(played);

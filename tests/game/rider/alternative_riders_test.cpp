@@ -50,7 +50,7 @@ class SkidsTest : public ::testing::Test {
     }
     return frames;
   }
-  float BoardYaw() const { return eng::SignedAngle(eng::kForward, board->forward(), eng::kUp); }
+  float BoardYaw() const { return eng::SignedAngle(eng::FORWARD, board->forward(), eng::UP); }
 
   eng::Engine engine;
   eng::InputModule* input = nullptr;

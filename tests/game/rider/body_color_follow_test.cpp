@@ -38,7 +38,7 @@ class BodyColorFollowTest : public ::testing::Test {
       if (r->sharedMaterial() != m) return false;
     return true;
   }
-  void TurnTo(float yawDegrees) { s.turn->SetLocalRotation(glm::angleAxis(glm::radians(yawDegrees), eng::kUp)); }
+  void TurnTo(float yawDegrees) { s.turn->SetLocalRotation(glm::angleAxis(glm::radians(yawDegrees), eng::UP)); }
 
   RiderScene s;
   eng::MaterialPtr blue = Look({0, 0, 1, 1}), red = Look({1, 0, 0, 1});

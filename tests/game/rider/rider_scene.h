@@ -84,6 +84,6 @@ struct RiderScene {
   }
   float Yaw(const eng::SceneObject* o) const {
     eng::Vec3 f = o->forward();
-    return eng::SignedAngle(eng::kForward, eng::Horizontal(f), eng::kUp);
+    return eng::SignedAngle(eng::FORWARD, eng::Horizontal(f), eng::UP);
   }
 };

@@ -347,7 +347,7 @@ void BuildRamp(RiderScene& s, float rise) {
   s.skids->moveSpeed = 0;
 }
 
-float Pitch(const RiderScene& s) { return eng::SignedAngle(eng::kForward, s.rider->forward(), -eng::kRight); }
+float Pitch(const RiderScene& s) { return eng::SignedAngle(eng::FORWARD, s.rider->forward(), -eng::RIGHT); }
 
 TEST(RotateSkidsSlope, OffTheGroundTheRiderPitchesToTheSlopeBelow) {
   for (float rise : {12.f, -12.f}) {

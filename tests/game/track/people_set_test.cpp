@@ -22,7 +22,7 @@ TEST(PointNode, TheDelayIsTheDelayTimeOverTheFrameTimeWhenFilled) {
     node.Fill({1, 2, 3});
     EXPECT_EQ(node.maxCount, c.expected) << "frame time " << c.frameTime;
     EXPECT_EQ(node.PointCount(), static_cast<size_t>(c.expected));
-    EXPECT_EQ(node.GetCurPos(), eng::kZero) << "filling does not move the report";
+    EXPECT_EQ(node.GetCurPos(), eng::ZERO) << "filling does not move the report";
   }
 }
 
@@ -78,7 +78,7 @@ TEST_F(NodeTrail, FollowersAreDrawnTowardTheHeadsPathElevenAndSeventeenStepsBack
     eng::Vec3 before = first->position();
     engine.RunFrames(1);  // one physics step per frame
     if (t == 1) {
-      EXPECT_EQ(firstFollow->point, eng::kZero) << "a new link starts at the world origin";
+      EXPECT_EQ(firstFollow->point, eng::ZERO) << "a new link starts at the world origin";
     }
     if (t >= 12) {
       EXPECT_EQ(firstFollow->point, HeadAt(t - 11)) << "step " << t;

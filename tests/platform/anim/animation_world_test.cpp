@@ -15,7 +15,7 @@ namespace {
 
 // A base layer Idle/Walk/Die machine over the two-joint rig, plus a second
 // layer that moves the arm over by one unit.
-const char* kMachine = R"({
+const char* MACHINE = R"({
   "model": "rig",
   "parameters": { "IsWalk": "bool", "Die": "trigger", "Speed": "float" },
   "layers": [
@@ -44,7 +44,7 @@ struct Rig {
   int pings = 0;
   float lastArgument = 0;
 
-  explicit Rig(const char* machine = kMachine) {
+  explicit Rig(const char* machine = MACHINE) {
     auto model = animtest::TwoJointRig();
     world.AddModel(model);
     std::vector<eng::ControllerProblem> problems;

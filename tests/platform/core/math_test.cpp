@@ -42,22 +42,22 @@ struct TurnCase {
 
 TEST(MathConventions, TurnsMoveTheAxesWhereTheGameExpects) {
   const TurnCase cases[] = {
-      {"yaw +90 turns forward to the right", eng::EulerDeg(0, 90, 0), eng::kForward, {1, 0, 0}},
-      {"yaw -90 turns forward to the left", eng::EulerDeg(0, -90, 0), eng::kForward, {-1, 0, 0}},
-      {"yaw 180 turns around", eng::EulerDeg(0, 180, 0), eng::kForward, {0, 0, -1}},
-      {"pitch +90 tips forward down", eng::EulerDeg(90, 0, 0), eng::kForward, {0, -1, 0}},
-      {"roll +90 lifts right to up", eng::EulerDeg(0, 0, 90), eng::kRight, {0, 1, 0}},
-      {"pitch applies before yaw", eng::EulerDeg(30, 90, 0), eng::kForward, {0.8660254f, -0.5f, 0}},
-      {"roll applies before pitch", eng::EulerDeg(90, 0, 90), eng::kRight, {0, 0, 1}},
-      {"angle-axis about up", eng::AngleAxisDeg(90, eng::kUp), eng::kForward, {1, 0, 0}},
-      {"look right", eng::LookRotation({3, 0, 0}), eng::kForward, {1, 0, 0}},
-      {"look right keeps up", eng::LookRotation({3, 0, 0}), eng::kUp, {0, 1, 0}},
-      {"look back mirrors right", eng::LookRotation({0, 0, -1}), eng::kRight, {-1, 0, 0}},
-      {"look down a slope", eng::LookRotation({0, -1, 1}), eng::kUp, {0, 0.7071068f, 0.7071068f}},
-      {"look straight up", eng::LookRotation({0, 1, 0}), eng::kForward, {0, 1, 0}},
-      {"look at nothing", eng::LookRotation({0, 0, 0}), eng::kForward, {0, 0, 1}},
-      {"from-to", eng::FromToRotation({1, 0, 0}, {0, 0, 2}), eng::kRight, {0, 0, 1}},
-      {"from-to reversed", eng::FromToRotation({0, 1, 0}, {0, -1, 0}), eng::kUp, {0, -1, 0}},
+      {"yaw +90 turns forward to the right", eng::EulerDeg(0, 90, 0), eng::FORWARD, {1, 0, 0}},
+      {"yaw -90 turns forward to the left", eng::EulerDeg(0, -90, 0), eng::FORWARD, {-1, 0, 0}},
+      {"yaw 180 turns around", eng::EulerDeg(0, 180, 0), eng::FORWARD, {0, 0, -1}},
+      {"pitch +90 tips forward down", eng::EulerDeg(90, 0, 0), eng::FORWARD, {0, -1, 0}},
+      {"roll +90 lifts right to up", eng::EulerDeg(0, 0, 90), eng::RIGHT, {0, 1, 0}},
+      {"pitch applies before yaw", eng::EulerDeg(30, 90, 0), eng::FORWARD, {0.8660254f, -0.5f, 0}},
+      {"roll applies before pitch", eng::EulerDeg(90, 0, 90), eng::RIGHT, {0, 0, 1}},
+      {"angle-axis about up", eng::AngleAxisDeg(90, eng::UP), eng::FORWARD, {1, 0, 0}},
+      {"look right", eng::LookRotation({3, 0, 0}), eng::FORWARD, {1, 0, 0}},
+      {"look right keeps up", eng::LookRotation({3, 0, 0}), eng::UP, {0, 1, 0}},
+      {"look back mirrors right", eng::LookRotation({0, 0, -1}), eng::RIGHT, {-1, 0, 0}},
+      {"look down a slope", eng::LookRotation({0, -1, 1}), eng::UP, {0, 0.7071068f, 0.7071068f}},
+      {"look straight up", eng::LookRotation({0, 1, 0}), eng::FORWARD, {0, 1, 0}},
+      {"look at nothing", eng::LookRotation({0, 0, 0}), eng::FORWARD, {0, 0, 1}},
+      {"from-to", eng::FromToRotation({1, 0, 0}, {0, 0, 2}), eng::RIGHT, {0, 0, 1}},
+      {"from-to reversed", eng::FromToRotation({0, 1, 0}, {0, -1, 0}), eng::UP, {0, -1, 0}},
   };
   for (const auto& c : cases) ExpectNear(c.rotation * c.axis, c.expected, c.name);
 }
@@ -83,19 +83,19 @@ TEST(MathConventions, EulerAnglesRoundTrip) {
 }
 
 TEST(MathConventions, AnglesBetweenDirections) {
-  EXPECT_FLOAT_EQ(eng::SignedAngle(eng::kForward, eng::kRight, eng::kUp), 90);
-  EXPECT_FLOAT_EQ(eng::SignedAngle(eng::kForward, -eng::kRight, eng::kUp), -90);
-  EXPECT_NEAR(eng::SignedAngle({0, 0, 5}, {1, 0, 1}, eng::kUp), 45, 1e-4f) << "lengths do not matter";
-  EXPECT_FLOAT_EQ(eng::Angle(eng::kForward, -eng::kForward), 180);
-  EXPECT_FLOAT_EQ(eng::Angle(eng::kZero, eng::kForward), 0);
-  ExpectNear(eng::Normalized(eng::kZero), eng::kZero, "a zero vector stays zero");
+  EXPECT_FLOAT_EQ(eng::SignedAngle(eng::FORWARD, eng::RIGHT, eng::UP), 90);
+  EXPECT_FLOAT_EQ(eng::SignedAngle(eng::FORWARD, -eng::RIGHT, eng::UP), -90);
+  EXPECT_NEAR(eng::SignedAngle({0, 0, 5}, {1, 0, 1}, eng::UP), 45, 1e-4f) << "lengths do not matter";
+  EXPECT_FLOAT_EQ(eng::Angle(eng::FORWARD, -eng::FORWARD), 180);
+  EXPECT_FLOAT_EQ(eng::Angle(eng::ZERO, eng::FORWARD), 0);
+  ExpectNear(eng::Normalized(eng::ZERO), eng::ZERO, "a zero vector stays zero");
   ExpectNear(eng::Normalized({0, 3, 4}), {0, 0.6f, 0.8f}, "unit");
 }
 
 TEST(MathConventions, SlerpTakesTheShorterArc) {
-  const Quat half = eng::Slerp(eng::kIdentity, eng::EulerDeg(0, 270, 0), 0.5f);
-  ExpectNear(half * eng::kForward, eng::EulerDeg(0, -45, 0) * eng::kForward, "halfway to 270 is -45");
-  ExpectSameRotation(eng::Slerp(eng::kIdentity, eng::EulerDeg(0, 90, 0), 2.f), eng::EulerDeg(0, 90, 0),
+  const Quat half = eng::Slerp(eng::IDENTITY, eng::EulerDeg(0, 270, 0), 0.5f);
+  ExpectNear(half * eng::FORWARD, eng::EulerDeg(0, -45, 0) * eng::FORWARD, "halfway to 270 is -45");
+  ExpectSameRotation(eng::Slerp(eng::IDENTITY, eng::EulerDeg(0, 90, 0), 2.f), eng::EulerDeg(0, 90, 0),
                      "t is clamped");
 }
 
@@ -159,10 +159,10 @@ TEST(RandomTest, FloatRangeHoldsBothEnds) {
 TEST(RandomTest, TopDrawStaysInsideTheRange) {
   // This seed's first draw is the generator's largest value; with these ends
   // plain min + (max - min) * 1 rounds past max.
-  constexpr uint64_t kTopFirst = 19333426;
-  eng::Random::Seed(kTopFirst);
+  constexpr uint64_t TOP_FIRST = 19333426;
+  eng::Random::Seed(TOP_FIRST);
   ASSERT_EQ(eng::Random::Value(), 1.f);
-  eng::Random::Seed(kTopFirst);
+  eng::Random::Seed(TOP_FIRST);
   EXPECT_LE(eng::Random::Range(-53.4794884f, 22.7861176f), 22.7861176f);
 }
 

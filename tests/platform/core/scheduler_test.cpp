@@ -14,7 +14,7 @@ using eng::Routines;
 using eng::Time;
 using eng::Wait;
 
-constexpr float kFrame = 1.f / 60;
+constexpr float FRAME = 1.f / 60;
 
 class Hook : public eng::BehaviourOf<Hook> {
  public:
@@ -33,7 +33,7 @@ class SchedulerTest : public ::testing::Test {
 // Real seconds from now until `fired` turns true, or -1 within `limit`.
 double RealSecondsUntil(eng::Engine& e, const bool& fired, double limit) {
   const double start = Time::unscaledTimePrecise();
-  while (!fired && Time::unscaledTimePrecise() - start < limit) e.Step(kFrame);
+  while (!fired && Time::unscaledTimePrecise() - start < limit) e.Step(FRAME);
   return fired ? Time::unscaledTimePrecise() - start : -1;
 }
 
@@ -42,19 +42,19 @@ struct ScaleCase {
   double realSeconds;  // for one second of game time; -1: never
 };
 
-const ScaleCase kScaleCases[] = {{1.0f, 1.0}, {0.2f, 5.0}, {0.0f, -1}};
+const ScaleCase SCALE_CASES[] = {{1.0f, 1.0}, {0.2f, 5.0}, {0.0f, -1}};
 
 void ExpectFiredAfter(double got, const ScaleCase& c, const char* what) {
   if (c.realSeconds < 0) {
     EXPECT_EQ(got, -1) << what << " must not fire with the clock frozen";
   } else {
     EXPECT_GE(got, c.realSeconds - 1e-6) << what << " at scale " << c.timeScale;
-    EXPECT_LE(got, c.realSeconds + kFrame + 1e-6) << what << " at scale " << c.timeScale;
+    EXPECT_LE(got, c.realSeconds + FRAME + 1e-6) << what << " at scale " << c.timeScale;
   }
 }
 
 TEST(SchedulerTimeScale, DelayedCallWaitsGameTime) {
-  for (const auto& c : kScaleCases) {
+  for (const auto& c : SCALE_CASES) {
     eng::Engine e;
     Time::SetTimeScale(c.timeScale);
     bool fired = false;
@@ -72,7 +72,7 @@ TEST(SchedulerTimeScale, RealTimeDelayIgnoresTheScale) {
 }
 
 TEST(SchedulerTimeScale, RoutineWaitsGameTime) {
-  for (const auto& c : kScaleCases) {
+  for (const auto& c : SCALE_CASES) {
     eng::Engine e;
     Time::SetTimeScale(c.timeScale);
     bool fired = false;
@@ -119,7 +119,7 @@ TEST_F(SchedulerTest, ShortWaitsResumeInTheNextFrameNeverTheSame) {
     EXPECT_EQ(stepFrames[1], stepFrames[0] + 1) << c.name;
     EXPECT_EQ(stepFrames[2], stepFrames[1] + 1) << c.name;
     scene.Destroy(&starter->object());
-    engine.Step(kFrame);
+    engine.Step(FRAME);
   }
 }
 
@@ -160,7 +160,7 @@ TEST_F(SchedulerTest, OwnerGoingAwayEndsItsRoutinesAndDelays) {
     EXPECT_EQ(steps, 3) << c.name;
 
     c.end(scene, o);
-    engine.Step(kFrame);  // a destroyed owner lives to the end of this frame
+    engine.Step(FRAME);  // a destroyed owner lives to the end of this frame
     const int stepsAfter = steps;
     EXPECT_LE(stepsAfter, 4) << c.name;
     parent->SetActive(true);  // back on: the routine stays stopped
@@ -170,7 +170,7 @@ TEST_F(SchedulerTest, OwnerGoingAwayEndsItsRoutinesAndDelays) {
     EXPECT_FALSE(Routines().IsRunning(id)) << c.name;
     EXPECT_FALSE(delayFired) << c.name;
     scene.Destroy(parent);
-    engine.Step(kFrame);
+    engine.Step(FRAME);
   }
 }
 
@@ -245,12 +245,12 @@ TEST_F(SchedulerTest, StoppedRoutinesAndCancelledDelaysDoNotRun) {
 TEST_F(SchedulerTest, RoutinesAndDelaysStartedFromCallbacksRunNormally) {
   // Many starts from inside a step and a delayed call grow the lists the
   // scheduler is walking.
-  constexpr int kSpawned = 64;
+  constexpr int SPAWNED = 64;
   int firstSteps = 0, laterSteps = 0, delays = 0;
   int stage = 0;
   Routines().StartRoutine(nullptr, [&] {
     if (stage++ == 0) return Wait::NextFrame();
-    for (int i = 0; i < kSpawned; ++i) {
+    for (int i = 0; i < SPAWNED; ++i) {
       auto n = std::make_shared<int>(0);
       Routines().StartRoutine(nullptr, [&, n] {
         ++(*n == 0 ? firstSteps : laterSteps);
@@ -260,15 +260,15 @@ TEST_F(SchedulerTest, RoutinesAndDelaysStartedFromCallbacksRunNormally) {
     return Wait::Done();
   });
   Routines().Delay(0.f, [&] {
-    for (int i = 0; i < kSpawned; ++i) Routines().Delay(0.f, [&] { ++delays; });
+    for (int i = 0; i < SPAWNED; ++i) Routines().Delay(0.f, [&] { ++delays; });
   });
-  engine.Step(kFrame);
-  EXPECT_EQ(firstSteps, kSpawned);
+  engine.Step(FRAME);
+  EXPECT_EQ(firstSteps, SPAWNED);
   EXPECT_EQ(laterSteps, 0);
   EXPECT_EQ(delays, 0) << "calls scheduled by a call wait for a later frame";
-  engine.Step(kFrame);
-  EXPECT_EQ(laterSteps, kSpawned);
-  EXPECT_EQ(delays, kSpawned);
+  engine.Step(FRAME);
+  EXPECT_EQ(laterSteps, SPAWNED);
+  EXPECT_EQ(delays, SPAWNED);
 }
 
 TEST(EventListTest, ListenersRunInOrderAndOnesAddedMidCallWaitForTheNext) {

@@ -20,7 +20,7 @@ using eng::Time;
 using eng::Tweens;
 using eng::Vec3;
 
-constexpr float kFrame = 1.f / 60;
+constexpr float FRAME = 1.f / 60;
 
 void ExpectNear(const Vec3& a, const Vec3& b, float tol, const std::string& what) {
   EXPECT_NEAR(a.x, b.x, tol) << what;
@@ -89,7 +89,7 @@ TEST_F(TweenTest, DurationCountsGameTimeUnlessUnscaled) {
     Tweens::Move(o, {10, 0, 0}, 1.f).SetUnscaled(c.unscaled).OnComplete([&] { done = true; });
     int frames = 0;
     while (!done && frames < 600) {
-      engine.Step(kFrame);
+      engine.Step(FRAME);
       ++frames;
     }
     const char* kind = c.unscaled ? "unscaled" : "scaled";
@@ -158,7 +158,7 @@ TEST_F(TweenTest, JumpPeaksAtItsHeightAboveTheLine) {
   float peak = -1;
   float zAtPeak = 0;
   for (int i = 0; i < 61; ++i) {
-    engine.Step(kFrame);
+    engine.Step(FRAME);
     if (o->position().y > peak) {
       peak = o->position().y;
       zAtPeak = o->position().z;
@@ -174,7 +174,7 @@ TEST_F(TweenTest, RotateTurnsTheShortWay) {
   // 270 degrees of yaw is the same as -90: the turn goes left, through -45.
   Tweens::Rotate(o, eng::EulerDeg(0, 270, 0), 1.f).SetEase(eng::Ease::Linear);
   engine.RunFrames(30);
-  ExpectNear(o->forward(), eng::EulerDeg(0, -45, 0) * eng::kForward, 1e-3f, "halfway");
+  ExpectNear(o->forward(), eng::EulerDeg(0, -45, 0) * eng::FORWARD, 1e-3f, "halfway");
   engine.RunFrames(31);
   ExpectNear(o->forward(), {-1, 0, 0}, 1e-5f, "end");
 }
@@ -202,10 +202,10 @@ TEST_F(TweenTest, ANonFiniteStepIsRefusedAndLeavesEveryAnimationWhereItWas) {
   SceneObject* jumper = Make({0, 0, 0});
   Tweens::ShakePosition(shaken, 0.5f, {0, -10, 0}, 50, 90);
   Tweens::Jump(jumper, {0, 0, 10}, 2, 1.f);
-  engine.Step(kFrame);
+  engine.Step(FRAME);
   const Vec3 shakenAt = shaken->position();
   const Vec3 jumperAt = jumper->position();
-  for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity(), -kFrame}) {
+  for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity(), -FRAME}) {
     CheckCapture checks;
     engine.tweens().Tick(bad, bad);
     EXPECT_EQ(checks.Count(), 1) << bad;
@@ -221,7 +221,7 @@ TEST_F(TweenTest, AnEndlessShakeKeepsItsWayPointsFew) {
   SceneObject* o = Make({1, 2, 3});
   for (float duration : {std::numeric_limits<float>::infinity(), 3e38f, std::nanf("")}) {
     Tweens::ShakePosition(o, duration, {0, -10, 0}, 50, 90);
-    engine.Step(kFrame);
+    engine.Step(FRAME);
     EXPECT_TRUE(std::isfinite(o->position().y)) << duration;
     Tweens::KillAll();
   }

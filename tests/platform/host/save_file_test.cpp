@@ -189,12 +189,12 @@ bool ReadsWhole(const std::string& path, nlohmann::json& j, std::string& why) {
 
 TEST_F(SaveFileTest, TwoGamesSavingToOneFileNeverLeaveItHalfWritten) {
   WriteAll(path, R"({"COUNT": 0})");
-  constexpr int kWrites = 150;
+  constexpr int WRITES = 150;
   std::vector<pid_t> games;
   for (int who = 1; who <= 2; ++who)
     games.push_back(Spawn([&, who] {
       if (!Prefs::Open(path)) return 2;
-      for (int i = 1; i <= kWrites; ++i) {
+      for (int i = 1; i <= WRITES; ++i) {
         Prefs::SetInt("COUNT", i);
         Prefs::SetInt("WHO", who);
         if (!Prefs::Flush()) return 3;

@@ -472,8 +472,8 @@ TEST(PhysicsBodies, GravityPullsFreeBodiesAndLeavesKinematicOnesAlone) {
   engine.Step(0.02f);
   EXPECT_NEAR(falling->velocity.y, -9.81f * 0.02f, 1e-6f);
   EXPECT_NEAR(free->position().y, -9.81f * 0.02f * 0.02f, 1e-7f);
-  EXPECT_EQ(kinematic->velocity, eng::kZero);
-  EXPECT_EQ(held->position(), eng::kZero);
+  EXPECT_EQ(kinematic->velocity, eng::ZERO);
+  EXPECT_EQ(held->position(), eng::ZERO);
 }
 
 }  // namespace

@@ -27,21 +27,21 @@ class Render : public ::testing::Test {
   eng::MaterialPtr asset = std::make_shared<eng::Material>();
 };
 
-const Color kRed{1, 0, 0, 1};
-const Color kWhite{1, 1, 1, 1};
+const Color RED{1, 0, 0, 1};
+const Color WHITE{1, 1, 1, 1};
 
 TEST_F(Render, OwnInstanceChangesNeitherTheAssetNorOtherRenderers) {
   auto* a = RendererWith(asset, "a");
   auto* b = RendererWith(asset, "b");
 
   eng::MaterialPtr own = a->material();
-  own->color = kRed;
+  own->color = RED;
   own->EnableKeyword("_EMISSION");
 
   EXPECT_NE(own, asset);
   EXPECT_EQ(a->material(), own) << "later requests give the same instance";
   EXPECT_EQ(a->sharedMaterial(), own) << "the instance is what the renderer now draws";
-  EXPECT_EQ(asset->color, kWhite);
+  EXPECT_EQ(asset->color, WHITE);
   EXPECT_FALSE(asset->IsKeywordEnabled("_EMISSION"));
   EXPECT_EQ(b->sharedMaterial(), asset);
   EXPECT_NE(b->material(), own);
@@ -49,13 +49,13 @@ TEST_F(Render, OwnInstanceChangesNeitherTheAssetNorOtherRenderers) {
 
 TEST_F(Render, AnAssignedAssetIsCopiedBeforeItCanBeChanged) {
   auto* r = RendererWith(asset);
-  r->material()->color = kRed;
+  r->material()->color = RED;
 
   auto other = std::make_shared<eng::Material>();
   r->SetMaterial(other);
   EXPECT_EQ(r->sharedMaterial(), other);
-  r->material()->color = kRed;
-  EXPECT_EQ(other->color, kWhite) << "the assigned asset is shared by others";
+  r->material()->color = RED;
+  EXPECT_EQ(other->color, WHITE) << "the assigned asset is shared by others";
 
   eng::MaterialPtr own = r->material();
   r->SetMaterial(own);
@@ -75,16 +75,16 @@ TEST_F(Render, AMaterialSlotCanBeSetPastTheEnd) {
 TEST_F(Render, ACloneMakesItsOwnInstanceFromTheOriginalsLook) {
   auto* original = RendererWith(asset);
   eng::MaterialPtr originalOwn = original->material();
-  originalOwn->color = kRed;
+  originalOwn->color = RED;
 
   eng::SceneObject* copy = scene.Clone(original->object());
   auto* cloned = copy->GetBehaviour<eng::MeshRenderer>();
   eng::MaterialPtr clonedOwn = cloned->material();
 
   EXPECT_NE(clonedOwn, originalOwn);
-  EXPECT_EQ(clonedOwn->color, kRed) << "the clone starts from what the original showed";
-  clonedOwn->color = kWhite;
-  EXPECT_EQ(originalOwn->color, kRed);
+  EXPECT_EQ(clonedOwn->color, RED) << "the clone starts from what the original showed";
+  clonedOwn->color = WHITE;
+  EXPECT_EQ(originalOwn->color, RED);
   EXPECT_EQ(original->material(), originalOwn);
 }
 

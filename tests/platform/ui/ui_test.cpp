@@ -133,8 +133,8 @@ class ButtonTest : public Ui {
   int clicks = 0;
 };
 
-const Vec2 kOnButton{375, 667};
-const Vec2 kOffButton{375, 300};
+const Vec2 ON_BUTTON{375, 667};
+const Vec2 OFF_BUTTON{375, 300};
 
 TEST_F(ButtonTest, AClickNeedsThePressAndTheReleaseOverTheButton) {
   struct Case {
@@ -143,9 +143,9 @@ TEST_F(ButtonTest, AClickNeedsThePressAndTheReleaseOverTheButton) {
     int clicks;
   };
   const Case cases[] = {
-      {"press and release over it", kOnButton, kOnButton, 1},
-      {"release elsewhere", kOnButton, kOffButton, 0},
-      {"press elsewhere", kOffButton, kOnButton, 0},
+      {"press and release over it", ON_BUTTON, ON_BUTTON, 1},
+      {"release elsewhere", ON_BUTTON, OFF_BUTTON, 0},
+      {"press elsewhere", OFF_BUTTON, ON_BUTTON, 0},
   };
   for (const Case& c : cases) {
     clicks = 0;
@@ -156,20 +156,20 @@ TEST_F(ButtonTest, AClickNeedsThePressAndTheReleaseOverTheButton) {
 
 TEST_F(ButtonTest, ATapWithinOneFrameClicks) {
   auto& input = eng::InputModule::Get();
-  input.PointerDown(0, kOnButton.x, kOnButton.y);
-  input.PointerUp(0, kOnButton.x, kOnButton.y);
+  input.PointerDown(0, ON_BUTTON.x, ON_BUTTON.y);
+  input.PointerUp(0, ON_BUTTON.x, ON_BUTTON.y);
   engine.Step(1.f / 60);
   EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(ButtonTest, ANonInteractableOrCoveredButtonDoesNotClick) {
   button->interactable = false;
-  Press(kOnButton, kOnButton);
+  Press(ON_BUTTON, ON_BUTTON);
   EXPECT_EQ(clicks, 0);
 
   button->interactable = true;
   Element("Cover", root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-  Press(kOnButton, kOnButton);
+  Press(ON_BUTTON, ON_BUTTON);
   EXPECT_EQ(clicks, 0) << "an element drawn over the button takes the press";
 }
 

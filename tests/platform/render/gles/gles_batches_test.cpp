@@ -431,7 +431,7 @@ TEST_F(GlesUiBatches, ACanvasOnASceneObjectStandsWhereTheCameraSeesIt) {
   EXPECT_NEAR(quads[0].center[1], 667, 0.5f);
   // 200 canvas units are 3 world units; at depth 10 with a 60 degree view
   // the screen's 1334 pixels span 2 tan 30 * 10 = 11.5 units.
-  float expectedHalf = 1334 / (2 * std::tan(0.5236f) * 10) * 200 * eng::gles::UiBatches::kWorldUnitsPerCanvasUnit / 2;
+  float expectedHalf = 1334 / (2 * std::tan(0.5236f) * 10) * 200 * eng::gles::UiBatches::WORLD_UNITS_PER_CANVAS_UNIT / 2;
   EXPECT_NEAR(quads[0].half[0], expectedHalf, 0.5f);
   EXPECT_NEAR(quads[0].clipX, 375, 0.5f);
 

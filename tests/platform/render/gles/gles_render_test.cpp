@@ -61,8 +61,8 @@ class GlesRender : public testing::Test {
     if (_rendererBroken) FAIL() << "renderer did not start: " << _why;
     if (!_offscreen) GTEST_SKIP() << "no offscreen GLES3 here: " << _why;
     _engine = std::make_unique<eng::Engine>();
-    _engine->AddModule<eng::InputModule>()->SetScreenSize(kWidth, kHeight);
-    Look().skybox = MaterialOf(kSky, "sky");
+    _engine->AddModule<eng::InputModule>()->SetScreenSize(WIDTH, HEIGHT);
+    Look().skybox = MaterialOf(SKY, "sky");
     Look().fog = false;
   }
   void TearDown() override { _engine.reset(); }
@@ -87,7 +87,7 @@ class GlesRender : public testing::Test {
   // A canvas whose units are pixels of the test's screen.
   eng::SceneObject* AddCanvas() {
     auto* o = scene().CreateObject("Canvas");
-    o->AddBehaviour<eng::Canvas>()->referenceResolution = {kWidth, kHeight};
+    o->AddBehaviour<eng::Canvas>()->referenceResolution = {WIDTH, HEIGHT};
     return o;
   }
   // An element of `size` pixels whose bottom-left corner is at `corner`.
@@ -109,19 +109,19 @@ class GlesRender : public testing::Test {
 
   void Render() {
     _engine->RunFrames(1);
-    ASSERT_TRUE(_offscreen->RenderFrame(World(), kWidth, kHeight));
+    ASSERT_TRUE(_offscreen->RenderFrame(World(), WIDTH, HEIGHT));
     _pixels = &_offscreen->ReadPixels();
   }
   // x right, y up from the bottom-left corner, as the screen counts.
   Rgb At(int x, int y) const {
-    const uint8_t* p = _pixels->data() + (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
+    const uint8_t* p = _pixels->data() + (static_cast<size_t>(y) * WIDTH + static_cast<size_t>(x)) * 4;
     return {p[0], p[1], p[2]};
   }
   eng::Scene& scene() { return _engine->scene(); }
 
-  static constexpr int kWidth = 64;
-  static constexpr int kHeight = 96;
-  static constexpr Color kSky{0.2f, 0.4f, 0.9f, 1};
+  static constexpr int WIDTH = 64;
+  static constexpr int HEIGHT = 96;
+  static constexpr Color SKY{0.2f, 0.4f, 0.9f, 1};
   static inline std::unique_ptr<eng::gles::OffscreenRenderer> _offscreen;
   static inline std::string _why;
   static inline bool _rendererBroken = false;
@@ -141,12 +141,12 @@ TEST_F(GlesRender, RedCubeInFrontOfTheCameraOnTheSkyWithAnImageOnTop) {
   AddImage(AddCanvas(), {48, 0}, {16, 16}, {0, 1, 0, 1});
   Render();
 
-  Rgb centre = At(kWidth / 2, kHeight / 2);
+  Rgb centre = At(WIDTH / 2, HEIGHT / 2);
   // The face toward the camera is its front, lit by the sun.
   EXPECT_GT(centre.r, 150);
   EXPECT_LT(centre.g, 20);
   EXPECT_LT(centre.b, 20);
-  ExpectSky(At(1, kHeight - 2));
+  ExpectSky(At(1, HEIGHT - 2));
   ExpectSky(At(1, 1));
   Rgb image = At(56, 8);
   EXPECT_EQ(image.r, 0);
@@ -166,9 +166,9 @@ TEST_F(GlesRender, RedCubeInFrontOfTheCameraOnTheSkyWithAnImageOnTop) {
     int w = 0, h = 0, n = 0;
     unsigned char* png = stbi_load(path.c_str(), &w, &h, &n, 3);
     ASSERT_NE(png, nullptr);
-    EXPECT_EQ(w, kWidth);
-    EXPECT_EQ(h, kHeight);
-    const unsigned char* bottomRight = png + (static_cast<size_t>(kHeight - 8) * kWidth + 56) * 3;
+    EXPECT_EQ(w, WIDTH);
+    EXPECT_EQ(h, HEIGHT);
+    const unsigned char* bottomRight = png + (static_cast<size_t>(HEIGHT - 8) * WIDTH + 56) * 3;
     EXPECT_EQ(bottomRight[1], 255);
     EXPECT_EQ(png[0], 51);  // top-left: sky
     stbi_image_free(png);
@@ -185,7 +185,7 @@ TEST_F(GlesRender, FogPullsFarThingsTowardTheFogColour) {
   AddCamera();
   AddMesh("cube", {0, 0, 9}, {1, 0, 0, 1}, "unlit");
   Render();
-  Rgb centre = At(kWidth / 2, kHeight / 2);
+  Rgb centre = At(WIDTH / 2, HEIGHT / 2);
   EXPECT_LT(centre.r, 60);
   EXPECT_GT(centre.g, 180);
 }
@@ -193,7 +193,7 @@ TEST_F(GlesRender, FogPullsFarThingsTowardTheFogColour) {
 TEST_F(GlesRender, NothingButSkyWithoutACameraOrForAHiddenMesh) {
   AddMesh("cube", {0, 0, 5}, {1, 0, 0, 1});
   Render();
-  ExpectSky(At(kWidth / 2, kHeight / 2));
+  ExpectSky(At(WIDTH / 2, HEIGHT / 2));
 
   AddCamera();
   AddMesh("none", {0, 0, 5}, {1, 0, 0, 1});
@@ -202,7 +202,7 @@ TEST_F(GlesRender, NothingButSkyWithoutACameraOrForAHiddenMesh) {
     if (r->mesh() == "cube") r->SetEnabled(false);
   });
   Render();
-  ExpectSky(At(kWidth / 2, kHeight / 2));
+  ExpectSky(At(WIDTH / 2, HEIGHT / 2));
 }
 
 struct ImageCase {
@@ -253,8 +253,8 @@ TEST_F(GlesRender, TextIsDrawnCentredInItsRectangle) {
   Render();
 
   long sumX = 0, sumY = 0, lit = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
+  for (int y = 0; y < HEIGHT; ++y)
+    for (int x = 0; x < WIDTH; ++x)
       if (At(x, y).r > 128) {
         sumX += x;
         sumY += y;
@@ -276,8 +276,8 @@ TEST_F(GlesRender, ParticlesShowWhilePlayingInTheirStartColour) {
   ps->duration = 2;
   auto greenPixels = [&] {
     int n = 0;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x)
+    for (int y = 0; y < HEIGHT; ++y)
+      for (int x = 0; x < WIDTH; ++x)
         if (At(x, y).g > 150 && At(x, y).b < 150) ++n;
     return n;
   };
