@@ -53,8 +53,9 @@ void BM_AnimatePeople(benchmark::State& state) {
       }
     auto start = std::chrono::steady_clock::now();
     world.Advance(1.f / 60.f);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    // The joint matrices are worked out when the palette is asked for, as a renderer does.
     benchmark::DoNotOptimize(world.palette().data());
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   state.counters["ns_per_joint"] = benchmark::Counter(joints * static_cast<double>(state.iterations()),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -112,6 +112,12 @@ void AnimationWorld::AddModel(ModelPtr model) {
     d.bindMovesOnly.push_back(glm::mat3(j.inverseBind) == glm::mat3(1) ? 1 : 0);
   }
   for (const Clip& c : model->clips) d.tracks.push_back(ClipTracks::Of(c));
+  d.moves.assign(model->joints.size(), 0);
+  for (const Clip& c : model->clips)
+    for (const ClipChannel& ch : c.channels)
+      if (ch.joint >= 0 && ch.joint < static_cast<int>(d.moves.size())) d.moves[static_cast<size_t>(ch.joint)] = 1;
+  for (size_t j = 0; j < d.moves.size(); ++j)  // parents come before their children
+    if (d.parents[j] >= 0 && d.moves[static_cast<size_t>(d.parents[j])]) d.moves[j] = 1;
   model->RestPose(d.rest);
   _modelData.push_back(std::move(d));
   _models[model->name] = model;
@@ -178,6 +184,10 @@ void AnimationWorld::Add(Animator* a) {
     return;
   }
   a->_firstJoint = Allocate(static_cast<uint32_t>(d->rest.size()));
+  a->_followed = false;
+  a->_followEveryStep = false;
+  for (auto& [ref, joint] : a->_attachments)
+    if (d->moves[static_cast<size_t>(joint)]) a->_followEveryStep = true;
   // Posed at once, so a character switched on after this frame's step is
   // not drawn from stale joints.
   Pose(*a);
@@ -200,6 +210,7 @@ void AnimationWorld::Remove(Animator* a) {
 void AnimationWorld::AfterUpdate() { Advance(_engine.clock().deltaTime); }
 
 void AnimationWorld::Advance(float dt) {
+  ++_steps;
   for (size_t i = 0; i < _animators.size(); ++i) Step(*_animators[i], dt);
   // Calls run once every character is posed: they may switch characters
   // off, start others or change parameters, which the walk above must not see.
@@ -215,7 +226,6 @@ void AnimationWorld::Step(Animator& a, float dt) {
   if (a._controller) {
     for (size_t i = 0; i < a._layers.size(); ++i) StepLayer(a, static_cast<int>(i), dt);
     Pose(a);
-    Follow(a);
   }
   ExpireTriggers(a);
 }
@@ -347,12 +357,31 @@ void AnimationWorld::Pose(Animator& a) {
       else BlendPose(locals[j], sampled[j], w, locals[j]);
     }
   }
+  a._posedAt = _steps;
+  // Children that follow joints are placed now (those on joints that never
+  // move only the first time); other joint matrices wait until asked for.
+  if (a._attachments.empty() || (a._followed && !a._followEveryStep)) return;
+  EnsureMatrices(a);
+  Follow(a);
+}
+
+void AnimationWorld::EnsureMatrices(const Animator& a) const {
+  if (a._matricesAt == a._posedAt || !a._controller) return;
+  const ModelData* d = DataOf(a._controller->model.get());
+  if (!d) return;
   Matrices(a, *d);
+  a._matricesAt = a._posedAt;
+}
+
+void AnimationWorld::EnsurePalette() const {
+  if (_paletteAt == _steps) return;
+  for (const Animator* a : _animators) EnsureMatrices(*a);
+  _paletteAt = _steps;
 }
 
 // The hot loop of the step, for every joint of every character every
 // frame: whole columns at a time, which the compiler turns into vector code.
-void AnimationWorld::Matrices(const Animator& a, const ModelData& d) {
+void AnimationWorld::Matrices(const Animator& a, const ModelData& d) const {
   const JointPose* locals = &_locals[a._firstJoint];
   Affine* model = &_model[a._firstJoint];
   float* out = &_palette[static_cast<size_t>(a._firstJoint) * 12];
@@ -384,6 +413,7 @@ void AnimationWorld::Matrices(const Animator& a, const ModelData& d) {
 }
 
 void AnimationWorld::Follow(Animator& a) {
+  a._followed = true;
   SceneObject* self = &a.object();
   for (auto& [ref, joint] : a._attachments) {
     SceneObject* o = ref.Get();

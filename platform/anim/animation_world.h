@@ -103,7 +103,13 @@ class AnimationWorld : public EngineModule {
   bool KnowsCall(const std::string& name) const { return _calls.count(name) != 0; }
 
   // ---- The frame's pose
-  const std::vector<float>& palette() const { return _palette; }
+  // Joint matrices are worked out when first asked for after a step (a
+  // drawing backend asks for the palette; joints that carry children are
+  // worked out at once), so a headless run pays only for sampling.
+  const std::vector<float>& palette() const {
+    EnsurePalette();
+    return _palette;
+  }
   // Joints in use, from the start of the palette (a renderer uploads this many).
   uint32_t paletteJoints() const { return _jointEnd; }
   int AnimatorCount() const { return static_cast<int>(_animators.size()); }
@@ -114,7 +120,11 @@ class AnimationWorld : public EngineModule {
   // ---- Bookkeeping by the animators themselves
   void Add(Animator* a);
   void Remove(Animator* a);
-  const Affine& JointModel(uint32_t index) const { return _model[index]; }
+  // Joint `joint` of `a`'s model, in the animator's object space.
+  const Affine& JointModel(const Animator& a, uint32_t joint) const {
+    EnsureMatrices(a);
+    return _model[a._firstJoint + joint];
+  }
 
  private:
   struct ModelData {
@@ -125,6 +135,9 @@ class AnimationWorld : public EngineModule {
     std::vector<JointPose> rest;
     std::vector<int> parents;        // per joint, as in the model, kept close together
     std::vector<ClipTracks> tracks;  // per clip
+    // Joints some clip moves (itself or a joint above it); the others hold
+    // their rest placement whatever plays.
+    std::vector<uint8_t> moves;
   };
   struct Pending {
     Id animator;
@@ -139,7 +152,7 @@ class AnimationWorld : public EngineModule {
   void StepLayer(Animator& a, int layerIndex, float dt);
   void Pose(Animator& a);
   void SampleLayer(const Animator& a, const ModelData& d, int layerIndex, JointPose* out);
-  void Matrices(const Animator& a, const ModelData& d);
+  void Matrices(const Animator& a, const ModelData& d) const;
   void Follow(Animator& a);
   void QueueEvents(const Animator& a, const AnimState& s, float from, float to, float duration);
   bool Holds(const Animator& a, const AnimTransition& t) const;
@@ -157,8 +170,14 @@ class AnimationWorld : public EngineModule {
   std::vector<std::pair<uint32_t, uint32_t>> _free;  // released blocks: first, count
   uint32_t _jointEnd = MAX_MODEL_JOINTS;             // the bind-pose block comes first
   std::vector<JointPose> _locals;
-  std::vector<Affine> _model;
-  std::vector<float> _palette;
+  void EnsureMatrices(const Animator& a) const;
+  void EnsurePalette() const;
+
+  // Joint matrices, in the object's space and for skinning; worked out lazily.
+  mutable std::vector<Affine> _model;
+  mutable std::vector<float> _palette;
+  uint64_t _steps = 0;                 // Advance calls so far
+  mutable uint64_t _paletteAt = 0;     // the step the whole palette is from
   JointPose _scratch[2][MAX_MODEL_JOINTS];
   std::vector<Pending> _pending;
 };

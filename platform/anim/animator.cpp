@@ -147,7 +147,7 @@ float Animator::FadeShare(int layer) const {
 
 glm::mat4 Animator::JointMatrix(int joint) const {
   if (!posed() || joint < 0 || joint >= static_cast<int>(_controller->model->joints.size())) return glm::mat4(1);
-  return _world->JointModel(_firstJoint + static_cast<uint32_t>(joint)).Matrix();
+  return _world->JointModel(*this, static_cast<uint32_t>(joint)).Matrix();
 }
 
 Vec3 Animator::JointPosition(std::string_view jointName) const {

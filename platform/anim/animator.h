@@ -116,6 +116,14 @@ class Animator : public BehaviourOf<Animator> {
   bool _bound = false;
   int _worldSlot = -1;
   uint32_t _firstJoint = 0;
+  // Which of the world's steps posed this animator, and which its joint
+  // matrices are from: they are worked out only when someone needs them.
+  uint64_t _posedAt = 0;
+  mutable uint64_t _matricesAt = 0;
+  // Some child follows a joint that moves, so children are placed every step
+  // (children of joints that never move are placed once).
+  bool _followEveryStep = false;
+  bool _followed = false;
   AnimationWorld* _world = nullptr;
 };
 
