@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/content/json_file.h"
 #include "platform/core/excerpt.h"
 #include "platform/core/float_text.h"
 
@@ -34,16 +35,6 @@ bool ReadColor(const json& j, Color& c) {
 }
 
 const char* const SHADERS[] = {"lit", "unlit", "sky", "particle", "soft"};
-
-std::string PointerToken(const std::string& key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
-}
 
 const char* const COLOUR_EXPECTED = "[r, g, b, a] with each channel from 0 to 1";
 
@@ -179,7 +170,7 @@ void ReadKind(const json& j, const char* kind, const std::string& file, AssetCat
     return;
   }
   for (auto& [name, entry] : entries.items()) {
-    std::string at = std::string("/") + kind + "/" + PointerToken(name);
+    std::string at = std::string("/") + kind + "/" + JsonPointerToken(name);
     if (catalog.Find(name)) {
       problems.push_back({file, at, "a name no other asset has (\"" + Excerpt(name) + "\" is taken)"});
       continue;
@@ -200,7 +191,7 @@ void ReportUnknownKeys(const json& entry, std::initializer_list<const char*> kno
       ok = ok || key == k;
       names += (names.empty() ? "" : ", ") + std::string(k);
     }
-    if (!ok) problems.push_back({file, at + "/" + PointerToken(key), "one of " + names + " (\"" + Excerpt(key) + "\" is not)"});
+    if (!ok) problems.push_back({file, at + "/" + JsonPointerToken(key), "one of " + names + " (\"" + Excerpt(key) + "\" is not)"});
   }
 }
 
@@ -215,7 +206,7 @@ void LoadAssets(const json& j, const std::string& file, AssetCatalog& catalog, s
   }
   for (auto& [key, value] : j.items()) {
     if (key != "materials" && key != "sprites" && key != "clips")
-      problems.push_back({file, "/" + PointerToken(key), "\"materials\", \"sprites\" or \"clips\" (\"" + Excerpt(key) + "\" is not one)"});
+      problems.push_back({file, "/" + JsonPointerToken(key), "\"materials\", \"sprites\" or \"clips\" (\"" + Excerpt(key) + "\" is not one)"});
   }
   ReadKind<Material>(j, "materials", file, catalog, problems, [&](Material& mat, const json& m, const std::string& at) {
     if (!m.is_object()) {
@@ -264,7 +255,7 @@ void LoadAssets(const json& j, const std::string& file, AssetCatalog& catalog, s
   }
   if (!j.contains("clips")) return;
   for (auto& [name, c] : j["clips"].items()) {
-    std::string at = "/clips/" + PointerToken(name);
+    std::string at = "/clips/" + JsonPointerToken(name);
     if (catalog.Find(name)) {
       problems.push_back({file, at, "a name no other asset has (\"" + Excerpt(name) + "\" is taken)"});
       continue;

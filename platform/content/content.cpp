@@ -31,17 +31,7 @@ std::shared_ptr<Asset> AssetCatalog::Find(const std::string& name) const {
 
 namespace {
 
-std::string Escape(const std::string& key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
-}
-
-std::string Child(const std::string& pointer, const std::string& key) { return pointer + "/" + Escape(key); }
+std::string Child(const std::string& pointer, const std::string& key) { return pointer + "/" + JsonPointerToken(key); }
 std::string Child(const std::string& pointer, size_t index) { return pointer + "/" + std::to_string(index); }
 
 // What a value is, for the "(found ...)" of a message.

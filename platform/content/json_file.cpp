@@ -12,9 +12,7 @@ namespace eng {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-namespace {
-
-std::string PointerToken(const std::string& key) {
+std::string JsonPointerToken(const std::string& key) {
   std::string out;
   for (char c : key) {
     if (c == '~') out += "~0";
@@ -23,6 +21,8 @@ std::string PointerToken(const std::string& key) {
   }
   return out;
 }
+
+namespace {
 
 // Builds the document the way nlohmann's own DOM builder does, keeping the
 // path of open containers so that a problem can name its JSON pointer.
@@ -46,7 +46,7 @@ class CheckedDomBuilder final : public nlohmann::json_sax<json> {
   bool key(string_t& k) override {
     Frame& f = _open.back();
     if (f.value->contains(k))
-      _problems.push_back({Here() + "/" + PointerToken(k),
+      _problems.push_back({Here() + "/" + JsonPointerToken(k),
                            "each key once in its object (\"" + Excerpt(k) + "\" is written again here)"});
     f.key = std::move(k);
     return true;
@@ -79,7 +79,7 @@ class CheckedDomBuilder final : public nlohmann::json_sax<json> {
       f.value->push_back(nullptr);
       return &f.value->back();
     }
-    token = PointerToken(f.key);
+    token = JsonPointerToken(f.key);
     return &(*f.value)[f.key];
   }
 
@@ -93,7 +93,7 @@ class CheckedDomBuilder final : public nlohmann::json_sax<json> {
     if (static_cast<int>(_open.size()) >= _maxDepth) {
       std::string token;
       if (!_open.empty()) token = _open.back().value->is_array() ? std::to_string(_open.back().value->size())
-                                                                 : PointerToken(_open.back().key);
+                                                                 : JsonPointerToken(_open.back().key);
       _problems.push_back({Here() + (_open.empty() ? "" : "/" + token),
                            "lists and objects nested at most " + std::to_string(_maxDepth) +
                                " deep (this one is deeper)"});

@@ -12,6 +12,9 @@
 
 namespace eng {
 
+// A key as one step of a JSON pointer ("~" and "/" escaped as "~0", "~1").
+std::string JsonPointerToken(const std::string& key);
+
 struct JsonFileProblem {
   std::string pointer;  // JSON pointer inside the file; "" for the file as a whole
   std::string expected;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/render/gles/instance_upload.h"
 #include "platform/render/gles/shader.h"
 
 namespace eng::gles {
@@ -132,18 +133,7 @@ bool SkinnedPass::Prepare(const SkinnedBatches& batches) {
   UploadPalette(animation);
   glBindVertexArray(_vao);
   glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
-  if (total > _instanceCapacity) {
-    _instanceCapacity = std::max(total, _instanceCapacity * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instanceCapacity * sizeof(SkinnedInstance)), nullptr,
-                 GL_DYNAMIC_DRAW);
-  }
-  size_t offset = 0;
-  for (const SkinnedBatch& b : batches.batches()) {
-    if (b.instances.empty()) continue;
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset * sizeof(SkinnedInstance)),
-                    static_cast<GLsizeiptr>(b.instances.size() * sizeof(SkinnedInstance)), b.instances.data());
-    offset += b.instances.size();
-  }
+  UploadInstances<SkinnedInstance>(batches.batches(), total, _instanceCapacity);
   glUseProgram(_program);
   glUniform1i(_paletteSampler, PALETTE_UNIT_INDEX);
   return true;

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/render/gles/instance_upload.h"
 #include "platform/render/gles/shader.h"
 
 namespace eng::gles {
@@ -282,18 +283,7 @@ void WorldPass::Draw(const WorldBatches& batches, const glm::mat4& view, const g
   if (_meshes != &meshes || _uploadedVersion != meshes.version() + 1) Upload(meshes);
   glBindVertexArray(_vao);
   glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
-  if (total > _instanceCapacity) {
-    _instanceCapacity = std::max(total, _instanceCapacity * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instanceCapacity * sizeof(Instance)), nullptr,
-                 GL_DYNAMIC_DRAW);
-  }
-  size_t offset = 0;
-  for (const Batch& b : batches.batches()) {
-    if (b.instances.empty()) continue;
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset * sizeof(Instance)),
-                    static_cast<GLsizeiptr>(b.instances.size() * sizeof(Instance)), b.instances.data());
-    offset += b.instances.size();
-  }
+  UploadInstances<Instance>(batches.batches(), total, _instanceCapacity);
 
   glUseProgram(_program);
   glm::mat4 viewProjection = projection * view;
@@ -306,7 +296,7 @@ void WorldPass::Draw(const WorldBatches& batches, const glm::mat4& view, const g
   glFrontFace(GL_CCW);
   glDisable(GL_BLEND);
   bool blending = false, sprites = false;
-  offset = 0;
+  size_t offset = 0;
   for (const Batch& b : batches.batches()) {
     if (b.instances.empty()) continue;
     if (b.sprite >= 0 && !sprites) {
