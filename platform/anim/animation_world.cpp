@@ -186,6 +186,7 @@ void AnimationWorld::Add(Animator* a) {
   a->_firstJoint = Allocate(static_cast<uint32_t>(d->rest.size()));
   a->_followed = false;
   a->_followEveryStep = false;
+  a->_matricesAt = UINT64_MAX;  // a new joint block: nothing worked out in it yet
   for (auto& [ref, joint] : a->_attachments)
     if (d->moves[static_cast<size_t>(joint)]) a->_followEveryStep = true;
   // Posed at once, so a character switched on after this frame's step is

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include <glm/gtc/type_ptr.hpp>
+#include <nlohmann/json.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
 #if defined(__GNUC__)
@@ -51,6 +51,9 @@ glm::mat4 Compose(const JointPose& p) {
 
 // ---- Accessors ------------------------------------------------------------------------
 
+// An accessor with no buffer stands for zeros; this many at most.
+constexpr size_t MAX_ACCESSOR_ELEMENTS = 1u << 20;
+
 // Every element of an accessor as floats (normalised integers scaled to
 // 0..1 or -1..1), `components` a row.
 bool ReadFloats(const tg::Model& m, int accessorIndex, int components, std::vector<float>& out, std::string& error) {
@@ -64,23 +67,45 @@ bool ReadFloats(const tg::Model& m, int accessorIndex, int components, std::vect
     error = "accessor " + std::to_string(accessorIndex) + " with " + std::to_string(components) + " components";
     return false;
   }
-  out.assign(a.count * static_cast<size_t>(components), 0.f);
-  if (a.bufferView < 0) return true;  // all zeros, as the format says
+  const std::string which = "accessor " + std::to_string(accessorIndex);
+  if (a.bufferView < 0) {
+    // All zeros, as the format says; but no more of them than a model may hold.
+    if (a.count > MAX_ACCESSOR_ELEMENTS) {
+      error = which + " of at most " + std::to_string(MAX_ACCESSOR_ELEMENTS) + " elements";
+      return false;
+    }
+    out.assign(a.count * static_cast<size_t>(components), 0.f);
+    return true;
+  }
+  // The library takes these indices as they are written: check them before use.
+  if (a.bufferView >= static_cast<int>(m.bufferViews.size())) {
+    error = which + " with a buffer view inside the file";
+    return false;
+  }
   const tg::BufferView& view = m.bufferViews[static_cast<size_t>(a.bufferView)];
+  if (view.buffer < 0 || view.buffer >= static_cast<int>(m.buffers.size())) {
+    error = which + " with a buffer inside the file";
+    return false;
+  }
   const tg::Buffer& buffer = m.buffers[static_cast<size_t>(view.buffer)];
   const int size = tg::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
   const int stride = a.ByteStride(view);
   if (size <= 0 || stride <= 0) {
-    error = "accessor " + std::to_string(accessorIndex) + " of a known component type";
+    error = which + " of a known component type";
     return false;
   }
+  // Every element inside the view and the buffer, worked out so that no
+  // count in the file can overflow the sum (and before anything is allocated).
+  const size_t available = std::min(buffer.data.size(), view.byteOffset + view.byteLength);
   const size_t start = view.byteOffset + a.byteOffset;
-  const size_t need = a.count == 0 ? 0 : start + (a.count - 1) * static_cast<size_t>(stride) +
-                                             static_cast<size_t>(components * size);
-  if (need > buffer.data.size() || need > view.byteOffset + view.byteLength) {
-    error = "accessor " + std::to_string(accessorIndex) + " inside its buffer";
+  const size_t row = static_cast<size_t>(components * size);
+  bool inside = a.count == 0 || (start <= available && row <= available - start &&
+                                 (a.count - 1) <= (available - start - row) / static_cast<size_t>(stride));
+  if (!inside || view.byteOffset > buffer.data.size()) {
+    error = which + " inside its buffer";
     return false;
   }
+  out.assign(a.count * static_cast<size_t>(components), 0.f);
   for (size_t i = 0; i < a.count; ++i) {
     const unsigned char* at = buffer.data.data() + start + i * static_cast<size_t>(stride);
     for (int c = 0; c < components; ++c) {
@@ -303,8 +328,20 @@ class Builder {
     int colourAccessor = Attribute(prim, "COLOR_0");
     int colourWidth = 0;
     if (colourAccessor >= 0) {
+      if (colourAccessor >= static_cast<int>(_src.accessors.size())) {
+        error = "a COLOR_0 accessor inside the file";
+        return false;
+      }
       colourWidth = tg::GetNumComponentsInType(static_cast<uint32_t>(_src.accessors[static_cast<size_t>(colourAccessor)].type));
+      if (colourWidth != 3 && colourWidth != 4) {
+        error = "COLOR_0 of three or four components";
+        return false;
+      }
       if (!ReadFloats(_src, colourAccessor, colourWidth, colour, error)) return false;
+      if (colour.size() != n * static_cast<size_t>(colourWidth)) {
+        error = "attributes of one length";
+        return false;
+      }
     }
     bool skinned = skin && Attribute(prim, "JOINTS_0") >= 0 && Attribute(prim, "WEIGHTS_0") >= 0;
     if (skinned && (!ReadFloats(_src, Attribute(prim, "JOINTS_0"), 4, joints, error) ||
@@ -436,8 +473,39 @@ bool NoImages(tg::Image*, const int, std::string*, std::string*, int, int, const
 
 }  // namespace
 
+namespace {
+// A model's buffers lie beside it: a data: URI or a plain file name in the
+// model's own folder, never a path that climbs out or starts elsewhere.
+bool BuffersStayBeside(const std::string& bytes, bool binary, std::string& error) {
+  // A binary file's JSON is its first chunk: after the 12-byte header, a
+  // 4-byte length and a 4-byte type.
+  std::string text = bytes;
+  if (binary) {
+    if (bytes.size() < 20) return true;  // the parser refuses it anyway
+    uint32_t length = 0;
+    std::memcpy(&length, bytes.data() + 12, 4);
+    text = bytes.substr(20, std::min<size_t>(length, bytes.size() - 20));
+  }
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object() || !j.contains("buffers") || !j["buffers"].is_array()) return true;
+  for (const auto& b : j["buffers"]) {
+    if (!b.is_object() || !b.contains("uri") || !b["uri"].is_string()) continue;
+    const std::string uri = b["uri"].get<std::string>();
+    if (uri.rfind("data:", 0) == 0) continue;
+    bool plain = !uri.empty() && uri.find('/') == std::string::npos && uri.find('\\') == std::string::npos &&
+                 uri.find(':') == std::string::npos && uri != "." && uri != "..";
+    if (!plain) {
+      error = "buffers in the model's own folder (\"" + uri.substr(0, 40) + "\" is not a plain file name there)";
+      return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
 bool ParseGltfModel(const std::string& bytes, bool binary, const std::string& baseDir, Model& out,
                     std::string& error) {
+  if (!BuffersStayBeside(bytes, binary, error)) return false;
   tg::TinyGLTF loader;
   loader.SetImageLoader(NoImages, nullptr);
   tg::Model src;
@@ -459,15 +527,21 @@ bool ParseGltfModel(const std::string& bytes, bool binary, const std::string& ba
   return true;
 }
 
+
 bool LoadGltfModel(const std::string& path, Model& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) {
     error = "a readable file";
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string bytes = ss.str();
+  const std::streamoff length = in.tellg();
+  if (length < 0 || static_cast<uint64_t>(length) > MAX_MODEL_BYTES) {
+    error = "a model file of at most " + std::to_string(MAX_MODEL_BYTES >> 20) + " MiB";
+    return false;
+  }
+  in.seekg(0);
+  std::string bytes(static_cast<size_t>(length), '\0');
+  in.read(bytes.data(), length);
   bool binary = bytes.size() >= 4 && bytes.compare(0, 4, "glTF") == 0;
   std::string dir = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
   return ParseGltfModel(bytes, binary, dir, out, error);

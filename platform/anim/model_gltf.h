@@ -6,11 +6,16 @@
 // CUBICSPLINE). Pictures are not read: the game colours by material.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/anim/model.h"
 
 namespace eng {
+
+// Largest model file read; a buffer a model names must be a data: URI or a
+// plain file name beside the model (no path out of its folder).
+inline constexpr size_t MAX_MODEL_BYTES = 16u << 20;
 
 // Reads the file at `path`; on failure returns false with `error` saying
 // what was wrong (the parser's message, or a limit the model breaks).

@@ -231,6 +231,9 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
   siblings.erase(std::find(siblings.begin(), siblings.end(), this));
   _parent = newParent;
   (newParent ? newParent->_children : _scene->_roots).push_back(this);
+  // A new parent changes every world value below: mark the whole tree now,
+  // whatever its stale bits say (a root's never clear, having none of its own).
+  MarkMovedTree();
 
   if (worldPositionStays) {
     SetPosition(wp);
@@ -238,7 +241,6 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     Vec3 ps = newParent ? newParent->lossyScale() : ONE;
     SetLocalScale({ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z});
   }
-  MarkMoved();
   bool inScene = newParent ? newParent->_inScene : _inScene;
   if (inScene != _inScene) _scene->MarkInScene(this, inScene);
   // A queued destruction takes what is under the object when the frame ends:

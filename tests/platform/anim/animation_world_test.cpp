@@ -205,4 +205,30 @@ TEST(AnimationWorld, ChildrenNamedLikeAJointFollowIt) {
   EXPECT_NEAR(rig.animator->JointPosition("Arm").x, 1, 1e-5f);
 }
 
+// A child on a joint no clip moves is placed once, from the joint's rest
+// place, even when the animator starts before the world's first step.
+TEST(AnimationWorld, AChildOnAStillJointTakesItsRestPlaceFromTheStart) {
+  eng::Engine engine;
+  auto& world = engine.Module<eng::AnimationWorld>();
+  auto model = animtest::TwoJointRig();
+  eng::ModelJoint tip;
+  tip.name = "Tip";
+  tip.parent = 0;
+  tip.rest.t = {0, 0, 2};
+  tip.inverseBind = glm::translate(glm::mat4(1), glm::vec3(0, 0, -2));
+  model->joints.push_back(tip);
+  world.AddModel(model);
+  std::vector<eng::ControllerProblem> problems;
+  const char* json = R"({ "model": "rig", "parameters": {},
+    "layers": [ { "name": "Base", "default": "Idle", "states": [ { "name": "Idle", "clip": "Swing" } ],
+                  "transitions": [] } ] })";
+  world.AddController(animtest::Controller(json, model, "Still", &problems));
+  ASSERT_TRUE(problems.empty());
+  eng::SceneObject* o = engine.scene().CreateObject("rig");
+  eng::SceneObject* child = engine.scene().CreateObject("Tip", o);
+  o->AddBehaviour<eng::Animator>()->SetController("Still");
+  engine.RunFrames(3);
+  EXPECT_NEAR(child->localPosition().z, 2, 1e-5f);
+}
+
 }  // namespace

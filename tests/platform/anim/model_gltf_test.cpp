@@ -3,6 +3,8 @@
 // engine's axes, and a file it cannot use must say why.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cmath>
 
 #include "platform/anim/model_gltf.h"
@@ -111,6 +113,53 @@ TEST(GltfModel, AFileItCannotUseSaysWhy) {
 
   EXPECT_FALSE(eng::LoadGltfModel("no-such-model.glb", m, error));
   EXPECT_EQ(error, "a readable file");
+}
+
+// A one-triangle model (three zero positions in a data: buffer) with room
+// for one more attribute and one more accessor.
+std::string TriangleWith(const std::string& attribute, const std::string& accessor,
+                         const std::string& buffer = "data:application/octet-stream;base64,"
+                                                     "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA") {
+  return R"({"asset":{"version":"2.0"},"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],
+  "meshes":[{"primitives":[{"attributes":{"POSITION":0)" + attribute + R"(}}]}],
+  "buffers":[{"byteLength":36,"uri":")" + buffer + R"("}],
+  "bufferViews":[{"buffer":0,"byteLength":36}],
+  "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3"})" + accessor + "]}";
+}
+
+// Indices the parser passes on as written, counts past the buffer, and
+// buffers outside the model's folder are refused with a reason, never read.
+TEST(GltfModel, IndicesCountsAndBufferPathsThatLeadOutsideAreRefused) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* expected;  // what the reason says
+  };
+  const Case cases[] = {
+      {"a buffer view past the file's",
+       TriangleWith(R"(,"NORMAL":1)", R"(,{"bufferView":900000,"componentType":5126,"count":3,"type":"VEC3"})"),
+       "accessor 1 with a buffer view inside the file"},
+      {"a colour accessor past the file's", TriangleWith(R"(,"COLOR_0":900000)", ""),
+       "a COLOR_0 accessor inside the file"},
+      {"fewer colours than positions",
+       TriangleWith(R"(,"COLOR_0":1)", R"(,{"bufferView":0,"componentType":5126,"count":1,"type":"VEC4"})"),
+       "attributes of one length"},
+      {"a count past every buffer",
+       TriangleWith(R"(,"NORMAL":1)", R"(,{"bufferView":0,"componentType":5126,"count":4000000000,"type":"VEC3"})"),
+       "accessor 1 inside its buffer"},
+      {"a buffer up the folder tree", TriangleWith("", "", "../secret.bin"), "buffers in the model's own folder"},
+      {"a buffer at an absolute path", TriangleWith("", "", "/etc/passwd"), "buffers in the model's own folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::Model m;
+    std::string error;
+    EXPECT_FALSE(eng::ParseGltfModel(c.text, false, ".", m, error));
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+  eng::Model plain;
+  std::string error;
+  EXPECT_TRUE(eng::ParseGltfModel(TriangleWith("", ""), false, ".", plain, error)) << error;
 }
 
 }  // namespace

@@ -482,6 +482,24 @@ TEST(ScenePlacement, EveryWriterAboveOrAtAnObjectShowsInItsWorldPlacementAtAnyDe
   }
 }
 
+TEST(ScenePlacement, ARootWithChildrenPutUnderAParentCarriesThemAlong) {
+  for (bool worldStays : {false, true}) {
+    SCOPED_TRACE(worldStays ? "world placement kept" : "local values kept");
+    eng::Engine engine;
+    eng::Scene& scene = engine.scene();
+    SceneObject* root = scene.CreateObject("root");
+    SceneObject* child = scene.CreateObject("child", root);
+    child->SetLocalPosition({0, 0, 1});
+    (void)child->position();  // the child's world value is kept now
+    SceneObject* holder = scene.CreateObject("holder");
+    holder->SetPosition({100, 0, 0});
+    root->SetParent(holder, worldStays);
+    ExpectPlacedAsItsChainSays(child, "after the move");
+    root->SetLocalPosition({0, 5, 0});
+    ExpectPlacedAsItsChainSays(child, "after the next move");
+  }
+}
+
 TEST(ScenePlacement, ACloneTakesItsSourcesWorldPlacement) {
   eng::Engine engine;
   eng::Scene& scene = engine.scene();
