@@ -64,7 +64,7 @@ void Renderer::Describe(FieldVisitor& v) {
 
 // ---- SkinnedMeshRenderer -----------------------------------------------------------------
 
-Animator* SkinnedMeshRenderer::animator() const { return dynamic_cast<Animator*>(_animator.GetBase()); }
+Animator* SkinnedMeshRenderer::animator() const { return _animator.Get(); }
 
 int SkinnedMeshRenderer::SkinnedMeshIn(const SkinnedMeshLibrary& meshes) const {
   if (_skinnedVersion != meshes.version() + 1 || _skinnedName != mesh()) {
@@ -76,8 +76,7 @@ int SkinnedMeshRenderer::SkinnedMeshIn(const SkinnedMeshLibrary& meshes) const {
 }
 
 void SkinnedMeshRenderer::OnEnable() {
-  Animator* a = object().GetBehaviourInParent<Animator>();
-  _animator.id = a ? a->id() : Id{};
+  _animator = object().GetBehaviourInParent<Animator>();
   Renderer::OnEnable();
 }
 

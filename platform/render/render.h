@@ -110,7 +110,7 @@ class SkinnedMeshRenderer : public BehaviourOf<SkinnedMeshRenderer, Renderer> {
   void OnEnable() override;
 
  private:
-  BehaviourRefBase _animator;
+  Ref<Animator> _animator;
   mutable int _skinnedMesh = -1;
   mutable uint32_t _skinnedVersion = 0;  // library version plus one; 0: not yet
   mutable std::string _skinnedName;

@@ -55,10 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "templates/Person.json: /components/0/radios: a field of CapsuleCollider (\"radios\" is not one)"},
         BrokenCase{"wrong value type", "templates/Rider.json", "/components/2/moveSpeed", "fast",
                    "templates/Rider.json: /components/2/moveSpeed: a number (found \"fast\")"},
-        BrokenCase{"unknown enum member", "templates/RedBoss.json", "/components/1/curColorState", "Green",
-                   "templates/RedBoss.json: /components/1/curColorState: one of Red, Blue (found \"Green\")"},
-        BrokenCase{"enum as a number outside its members", "templates/RedBoss.json", "/components/1/curColorState", -1,
-                   "templates/RedBoss.json: /components/1/curColorState: one of Red, Blue (found -1)"},
+        BrokenCase{"unknown enum member", "templates/RedBoss.json", "/components/0/curColorState", "Green",
+                   "templates/RedBoss.json: /components/0/curColorState: one of Red, Blue (found \"Green\")"},
+        BrokenCase{"enum as a number outside its members", "templates/RedBoss.json", "/components/0/curColorState", -1,
+                   "templates/RedBoss.json: /components/0/curColorState: one of Red, Blue (found -1)"},
         BrokenCase{"enum as a number at all", "templates/Person.json", "/components/2/curColorState", 0,
                    "templates/Person.json: /components/2/curColorState: one of Red, Blue (found 0)"},
         BrokenCase{"road too short", "levels/Level1.json", "/children/1/components/0/maxCount", 2,
@@ -74,12 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"rider and people both solid", "templates/Rider.json", "/components/1/isTrigger", false,
                    "templates/Person.json: /components/0: isTrigger on the person's collider or the rider's (both are "
                    "solid, so they never meet)"},
-        BrokenCase{"boss without hit points", "templates/RedBoss.json", "/components/1/hp", 0,
-                   "templates/RedBoss.json: /components/1/hp: hp of at least 1 (found 0)"},
-        BrokenCase{"ring spacing too large", "templates/BlueBoss.json", "/components/2/dis", 9,
-                   "templates/BlueBoss.json: /components/2/dis: a spacing above 0 and below 1.4 x radis (found 9)"},
-        BrokenCase{"ring widening past every place", "templates/RedBoss.json", "/components/2/extendRadisAdd", 3e38,
-                   "templates/RedBoss.json: /components/2/extendRadisAdd: a ring widening from 0 to 100 (found 3e+38)"},
+        BrokenCase{"boss without hit points", "templates/RedBoss.json", "/components/0/hp", 0,
+                   "templates/RedBoss.json: /components/0/hp: hp of at least 1 (found 0)"},
+        BrokenCase{"ring spacing too large", "templates/BlueBoss.json", "/components/1/dis", 9,
+                   "templates/BlueBoss.json: /components/1/dis: a spacing above 0 and below 1.4 x radis (found 9)"},
+        BrokenCase{"ring widening past every place", "templates/RedBoss.json", "/components/1/extendRadisAdd", 3e38,
+                   "templates/RedBoss.json: /components/1/extendRadisAdd: a ring widening from 0 to 100 (found 3e+38)"},
         BrokenCase{"reference that leads nowhere", "templates/Rider.json", "/components/3/followBlue",
                    nlohmann::json{{"ref", "FollowGreen"}},
                    "templates/Rider.json: /components/3/followBlue: a path to an object of this file "
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "x -5 to 5 and the rider's height, y 0.1 to 1.5 (this one covers x -0.5 to 0.5, y 2.5 to 3.5)"},
         MissingCase{"a boss", "templates/BossPiece1.json", "/children/4",
                     "templates/BossPiece1.json: /: a red boss in the boss piece or its level (found none)"},
-        MissingCase{"a boss's colour", "templates/RedBoss.json", "/components/1/curColorState",
+        MissingCase{"a boss's colour", "templates/RedBoss.json", "/components/0/curColorState",
                     "templates/BossPiece3.json: /children/5: one blue boss (this is a second one)"},
         MissingCase{"the attack point", "templates/BossPiece1.json", "/children/3",
                     "templates/BossPiece1.json: /: an AttackPoint, where the rider stops and the fights start, in the "
@@ -283,8 +283,8 @@ TEST(ContentCheck, AMissingFolderIsNamedPlainly) {
 
 TEST(ContentCheck, EveryProblemIsListedNotOnlyTheFirst) {
   ContentCopy content;
-  content.Patch("templates/RedBoss.json", "/components/1/hp", 0);
-  content.Patch("templates/BlueBoss.json", "/components/1/hp", -3);
+  content.Patch("templates/RedBoss.json", "/components/0/hp", 0);
+  content.Patch("templates/BlueBoss.json", "/components/0/hp", -3);
   auto problems = CheckContent(content.dir());
   EXPECT_EQ(problems.size(), 2u) << Join(problems);
 }
