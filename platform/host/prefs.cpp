@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/host/device.h"
 #include "platform/host/save_file.h"
 
@@ -161,22 +162,35 @@ void Prefs::OpenInMemory() {
 bool Prefs::Flush() {
   Store& s = S();
   if (!s.dirty) return true;
-  s.dirty = false;
-  if (s.path.empty()) return true;
+  if (s.path.empty()) {
+    s.dirty = false;
+    return true;
+  }
   const bool stop = s.stopNextWrite;
   s.stopNextWrite = false;
   std::string why;
   if (save_file::Replace(s.path, Serialize(s.values), stop, why)) {
+    s.dirty = false;
     s.failing = false;
     ++s.writes;
     return true;
   }
-  if (stop) return false;  // a pretend crash says nothing
+  if (stop) {  // a pretend crash: what it cut short is lost, as a real one would lose it
+    s.dirty = false;
+    return false;
+  }
   if (!s.failing)
     Log::Warning("Prefs: cannot save to " + s.path + " (" + why +
-                 "); progress is kept in memory, and saved again at the next change");
+                 "); progress is kept in memory and saving is tried again while the game runs");
   s.failing = true;
   return false;
+}
+
+void PrefsModule::EndFrame() {
+  if (!Prefs::HasUnsavedChanges()) return;
+  const double now = Time::unscaledTimePrecise();
+  if (now < _retryAt) return;
+  _retryAt = Prefs::Flush() ? 0 : now + RETRY_SECONDS;
 }
 
 bool Prefs::HasUnsavedChanges() { return S().dirty; }

@@ -52,8 +52,9 @@ class Prefs {
   static void DeleteAll();
 
   // Writes the values as they stand if any changed since the last write.
-  // False when the write failed (warned about once until a write works again;
-  // the next change tries again).
+  // False when the write failed (warned about once until a write works
+  // again); the values stay unsaved, so the next Flush tries again even when
+  // nothing changed in between.
   static bool Flush();
   // Values changed since the last write.
   static bool HasUnsavedChanges();
@@ -65,10 +66,17 @@ class Prefs {
 };
 
 // Writes the preference store once at the end of every frame, from the values
-// as that frame left them.
+// as that frame left them. While the save cannot be written it tries again
+// at most once a second (of unscaled game time), so a failing disk does not
+// cost every frame a write; the last try is made when the engine goes.
 class PrefsModule : public EngineModule {
  public:
-  void EndFrame() override { Prefs::Flush(); }
+  static constexpr double RETRY_SECONDS = 1.0;
+  ~PrefsModule() override { Prefs::Flush(); }
+  void EndFrame() override;
+
+ private:
+  double _retryAt = 0;  // unscaled seconds; writes wait until then after a failure
 };
 
 }  // namespace eng

@@ -138,7 +138,7 @@ bool PermissionsDoNotHold(const fs::path& dir) {
   return wrote;
 }
 
-TEST_F(PrefsTest, ASaveThatCannotBeWrittenWarnsOnceAndTriesAgainAtTheNextChange) {
+TEST_F(PrefsTest, ASaveThatCannotBeWrittenWarnsOnceAndKeepsItsValuesUnsaved) {
   const UnwritableCase cases[] = {
       {"folder without write permission",
        [](const fs::path& d) {
@@ -161,10 +161,54 @@ TEST_F(PrefsTest, ASaveThatCannotBeWrittenWarnsOnceAndTriesAgainAtTheNextChange)
     ASSERT_EQ(log.Lines().size(), 1u) << c.name;
     EXPECT_EQ(log.Lines()[0].rfind("Prefs: cannot save to " + save + " (", 0), 0u) << log.Lines()[0];
     EXPECT_EQ(Prefs::GetInt("COIN"), 30) << c.name << ": the game plays on with its values";
-    EXPECT_TRUE(Prefs::Flush()) << c.name << ": nothing new, nothing to try";
+    EXPECT_TRUE(Prefs::HasUnsavedChanges()) << c.name << ": still to be saved";
+    EXPECT_FALSE(Prefs::Flush()) << c.name << ": tried again without a new change";
+    EXPECT_EQ(log.Lines().size(), 1u) << c.name;
     EXPECT_FALSE(fs::exists(save)) << c.name;
     Prefs::OpenInMemory();
   }
+}
+
+// The save's folder is in the way for a while (a file stands where it
+// should be, which stops even root): the last change of the round must still
+// reach the save once the way is clear, with no further change to carry it.
+TEST_F(PrefsTest, AWriteThatFailedReachesTheSaveOnceItCanWithoutAnotherChange) {
+  const fs::path folder = dir / "saves";
+  const std::string save = (folder / "prefs.json").string();
+  ASSERT_TRUE(Prefs::Open(save));
+  WriteAll(folder.string(), "in the way");
+  eng::LogCapture log;
+  eng::Engine engine;
+  engine.AddModule<eng::PrefsModule>();
+  Prefs::SetInt("CUR_LEVEL", 4);
+  engine.Step(1.f / 60);
+  EXPECT_TRUE(Prefs::HasUnsavedChanges());
+  EXPECT_EQ(log.Lines().size(), 1u);
+
+  fs::remove(folder);
+  engine.Step(1.f / 60);
+  EXPECT_TRUE(Prefs::HasUnsavedChanges()) << "a failing save is not tried again every frame";
+  for (int i = 0; i < 60 && Prefs::HasUnsavedChanges(); ++i) engine.Step(1.f / 60);
+  EXPECT_FALSE(Prefs::HasUnsavedChanges()) << "tried again within about a second";
+  ASSERT_TRUE(fs::exists(save));
+  EXPECT_EQ(nlohmann::json::parse(ReadAll(save))["CUR_LEVEL"], 4);
+}
+
+TEST_F(PrefsTest, WhatIsStillUnsavedIsWrittenWhenTheEngineGoes) {
+  const fs::path folder = dir / "saves";
+  const std::string save = (folder / "prefs.json").string();
+  ASSERT_TRUE(Prefs::Open(save));
+  WriteAll(folder.string(), "in the way");
+  {
+    eng::LogCapture log;
+    eng::Engine engine;
+    engine.AddModule<eng::PrefsModule>();
+    Prefs::SetInt("COIN", 30);
+    engine.Step(1.f / 60);
+    fs::remove(folder);
+  }
+  ASSERT_TRUE(fs::exists(save));
+  EXPECT_EQ(nlohmann::json::parse(ReadAll(save))["COIN"], 30);
 }
 
 struct DamagedCase {
