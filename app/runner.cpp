@@ -56,7 +56,7 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
     }
   }
   if (options.bot) {
-    Bot* bot = _engine->AddModule<Bot>();
+    Bot* bot = _engine->AddModule<Bot>(*_engine);
     bot->SetPressesPages(options.botPressesPages);
     bot->SetPlaysToLose(options.botLoses);
   }
