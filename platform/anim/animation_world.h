@@ -2,10 +2,10 @@
 // controllers its content loaded, the calls animation events may make, and
 // every playing character's joints in flat arrays (parents before children
 // within each character). Its step runs in the frame loop's after-update
-// hook: for each Animator, state machine, clip sampling, layer blending,
-// joint matrices, then the children that follow joints, then the events
-// those clips passed. Headless runs pose the same way; only drawing is
-// left out.
+// hook: for each Animator, state machine, clip sampling and layer blending,
+// then the children that follow joints, then the events those clips passed.
+// Joint matrices wait until something asks for them (see "The frame's
+// pose"), so headless runs pose the same way and pay only for sampling.
 //
 // The palette is every joint matrix of the frame in one list, twelve floats
 // a joint: its four columns (x axis, y axis, z axis, place) of three floats
