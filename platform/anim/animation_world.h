@@ -57,6 +57,11 @@ class SkinnedMeshLibrary {
     const Model* model = nullptr;
     int firstPart = 0;
     int partCount = 0;
+    // A sphere around the mesh in its rest pose, widened so that the
+    // model's own motions (an arm swung out, a fall) stay inside it: what
+    // a renderer may cull by.
+    Vec3 boundsCenter{0, 0, 0};
+    float boundsRadius = 0;
   };
 
   void Add(const Model& model);
@@ -71,6 +76,8 @@ class SkinnedMeshLibrary {
   uint32_t version() const { return _version; }
 
  private:
+  void MeasureBounds(Entry& e) const;
+
   std::vector<SkinVertex> _vertices;
   std::vector<uint32_t> _indices;
   std::vector<Part> _parts;
