@@ -149,21 +149,22 @@ bool Unturned(const Quat& q) { return q.w == 1 && q.x == 0 && q.y == 0 && q.z ==
 
 void SceneObject::UpdateWorldPosition() const {
   const SceneObject& p = *_parent;
-  const Quat r = p.rotation();
-  const Vec3 s = p.lossyScale();
-  if (Unturned(r) && s == ONE) _worldPosition = p.position() + _localPosition;
-  else _worldPosition = p.position() + r * (s * _localPosition);
+  const Quat& r = p.WorldRotation();
+  const Vec3& s = p.WorldScale();
+  const Vec3& at = p.WorldPosition();
+  if (Unturned(r) && s == ONE) _worldPosition = at + _localPosition;
+  else _worldPosition = at + r * (s * _localPosition);
   _stale &= static_cast<uint8_t>(~STALE_POSITION);
 }
 
 void SceneObject::UpdateWorldRotation() const {
-  const Quat r = _parent->rotation();
+  const Quat& r = _parent->WorldRotation();
   _worldRotation = Unturned(r) ? _localRotation : r * _localRotation;
   _stale &= static_cast<uint8_t>(~STALE_ROTATION);
 }
 
 void SceneObject::UpdateWorldScale() const {
-  const Vec3 s = _parent->lossyScale();
+  const Vec3& s = _parent->WorldScale();
   _worldScale = s == ONE ? _localScale : s * _localScale;
   _stale &= static_cast<uint8_t>(~STALE_SCALE);
 }
@@ -176,7 +177,7 @@ void SceneObject::SetPosition(const Vec3& p) {
 void SceneObject::SetRotation(const Quat& q) {
   Quat n = glm::normalize(q);
   if (_parent) {
-    const Quat r = _parent->rotation();
+    const Quat& r = _parent->WorldRotation();
     if (!Unturned(r)) n = glm::normalize(glm::inverse(r) * n);
   }
   _localRotation = n;
@@ -184,16 +185,16 @@ void SceneObject::SetRotation(const Quat& q) {
 }
 
 Vec3 SceneObject::TransformPoint(const Vec3& local) const {
-  const Quat r = rotation();
-  const Vec3 s = lossyScale();
-  if (Unturned(r) && s == ONE) return position() + local;
-  return position() + r * (s * local);
+  const Quat& r = WorldRotation();
+  const Vec3& s = WorldScale();
+  if (Unturned(r) && s == ONE) return WorldPosition() + local;
+  return WorldPosition() + r * (s * local);
 }
 
 Vec3 SceneObject::InverseTransformPoint(const Vec3& world) const {
-  const Vec3 s = lossyScale();
-  const Quat r = rotation();
-  const Vec3 d = world - position();
+  const Vec3& s = WorldScale();
+  const Quat& r = WorldRotation();
+  const Vec3 d = world - WorldPosition();
   const Vec3 v = Unturned(r) ? d : glm::inverse(r) * d;
   if (s == ONE) return v;
   return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};

@@ -233,17 +233,9 @@ class SceneObject {
   // World values are kept per object and worked out again only after a
   // change above or at the object (a write marks the object and everything
   // below it), so a read costs the same at any depth.
-  Vec3 position() const {
-    if (!_parent) return _localPosition;
-    if (_stale & STALE_POSITION) UpdateWorldPosition();
-    return _worldPosition;
-  }
+  Vec3 position() const { return WorldPosition(); }
   void SetPosition(const Vec3& p);
-  Quat rotation() const {
-    if (!_parent) return _localRotation;
-    if (_stale & STALE_ROTATION) UpdateWorldRotation();
-    return _worldRotation;
-  }
+  Quat rotation() const { return WorldRotation(); }
   void SetRotation(const Quat& q);
   Vec3 eulerAngles() const { return ToEulerDeg(rotation()); }
   void SetEulerAngles(const Vec3& deg) { SetRotation(EulerDeg(deg)); }
@@ -268,11 +260,7 @@ class SceneObject {
     MarkMoved();
   }
   // Product of the local scales up the chain (exact for unrotated or uniform scales).
-  Vec3 lossyScale() const {
-    if (!_parent) return _localScale;
-    if (_stale & STALE_SCALE) UpdateWorldScale();
-    return _worldScale;
-  }
+  Vec3 lossyScale() const { return WorldScale(); }
 
   Vec3 forward() const { return rotation() * FORWARD; }
   Vec3 right() const { return rotation() * RIGHT; }
@@ -354,6 +342,23 @@ class SceneObject {
     else if (_stale != STALE_ALL || !_parent) MarkMovedTree();
   }
   void MarkMovedTree();
+  // The kept world values, brought up to date, by reference: the transform
+  // code reads its parent's values through these without copying them out.
+  const Vec3& WorldPosition() const {
+    if (!_parent) return _localPosition;
+    if (_stale & STALE_POSITION) UpdateWorldPosition();
+    return _worldPosition;
+  }
+  const Quat& WorldRotation() const {
+    if (!_parent) return _localRotation;
+    if (_stale & STALE_ROTATION) UpdateWorldRotation();
+    return _worldRotation;
+  }
+  const Vec3& WorldScale() const {
+    if (!_parent) return _localScale;
+    if (_stale & STALE_SCALE) UpdateWorldScale();
+    return _worldScale;
+  }
   // For objects with a parent (a root's world values are its local ones).
   void UpdateWorldPosition() const;
   void UpdateWorldRotation() const;
