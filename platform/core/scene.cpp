@@ -136,6 +136,7 @@ void SceneObject::SetActive(bool on) {
 
 void SceneObject::MarkMovedTree() {
   _stale = STALE_ALL;
+  ++_placementSerial;
   for (SceneObject* c : _children)
     if (c->_stale != STALE_ALL) c->MarkMovedTree();
 }

@@ -262,6 +262,14 @@ class SceneObject {
   // Product of the local scales up the chain (exact for unrotated or uniform scales).
   Vec3 lossyScale() const { return WorldScale(); }
 
+  // A number that changes whenever a write marks this object's world values
+  // out of date (a write to it, to a parent, SetParent above it). A cache of
+  // something worked out from the placement reads position, rotation and
+  // lossyScale when it takes the number: while the number stays the same, so
+  // do they. (Writes above an object whose values nobody has read since the
+  // last change do not change it again; the first already did.)
+  uint32_t placementSerial() const { return _placementSerial; }
+
   Vec3 forward() const { return rotation() * FORWARD; }
   Vec3 right() const { return rotation() * RIGHT; }
   Vec3 up() const { return rotation() * UP; }
@@ -338,8 +346,12 @@ class SceneObject {
   // stops there. A root keeps no world values of its own: its children are
   // always looked at.
   void MarkMoved() {
-    if (_children.empty()) _stale = STALE_ALL;
-    else if (_stale != STALE_ALL || !_parent) MarkMovedTree();
+    if (_children.empty()) {
+      _stale = STALE_ALL;
+      ++_placementSerial;
+    } else if (_stale != STALE_ALL || !_parent) {
+      MarkMovedTree();
+    }
   }
   void MarkMovedTree();
   // The kept world values, brought up to date, by reference: the transform
@@ -383,6 +395,7 @@ class SceneObject {
   mutable Quat _worldRotation{1, 0, 0, 0};
   mutable Vec3 _worldScale{1, 1, 1};
   mutable uint8_t _stale = STALE_ALL;
+  uint32_t _placementSerial = 0;
   SceneObject* _parent = nullptr;
   std::vector<SceneObject*> _children;
   std::vector<std::unique_ptr<Behaviour>> _behaviours;

@@ -38,10 +38,20 @@ bool PairLess(const ContactPair& x, const ContactPair& y) {
 
 struct Physics::Impl {
   struct ColliderSlot {
-    Collider* collider;
-    const SceneObject* object;  // a behaviour never changes objects; saves a hop per step
+    Collider* collider = nullptr;
+    const SceneObject* object = nullptr;  // a behaviour never changes objects; saves a hop per step
     Id id;
-    ColliderType type;
+    ColliderType type = ColliderType::Other;
+    // What the last step worked out for this collider, and what it was worked
+    // out from: a collider whose object has not moved and whose shape fields
+    // are as they were keeps its box (most of a level stands still), and its
+    // body while the bodies are the same too.
+    bool cached = false;
+    uint32_t placementSerial = 0;
+    uint32_t bodiesSerial = 0;
+    ShapeFields fields;
+    Bounds bounds;
+    int body = -1;
   };
   struct BodyOwner {
     const SceneObject* object;
@@ -52,6 +62,8 @@ struct Physics::Impl {
   // Registered colliders and bodies: exactly the enabled ones on active objects.
   std::vector<ColliderSlot> colliders;
   std::vector<Rigidbody*> bodies;
+  // Changes whenever the list of bodies does (the cached bodies of colliders go stale).
+  uint32_t bodiesSerial = 0;
 
   // Per-step working sets, kept between steps so a warmed-up step allocates nothing.
   std::vector<BodyOwner> bodyOwners;
@@ -88,7 +100,12 @@ void Physics::Register(Collider* c) {
   int slot = c->_registrySlot;
   if (slot >= 0 && slot < static_cast<int>(list.size()) && list[slot].collider == c) return;
   c->_registrySlot = static_cast<int>(list.size());
-  list.push_back({c, &c->object(), c->id(), TypeOf(*c)});
+  Impl::ColliderSlot entry;
+  entry.collider = c;
+  entry.object = &c->object();
+  entry.id = c->id();
+  entry.type = TypeOf(*c);
+  list.push_back(entry);
   auto& late = _impl->lateColliders;
   if (!_impl->grid.valid) return;
   // Endless toggling without a step (a frozen clock) must not grow this forever.
@@ -116,6 +133,7 @@ void Physics::Register(Rigidbody* b) {
   if (slot >= 0 && slot < static_cast<int>(list.size()) && list[slot] == b) return;
   b->_registrySlot = static_cast<int>(list.size());
   list.push_back(b);
+  ++_impl->bodiesSerial;
 }
 
 void Physics::Unregister(Rigidbody* b) {
@@ -126,6 +144,7 @@ void Physics::Unregister(Rigidbody* b) {
   list.erase(list.begin() + slot);
   for (int i = slot; i < static_cast<int>(list.size()); ++i) list[i]->_registrySlot = i;
   b->_registrySlot = -1;
+  ++_impl->bodiesSerial;
 }
 
 Collider* Physics::Impl::Live(const Id& id) const {
@@ -178,14 +197,30 @@ void Physics::Impl::BuildProxies() {
 
   proxies.clear();
   dynamicProxies.clear();
-  for (const ColliderSlot& slot : colliders) {
+  for (ColliderSlot& slot : colliders) {
     Proxy p;
     p.collider = slot.collider;
     p.id = slot.id;
     p.type = slot.type;
-    p.bounds = ProxyBounds(*slot.collider, slot.type);
+    // The serial is read before the box is worked out, which reads the
+    // placement: a write after this step changes it.
+    const uint32_t placement = slot.object->placementSerial();
+    const ShapeFields fields = FieldsOf(*slot.collider, slot.type);
+    const bool samePlace = slot.cached && slot.placementSerial == placement && SameFields(slot.fields, fields);
+    if (!samePlace) {
+      slot.bounds = ProxyBounds(*slot.collider, slot.type);
+      slot.body = BodyOf(*slot.object);
+    } else if (slot.bodiesSerial != bodiesSerial) {
+      slot.body = BodyOf(*slot.object);
+    }
+    // A collider of a kind this module does not know is asked every step.
+    slot.cached = slot.type != ColliderType::Other;
+    slot.placementSerial = placement;
+    slot.bodiesSerial = bodiesSerial;
+    slot.fields = fields;
+    p.bounds = slot.bounds;
     if (!IsFinite(p.bounds)) continue;  // a NaN position would poison the grid
-    p.body = BodyOf(*slot.object);
+    p.body = slot.body;
     p.trigger = slot.collider->isTrigger;
     p.firstBucket = p.lastBucket = 0;
     if (p.body >= 0) dynamicProxies.push_back(static_cast<int>(proxies.size()));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace eng::physics {
@@ -107,6 +108,30 @@ Bounds ProxyBounds(const Collider& c, ColliderType type) {
 bool IsFinite(const Bounds& b) {
   return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.min.z) && std::isfinite(b.max.x) &&
          std::isfinite(b.max.y) && std::isfinite(b.max.z);
+}
+
+ShapeFields FieldsOf(const Collider& c, ColliderType type) {
+  ShapeFields f;
+  f.center = c.center;
+  switch (type) {
+    case ColliderType::Box: f.size = static_cast<const BoxCollider&>(c).size; break;
+    case ColliderType::Sphere: f.radius = static_cast<const SphereCollider&>(c).radius; break;
+    case ColliderType::Capsule: {
+      const auto& capsule = static_cast<const CapsuleCollider&>(c);
+      f.radius = capsule.radius;
+      f.height = capsule.height;
+      f.direction = capsule.direction;
+      break;
+    }
+    case ColliderType::Other: break;
+  }
+  return f;
+}
+
+// Bit for bit: -0 and 0 (or two NaNs) are not the same input.
+bool SameFields(const ShapeFields& a, const ShapeFields& b) {
+  static_assert(sizeof(ShapeFields) == 9 * sizeof(float), "no padding to compare");
+  return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // ---- Distances and overlaps ---------------------------------------------------------

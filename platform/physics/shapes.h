@@ -34,6 +34,18 @@ Bounds BoundsOf(const WorldShape& w);
 Bounds ProxyBounds(const Collider& c, ColliderType type);
 bool IsFinite(const Bounds& b);
 
+// The authored fields a collider's world box is worked out from, besides its
+// object's placement (unused ones zero), compared bit for bit.
+struct ShapeFields {
+  Vec3 center{0, 0, 0};
+  Vec3 size{0, 0, 0};
+  float radius = 0;
+  float height = 0;
+  int32_t direction = 0;
+};
+ShapeFields FieldsOf(const Collider& c, ColliderType type);
+bool SameFields(const ShapeFields& a, const ShapeFields& b);
+
 bool ShapesOverlap(const WorldShape& a, const WorldShape& b);
 // `dir` is unit length. A ray that starts inside a shape does not hit it.
 bool RayShape(const WorldShape& w, const Vec3& origin, const Vec3& dir, float maxDistance, float& distance,
