@@ -136,6 +136,65 @@ TEST_F(PhysicsTest, LongCollidersSpanningManyBucketsPairOnce) {
   EXPECT_EQ(log, (std::vector<std::string>{"Road enter Train", "Train enter Road"}));
 }
 
+// A collider that stood still keeps its box from step to step; every change
+// that moves the box must still be seen: a write to the object or to a parent
+// far up, a new parent, a shape field, and a body arriving above a collider.
+TEST_F(PhysicsTest, ACollidersBoxFollowsEveryChangeThatMovesItAfterStandingStill) {
+  struct Case {
+    const char* name;
+    void (*change)(SceneObject* gate, SceneObject* holder, SceneObject* far);
+  };
+  const Case cases[] = {
+      {"the gate is moved", [](SceneObject* g, SceneObject*, SceneObject*) { g->SetPosition({0, 0, 0}); }},
+      {"its grandparent is moved",
+       [](SceneObject*, SceneObject* h, SceneObject*) { h->parent()->SetPosition({0, 0, -20}); }},
+      {"it is put under a parent elsewhere", [](SceneObject* g, SceneObject*, SceneObject* f) { g->SetParent(f, false); }},
+      {"its box grows", [](SceneObject* g, SceneObject*, SceneObject*) { g->GetBehaviour<BoxCollider>()->size.z = 45; }},
+      {"its centre shifts",
+       [](SceneObject* g, SceneObject*, SceneObject*) { g->GetBehaviour<BoxCollider>()->center = {0, 0, -20}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::Engine fresh;
+    fresh.MakeCurrent();
+    fresh.SetFixedFrameTime(0.02f);
+    log.clear();
+    auto make = [&](const char* name, Vec3 at, SceneObject* parent = nullptr) {
+      SceneObject* o = fresh.scene().CreateObject(name, parent);
+      o->SetPosition(at);
+      return o;
+    };
+    SceneObject* rider = Logged(make("Rider", {0, 0, 0}));
+    rider->AddBehaviour<Rigidbody>()->isKinematic = true;
+    Box(rider, {1, 1, 1});
+    SceneObject* top = make("Top", {0, 0, 0});
+    SceneObject* holder = make("Holder", {0, 0, 20}, top);
+    SceneObject* gate = make("Gate", {0, 0, 20}, holder);
+    Box(gate, {2, 2, 2}, true);
+    SceneObject* far = make("Far", {0, 0, 0});  // under it, the gate's local place is the rider's
+    fresh.RunFrames(3);
+    ASSERT_TRUE(log.empty());
+    c.change(gate, holder, far);
+    fresh.RunFrames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"Rider enter Gate"}));
+  }
+  engine.MakeCurrent();
+}
+
+TEST_F(PhysicsTest, ABodyArrivingAboveTwoStillCollidersMakesThemReport) {
+  SceneObject* wall = Logged(Object("Wall", {0, 0, 0}));
+  Box(wall, {2, 2, 2});
+  SceneObject* crate = Logged(Object("Crate", {0, 0, 1}));
+  SceneObject* part = Logged(Object("Part", {0, 0, 1}));
+  part->SetParent(crate);
+  Box(part, {1, 1, 1}, true);
+  engine.RunFrames(3);
+  ASSERT_TRUE(log.empty());  // two static colliders never report each other
+  crate->AddBehaviour<Rigidbody>()->isKinematic = true;  // the part now moves with the crate's body
+  engine.RunFrames(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"Wall enter Part", "Part enter Wall"}));
+}
+
 TEST_F(PhysicsTest, OnlyEnabledCollidersOnActiveObjectsTakePart) {
   auto& physics = Physics::Get();
   SceneObject* a = Object("A", {0, 0, 0});
