@@ -70,7 +70,7 @@ float Bot::ChooseLane(float riderX, float riderZ, bool riderBlue) const {
   auto& ahead = _ahead;
   ahead.clear();
   // The road's people in scene order, as a scan of the scene would list them.
-  if (const RoadPeople* road = RoadPeople::Find()) {
+  if (const RoadPeople* road = RoadPeople::Find(_engine)) {
     for (PeopleItem* p : road->People()) {
       if (p->IsPick()) continue;
       eng::Vec3 pos = p->object().position();

@@ -16,6 +16,7 @@ class Bot : public eng::EngineModule {
   // How long a page is up before the bot presses it: a person's reaction,
   // in seconds of real (unscaled) time.
   static constexpr double REACTION_SECONDS = 1.0;
+  explicit Bot(const eng::Engine& engine) : _engine(engine) {}
   // Off: the win and lose pages stay up for someone else to press (the
   // browser game's test presses them like a person).
   void SetPressesPages(bool on) { _pressesPages = on; }
@@ -34,6 +35,7 @@ class Bot : public eng::EngineModule {
   void Steer();
   float ChooseLane(float riderX, float riderZ, bool riderBlue) const;
 
+  const eng::Engine& _engine;
   Finger _finger = Finger::Up;
   eng::Vec2 _pointer{0, 0};
   int _cooldown = 0;  // frames to wait before the next tap

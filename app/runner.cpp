@@ -56,13 +56,15 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
     }
   }
   if (options.bot) {
-    Bot* bot = _engine->AddModule<Bot>();
+    Bot* bot = _engine->AddModule<Bot>(*_engine);
     bot->SetPressesPages(options.botPressesPages);
     bot->SetPlaysToLose(options.botLoses);
   }
   _engine->AddModule<AudioFrame>();
   eng::Physics::Get();
-  _engine->AddModule<eng::PrefsModule>();  // last: it saves what the frame changed
+  // Saves what each frame changed, at the frame's end; a change made after
+  // its turn (by a module added later) is saved with the next frame's.
+  _engine->AddModule<eng::PrefsModule>();
   // No phone here: vibration requests reach a stand-in phone that only logs
   // what it would do. It answers as a current Android would, so the calls it
   // logs are the ones a phone of today gets.

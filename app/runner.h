@@ -105,7 +105,7 @@ class HeadlessRunner {
   int64_t _roundStartFrame = 0;
   double _roundStartTime = 0;
   int _maxBlue = 0, _maxRed = 0;
-  bool _roundOpen = false;  // both fights lost give two reactions but one round
+  bool _roundOpen = false;  // from the start tap until the round's result is recorded, so it is recorded once
 };
 
 // Checks a content folder the way the game loads it; every problem, one a line.

@@ -665,9 +665,22 @@ def rider(out):
     ], rider_clips(w, s))
 
 
+USAGE = """usage: make_models.py [OUTPUT_FOLDER]
+
+Writes person.glb, boss.glb and rider.glb into OUTPUT_FOLDER (default: the
+game's content/models folder)."""
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "content", "models")
+    args = sys.argv[1:]
+    if args and args[0] in ("-h", "--help"):
+        print(USAGE)
+        return 0
+    if len(args) > 1 or (args and args[0].startswith("-")):
+        print(USAGE, file=sys.stderr)
+        return 2
+    out = args[0] if args else os.path.join(here, "..", "content", "models")
     os.makedirs(out, exist_ok=True)
     person(out)
     boss(out)
@@ -677,4 +690,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/battle/boss.h"
+#include "game/flow/level_manager.h"
 #include "game/presentation/text_effect.h"
 #include "platform/core/time.h"
 
@@ -49,7 +50,10 @@ void BossHitFeedback::ShowHitNumber() {
   // Placed by the boss's current size: a shrunken boss's head is lower.
   float size = object().localScale().y;
   eng::Vec3 at = object().position() + eng::UP * (numberHeight * size);
-  eng::SceneObject* popup = eng::CurrentScene().Clone(*source, at, eng::IDENTITY, nullptr);
+  // Inside the level being played, so a number still up when the level is
+  // cleared goes with it.
+  eng::SceneObject* level = LevelManager::Instance()->PlayingLevel();
+  eng::SceneObject* popup = eng::CurrentScene().Clone(*source, at, eng::IDENTITY, level);
   popup->SetLocalScale(eng::Vec3{numberScale});
   // No crowd colour: the number keeps the colour its template gives it.
   if (auto* text = popup->GetBehaviour<TextEffect>()) text->ShowSubOne(static_cast<ColorType>(0));

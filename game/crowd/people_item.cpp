@@ -41,11 +41,11 @@ void PeopleItem::Awake() {
 
 // Standing on the road until picked up (see RoadPeople).
 void PeopleItem::OnEnable() {
-  if (!_isPick && eng::Engine::HasCurrent()) RoadPeople::Get().Add(this);
+  if (!_isPick) RoadPeople::Get(object().scene().engine()).Add(this);
 }
 
 void PeopleItem::OnDisable() {
-  if (RoadPeople* road = RoadPeople::Find()) road->Remove(this);
+  if (RoadPeople* road = RoadPeople::Find(object().scene().engine())) road->Remove(this);
 }
 
 void PeopleItem::Start() {
@@ -101,7 +101,7 @@ void PeopleItem::ExecuteOrderAnimator(int index) {
 void PeopleItem::PickUp() {
   if (_isPick) return;
   _isPick = true;
-  if (RoadPeople* road = RoadPeople::Find()) road->Remove(this);
+  if (RoadPeople* road = RoadPeople::Find(object().scene().engine())) road->Remove(this);
 }
 
 void PeopleItem::FollowTarget(const FollowTargetRef& t, float x) {

@@ -14,16 +14,6 @@ bool BySlot(const PeopleItem* a, const PeopleItem* b) { return a->id().index < b
 
 RoadPeople::RoadPeople() { _people.reserve(EXPECTED_PEOPLE); }
 
-RoadPeople& RoadPeople::Get() {
-  eng::Engine& engine = eng::Engine::Current();
-  if (auto* list = engine.GetModule<RoadPeople>()) return *list;
-  return *engine.AddModule<RoadPeople>();
-}
-
-RoadPeople* RoadPeople::Find() {
-  return eng::Engine::HasCurrent() ? eng::Engine::Current().GetModule<RoadPeople>() : nullptr;
-}
-
 void RoadPeople::Add(PeopleItem* person) {
   auto at = std::lower_bound(_people.begin(), _people.end(), person, BySlot);
   if (at != _people.end() && *at == person) return;

@@ -16,10 +16,10 @@ class PeopleItem;
 class RoadPeople : public eng::EngineModule {
  public:
   RoadPeople();
-  // The running engine's list, made on first use.
-  static RoadPeople& Get();
-  // The running engine's list, or null when it has none (leaving must not make one).
-  static RoadPeople* Find();
+  // The engine's list, made on first use.
+  static RoadPeople& Get(eng::Engine& engine) { return engine.Module<RoadPeople>(); }
+  // The engine's list, or null when it has none (leaving must not make one).
+  static RoadPeople* Find(const eng::Engine& engine) { return engine.GetModule<RoadPeople>(); }
 
   void Add(PeopleItem* person);
   void Remove(PeopleItem* person);

@@ -71,9 +71,35 @@ void SkinnedMeshLibrary::Add(const Model& model) {
     e.firstPart = static_cast<int>(_parts.size());
     e.partCount = static_cast<int>(mesh.parts.size());
     for (const ModelMesh::Part& p : mesh.parts) _parts.push_back({baseIndex + p.firstIndex, p.indexCount, p.color});
+    MeasureBounds(e);
     _entries.push_back(std::move(e));
   }
   ++_version;
+}
+
+void SkinnedMeshLibrary::MeasureBounds(Entry& e) const {
+  Vec3 lo{1e30f}, hi{-1e30f};
+  auto each = [&](auto&& visit) {
+    for (int p = e.firstPart; p < e.firstPart + e.partCount; ++p) {
+      const Part& part = _parts[static_cast<size_t>(p)];
+      for (uint32_t i = part.firstIndex; i < part.firstIndex + part.indexCount; ++i) {
+        const float* at = _vertices[_indices[i]].pos;
+        visit(Vec3{at[0], at[1], at[2]});
+      }
+    }
+  };
+  each([&](const Vec3& v) {
+    lo = glm::min(lo, v);
+    hi = glm::max(hi, v);
+  });
+  if (lo.x > hi.x) return;  // no triangles
+  e.boundsCenter = (lo + hi) * 0.5f;
+  float reach = 0;
+  each([&](const Vec3& v) { reach = std::max(reach, glm::length(v - e.boundsCenter)); });
+  // A limb turning about a joint inside the body keeps within about the
+  // body's own reach of its middle; half as much again covers a limb
+  // stretched out and a fall to the ground.
+  e.boundsRadius = reach * 1.5f;
 }
 
 int SkinnedMeshLibrary::Find(std::string_view name) const {

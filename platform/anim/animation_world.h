@@ -2,10 +2,10 @@
 // controllers its content loaded, the calls animation events may make, and
 // every playing character's joints in flat arrays (parents before children
 // within each character). Its step runs in the frame loop's after-update
-// hook: for each Animator, state machine, clip sampling, layer blending,
-// joint matrices, then the children that follow joints, then the events
-// those clips passed. Headless runs pose the same way; only drawing is
-// left out.
+// hook: for each Animator, state machine, clip sampling and layer blending,
+// then the children that follow joints, then the events those clips passed.
+// Joint matrices wait until something asks for them (see "The frame's
+// pose"), so headless runs pose the same way and pay only for sampling.
 //
 // The palette is every joint matrix of the frame in one list, twelve floats
 // a joint: its four columns (x axis, y axis, z axis, place) of three floats
@@ -57,6 +57,11 @@ class SkinnedMeshLibrary {
     const Model* model = nullptr;
     int firstPart = 0;
     int partCount = 0;
+    // A sphere around the mesh in its rest pose, widened so that the
+    // model's own motions (an arm swung out, a fall) stay inside it: what
+    // a renderer may cull by.
+    Vec3 boundsCenter{0, 0, 0};
+    float boundsRadius = 0;
   };
 
   void Add(const Model& model);
@@ -71,6 +76,8 @@ class SkinnedMeshLibrary {
   uint32_t version() const { return _version; }
 
  private:
+  void MeasureBounds(Entry& e) const;
+
   std::vector<SkinVertex> _vertices;
   std::vector<uint32_t> _indices;
   std::vector<Part> _parts;

@@ -161,7 +161,6 @@ Vec3 Animator::JointPosition(std::string_view jointName) const {
 // Parameters take the controller's order, so its conditions index them
 // directly; values written before (by id) carry over.
 void Animator::Bind() {
-  _bound = true;
   if (controller.empty()) return;
   AnimationWorld& world = AnimationWorld::Of(object().scene());
   _controller = world.FindController(controller);

@@ -37,10 +37,10 @@ class Animator : public BehaviourOf<Animator> {
   void SetFloat(int id, float v);
   float GetFloat(int id) const;
   // A trigger is taken by the first transition that needs it. One that no
-  // transition takes stays set through the rest of the frame that set it
-  // and the whole next frame (so every behaviour sees it once whatever the
-  // update order); the animation step of that next frame clears it.
-  // ResetTrigger clears it at once.
+  // transition takes stays set until the animation step of the next frame,
+  // which runs after that frame's updates and before its late updates, so
+  // every Update sees it once whatever the update order; that step clears
+  // it. ResetTrigger clears it at once.
   void SetTrigger(int id);
   void ResetTrigger(int id);
   bool IsTriggerSet(int id) const;
@@ -113,7 +113,6 @@ class Animator : public BehaviourOf<Animator> {
   AnimControllerPtr _controller;
   // Direct children that follow a joint.
   std::vector<std::pair<ObjectRef, int>> _attachments;
-  bool _bound = false;
   int _worldSlot = -1;
   uint32_t _firstJoint = 0;
   // Which of the world's steps posed this animator, and which its joint

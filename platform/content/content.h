@@ -6,6 +6,8 @@
 //   templates/*.json     one template object a file, named by its file name
 //   levels/*.json        level templates (also templates, listed in play order)
 //   scene.json           {"objects": [...]}: the running scene's root objects
+//   models/, animators/  rigged models and their animation controllers, read
+//                        first (see animation_content.h)
 // assets.json and scene.json must be there; a template name belongs to one
 // file, across templates/ and levels/.
 //

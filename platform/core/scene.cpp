@@ -1,7 +1,6 @@
 #include "platform/core/scene.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "platform/core/check.h"
 
@@ -31,8 +30,7 @@ uint32_t TakeTag() {
   return g_lastTag;
 }
 
-bool IdBefore(const Id& a, const Id& b) { return a.index != b.index ? a.index < b.index : a.gen < b.gen; }
-bool PairBefore(const std::pair<Id, Id>& a, const std::pair<Id, Id>& b) { return IdBefore(a.first, b.first); }
+bool PairBefore(const std::pair<Id, Id>& a, const std::pair<Id, Id>& b) { return a.first < b.first; }
 
 // `map` is sorted by its first ids (see CopyAndAttach).
 Id Lookup(const std::vector<std::pair<Id, Id>>& map, Id from) {

@@ -47,6 +47,8 @@ struct Id {
   uint32_t slot() const { return index & SLOT_MASK; }
   uint32_t sceneTag() const { return index >> TAG_SHIFT; }
   bool operator==(const Id&) const = default;
+  // A fixed order for sorted lists of handles: by slot, then generation.
+  bool operator<(const Id& o) const { return index != o.index ? index < o.index : gen < o.gen; }
 };
 
 // ---- Behaviour types ----------------------------------------------------------------

@@ -21,18 +21,16 @@ namespace {
 // Below this a mass would blow velocities up to infinity.
 constexpr float MIN_MASS = 1e-7f;
 
-bool IdLess(const Id& a, const Id& b) { return a.index != b.index ? a.index < b.index : a.gen < b.gen; }
-
 enum class ContactKind : uint8_t { Trigger, Collision };
 
 struct ContactPair {
-  Id a, b;  // a before b in IdLess order
+  Id a, b;  // a before b in Id order
   ContactKind kind;
 };
 
 bool PairLess(const ContactPair& x, const ContactPair& y) {
-  if (!(x.a == y.a)) return IdLess(x.a, y.a);
-  if (!(x.b == y.b)) return IdLess(x.b, y.b);
+  if (!(x.a == y.a)) return x.a < y.a;
+  if (!(x.b == y.b)) return x.b < y.b;
   return x.kind < y.kind;
 }
 
@@ -214,7 +212,7 @@ void Physics::Impl::FindPairs() {
         if (b.body == a.body) continue;                        // one body's own colliders
         if (!a.bounds.Intersects(b.bounds) || !ShapesOverlap(aShape, ShapeOf(*b.collider, b.type))) continue;
         ContactKind kind = a.trigger || b.trigger ? ContactKind::Trigger : ContactKind::Collision;
-        pairs.push_back(IdLess(a.id, b.id) ? ContactPair{a.id, b.id, kind} : ContactPair{b.id, a.id, kind});
+        pairs.push_back(a.id < b.id ? ContactPair{a.id, b.id, kind} : ContactPair{b.id, a.id, kind});
       }
     }
   }

@@ -64,6 +64,7 @@ class RenderWorld : public EngineModule {
   const std::vector<ParticleSystem*>& particleSystems() const { return _particles; }
   // In the order they were switched on.
   const std::vector<Canvas*>& canvases() const { return _canvases; }
+  // In no set order (one leaving takes the last one's place).
   const std::vector<Text*>& texts() const { return _texts; }
   // The first enabled camera on an active object tagged "MainCamera"
   // (cameras count in the order they were switched on); null when none.

@@ -28,7 +28,7 @@ int SkinnedBatches::InstanceCount() const {
   return static_cast<int>(n);
 }
 
-bool SkinnedBatches::Add(const SkinnedMeshRenderer& r) {
+bool SkinnedBatches::Add(const SkinnedMeshRenderer& r, const ViewCuller& culler) {
   if (!_animation) return false;
   const SkinnedMeshLibrary& meshes = _animation->meshes();
   const int mesh = r.SkinnedMeshIn(meshes);
@@ -39,6 +39,7 @@ bool SkinnedBatches::Add(const SkinnedMeshRenderer& r) {
   const Animator* a = r.animator();
   const bool posed = a && a->posed() && a->boundController()->model.get() == e.model;
   const glm::mat4 world = WorldMatrix(posed ? a->object() : r.object());
+  if (!culler.MaybeVisible(world, e.boundsCenter, e.boundsRadius)) return true;
   const float palette = static_cast<float>(posed ? a->paletteOffset() : BIND_POSE_PALETTE);
   const auto& slots = r.sharedMaterials;
   for (int i = 0; i < e.partCount; ++i) {

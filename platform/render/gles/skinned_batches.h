@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/anim/animation_world.h"
+#include "platform/render/gles/view_culler.h"
 #include "platform/render/render.h"
 
 namespace eng::gles {
@@ -28,8 +29,9 @@ class SkinnedBatches {
  public:
   // Starts a frame's gathering from `animation`'s meshes and palette.
   void Begin(const AnimationWorld& animation);
-  // Adds a renderer whose mesh is a model's; false (nothing added) otherwise.
-  bool Add(const SkinnedMeshRenderer& r);
+  // Takes a renderer whose mesh is a model's (adding it unless `culler`
+  // finds it out of view); false, and nothing added, for any other mesh.
+  bool Add(const SkinnedMeshRenderer& r, const ViewCuller& culler);
 
   const std::vector<SkinnedBatch>& batches() const { return _batches; }
   int InstanceCount() const;

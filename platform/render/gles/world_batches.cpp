@@ -93,37 +93,12 @@ void WorldBatches::MeasureParts(const MeshLibrary& meshes) {
   }
 }
 
-void WorldBatches::PrepareCulling(const RenderWorld& world, const Camera& camera) {
-  _view = camera.ViewMatrix();
-  float aspect = static_cast<float>(std::max(1, Screen::width())) / static_cast<float>(std::max(1, Screen::height()));
-  _slopeY = std::tan(camera.fieldOfView * 0.5f * 0.017453293f);
-  _slopeX = _slopeY * aspect;
-  _near = camera.nearClip;
-  _far = camera.farClip;
-  // Past the fog's end everything has the fog's colour; when the sky has
-  // that colour too, nothing there can be told from the sky.
-  const RenderSettings& look = world.settings;
-  Color sky = look.skybox ? look.skybox->color : camera.background;
-  auto near = [](float a, float b) { return std::fabs(a - b) < 0.02f; };
-  if (look.fog && near(sky.r, look.fogColor.r) && near(sky.g, look.fogColor.g) && near(sky.b, look.fogColor.b))
-    _far = std::min(_far, look.fogEnd);
-}
-
 bool WorldBatches::MaybeVisible(const glm::mat4& world, int firstPart, int parts) const {
-  // One sphere around all the parts, carried by the largest axis scale.
-  float scale = std::sqrt(std::max({glm::dot(Vec3(world[0]), Vec3(world[0])), glm::dot(Vec3(world[1]), Vec3(world[1])),
-                                    glm::dot(Vec3(world[2]), Vec3(world[2]))}));
+  // One scale for all the parts: the largest axis scale carries each sphere.
+  const float scale = ViewCuller::LargestScale(world);
   for (int i = firstPart; i < firstPart + parts; ++i) {
     const PartBounds& b = _bounds[static_cast<size_t>(i)];
-    glm::vec4 at = _view * (world * glm::vec4(b.center, 1));
-    float r = b.radius * scale;
-    float depth = at.z;
-    if (depth + r < _near || depth - r > _far) continue;
-    // Beside the view: the sphere lies wholly outside a side plane (slopes
-    // widened by the radius, a cheap and safe test).
-    float reach = r * 1.5f;
-    if (std::fabs(at.x) - reach > depth * _slopeX || std::fabs(at.y) - reach > depth * _slopeY) continue;
-    return true;
+    if (_culler.MaybeVisibleScaled(world, b.center, b.radius * scale)) return true;
   }
   return false;
 }
@@ -143,12 +118,12 @@ void WorldBatches::Collect(const RenderWorld& world, const Camera& camera, doubl
   const MeshLibrary& meshes = world.meshes();
   if (_meshes != &meshes || _layoutVersion != meshes.version() + 1) Layout(meshes);
   _scene = &camera.object().scene();
-  PrepareCulling(world, camera);
+  _culler.Prepare(world, camera);
   for (Batch& b : _batches) b.instances.clear();
   _skinned.Begin(AnimationWorld::Of(*_scene));
   for (Renderer* r : world.meshRenderers()) AddRenderer(*r);
   for (SkinnedMeshRenderer* r : world.skinnedRenderers())
-    if (!_skinned.Add(*r)) AddRenderer(*r);
+    if (!_skinned.Add(*r, _culler)) AddRenderer(*r);
   for (TrailRenderer* t : world.trails()) AddTrail(*t, time);
   // Effects under a canvas belong to the interface, which draws them flat.
   for (ParticleSystem* p : world.particleSystems())

@@ -10,6 +10,7 @@
 
 #include "platform/core/scene.h"
 #include "platform/render/gles/skinned_batches.h"
+#include "platform/render/gles/view_culler.h"
 #include "platform/render/mesh_library.h"
 #include "platform/render/render_world.h"
 
@@ -74,7 +75,6 @@ class WorldBatches {
   // the view, or beyond the distance where fog has turned everything into
   // the sky's colour.
   bool MaybeVisible(const glm::mat4& world, int firstPart, int parts) const;
-  void PrepareCulling(const RenderWorld& world, const Camera& camera);
   void AddTrail(const TrailRenderer& t, double time);
   void Add(int part, const Material* material, const glm::mat4& world, float alphaScale = 1.f);
   // `blended` puts it among the blended things whatever its alpha (a fading particle).
@@ -100,9 +100,7 @@ class WorldBatches {
   const Scene* _scene = nullptr;
   std::vector<Batch> _batches;
   std::vector<TrailHistory> _trails;
-  // The view for culling: camera-space rows and the view's half-size slopes.
-  glm::mat4 _view{1};
-  float _slopeX = 1, _slopeY = 1, _near = 0.3f, _far = 1e9f;
+  ViewCuller _culler;
   SkinnedBatches _skinned;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/battle/boss.h"
+#include "game/flow/level_manager.h"
 #include "game/presentation/text_effect.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
@@ -61,6 +62,23 @@ TEST_F(BossHitFeedbackTest, AHitRaisesOneNumberOverTheBossInItsOwnColour) {
   EXPECT_EQ(label->color.g, 1) << "the template's colour, not a crowd's";
   engine.RunFrames(60);
   EXPECT_TRUE(Numbers().empty()) << "the number goes as pop-ups do";
+}
+
+TEST_F(BossHitFeedbackTest, ANumberStillUpWhenTheLevelIsClearedGoesWithIt) {
+  eng::SceneObject* holder = scene.CreateObject("ReadLevel");
+  eng::SceneObject* level = scene.CreateObject("Level1", holder);
+  LevelManager::Instance()->readLevel = holder;
+  boss->SubHp();
+  engine.RunFrames(1);
+  std::vector<eng::SceneObject*> inLevel;
+  for (int c = 0; c < level->childCount(); ++c)
+    if (level->GetChild(c)->name() == "HitNumber") inLevel.push_back(level->GetChild(c));
+  ASSERT_EQ(inLevel.size(), 1u) << "placed inside the level being played";
+  EXPECT_FLOAT_EQ(inLevel[0]->position().x, 2) << "still over the boss";
+  eng::ObjectRef number(inLevel[0]);
+  scene.Destroy(level);
+  engine.RunFrames(1);
+  EXPECT_EQ(number.Get(), nullptr);
 }
 
 TEST_F(BossHitFeedbackTest, TheBodyIsKnockedBackAndComesToRestAgain) {

@@ -55,8 +55,8 @@ TEST(CrowdAllocations, PeopleComingOntoTheRoadAndLeavingItAllocateNothing) {
   eng::SceneObject* piece = engine.scene().CreateObject("RoadPiece");
   for (int i = 0; i < 300; ++i) rig.MakePerson(ColorState::Red, {0, 0, 20})->object().SetParent(piece);
   engine.Step(1.f / 60);
-  ASSERT_TRUE(RoadPeople::Find());
-  ASSERT_EQ(RoadPeople::Find()->Count(), 300u);
+  ASSERT_TRUE(RoadPeople::Find(engine));
+  ASSERT_EQ(RoadPeople::Find(engine)->Count(), 300u);
   piece->SetActive(false);
   engine.Step(1.f / 60);
   piece->SetActive(true);
@@ -70,7 +70,7 @@ TEST(CrowdAllocations, PeopleComingOntoTheRoadAndLeavingItAllocateNothing) {
     g_counting = false;
   }
   EXPECT_EQ(g_allocations, 0);
-  EXPECT_EQ(RoadPeople::Find()->Count(), 300u);
+  EXPECT_EQ(RoadPeople::Find(engine)->Count(), 300u);
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ struct Road : ::testing::Test {
     return out;
   }
 
-  static std::vector<PeopleItem*> Listed() {
-    RoadPeople* road = RoadPeople::Find();
+  std::vector<PeopleItem*> Listed() const {
+    RoadPeople* road = RoadPeople::Find(engine);
     return road ? road->People() : std::vector<PeopleItem*>{};
   }
 };
@@ -81,14 +81,15 @@ TEST(RoadPeopleEngines, EachEngineKeepsItsOwnList) {
   outer.scene().CreateObject("Person")->AddBehaviour<PeopleItem>();
   {
     eng::Engine inner;
-    EXPECT_EQ(RoadPeople::Find(), nullptr);
+    EXPECT_EQ(RoadPeople::Find(inner), nullptr);
     inner.scene().CreateObject("Person")->AddBehaviour<PeopleItem>();
     inner.scene().CreateObject("Person")->AddBehaviour<PeopleItem>();
-    ASSERT_NE(RoadPeople::Find(), nullptr);
-    EXPECT_EQ(RoadPeople::Find()->Count(), 2u);
+    ASSERT_NE(RoadPeople::Find(inner), nullptr);
+    EXPECT_EQ(RoadPeople::Find(inner)->Count(), 2u);
+    EXPECT_EQ(RoadPeople::Find(outer)->Count(), 1u) << "a person made while another engine runs joins its own";
   }
-  ASSERT_NE(RoadPeople::Find(), nullptr);
-  EXPECT_EQ(RoadPeople::Find()->Count(), 1u);
+  ASSERT_NE(RoadPeople::Find(outer), nullptr);
+  EXPECT_EQ(RoadPeople::Find(outer)->Count(), 1u);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <memory>
 
+#include "game/content_types.h"
+#include "platform/anim/animator.h"
+#include "platform/content/animation_content.h"
 #include "platform/core/engine.h"
 #include "platform/render/gles/font.h"
 #include "platform/render/gles/ui_batches.h"
@@ -138,6 +141,42 @@ TEST_F(GlesWorldBatches, WhatTheCameraCannotSeeIsLeftOut) {
   Mesh("cube", {0, 0, 120}, {MaterialOf({1, 1, 1, 1})});
   Collect();
   EXPECT_EQ(batches.InstanceCount(), 1);
+}
+
+// Characters are culled like plain meshes, by a sphere that holds their
+// motions: a person the camera cannot see costs no instance, one at the
+// edge of the view still draws, an arm's length beyond included.
+TEST_F(GlesWorldBatches, CharactersTheCameraCannotSeeAreLeftOut) {
+  RegisterGameContent(engine);
+  std::vector<eng::ContentProblem> problems;
+  eng::LoadAnimationContent(TWOTONE_CONTENT_DIR, engine, problems);
+  ASSERT_TRUE(problems.empty()) << problems[0].Text();
+  eng::InputModule::Get().SetScreenSize(750, 1334);
+  struct Case {
+    const char* what;
+    Vec3 at;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"straight ahead", {0, 0, 10}, true},
+      {"behind the camera", {0, 0, -10}, false},
+      {"beside the narrow view", {9, 0, 10}, false},
+      {"standing an arm's length beyond the edge of the view", {4.2f, 0, 10}, true},
+      {"far below the view", {0, -12, 10}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* person = scene.CreateObject("Person");
+    person->SetPosition(c.at);
+    person->AddBehaviour<eng::Animator>()->SetController("Person");
+    auto* body = scene.CreateObject("Body", person)->AddBehaviour<eng::SkinnedMeshRenderer>();
+    body->SetMesh("person/Body");
+    engine.RunFrames(1);
+    Collect();
+    EXPECT_EQ(batches.skinned().InstanceCount() > 0, c.drawn);
+    EXPECT_EQ(batches.InstanceCount(), 0) << "a model's mesh never falls back to a plain one";
+    person->SetActive(false);
+  }
 }
 
 TEST_F(GlesWorldBatches, ASoftMaterialDrawsItsRendererAsASoftSpot) {
