@@ -2,12 +2,12 @@
 // of one colour, floating at the crowd's outer side (red crowds trail to the
 // rider's left, blue ones to its right, so the badges never cover the rider)
 // while it follows the rider. Once handed to the battle it stands in front of
-// the people still standing against their boss, on the side of the fight
-// camera, low over the road: over their middle it would sit on the boss's legs, seen
-// from the fight camera behind the crowds, and read as the boss's own. When
-// that boss has fallen it rises over the survivors' middle, where the boss
-// stood, clear of the win page's button below. Hidden while the crowd is
-// empty. The badge glides between these places instead of jumping.
+// the people still standing against their boss, toward the fight camera, low
+// over the road: over their middle it would sit on the boss's legs, seen from
+// the fight camera behind the crowds, and read as the boss's own. When that
+// boss has fallen it rises over the survivors' middle, where the boss stood,
+// clear of the win page's button below. Hidden while the crowd is empty. The
+// badge glides between these places instead of jumping.
 //
 // Layout: this object moves; its first child is the badge (a world canvas)
 // and carries, somewhere below it, the number's text.
@@ -23,8 +23,9 @@ class CrowdCountLabel : public eng::BehaviourOf<CrowdCountLabel> {
   float height = 1.1f;  // over the crowd's feet
   float gap = 0.45f;    // between the crowd's outermost person and the badge
   // At the fight: between the crowd's front row and the badge, on the way
-  // from the boss to the fight camera; the badge's height over the crowd's feet; and its size,
-  // for the fight camera stands much farther off than the chase camera.
+  // from the boss to the fight camera; the badge's height over the crowd's
+  // feet; and its size, for the fight camera stands farther off than the
+  // chase camera.
   float battleGap = 1.2f;
   float battleHeight = 0.f;
   float battleScale = 1.25f;
