@@ -110,17 +110,19 @@ TEST_F(GlesWorldBatches, BlendedLooksComeAfterTheOpaqueOnesAndInvisibleOnesAreLe
   EXPECT_EQ(drawn[1]->part, PartOf("sphere"));
 }
 
+// Something placed at `at` in front of a camera at the origin, and whether it draws.
+struct InViewCase {
+  const char* what;
+  Vec3 at;
+  bool drawn;
+};
+
 TEST_F(GlesWorldBatches, WhatTheCameraCannotSeeIsLeftOut) {
   eng::InputModule::Get().SetScreenSize(750, 1334);
   world.settings.skybox = MaterialOf({0.5f, 0.7f, 0.9f, 1}, "sky");
   world.settings.fogColor = {0.5f, 0.7f, 0.9f, 1};
   world.settings.fogEnd = 100;
-  struct Case {
-    const char* what;
-    Vec3 at;
-    bool drawn;
-  };
-  const Case cases[] = {
+  const InViewCase cases[] = {
       {"straight ahead", {0, 0, 10}, true},
       {"behind the camera", {0, 0, -10}, false},
       {"just behind, but big enough to reach in front", {0, 0, -0.5f}, true},
@@ -129,7 +131,7 @@ TEST_F(GlesWorldBatches, WhatTheCameraCannotSeeIsLeftOut) {
       {"past the fog's end", {0, 0, 120}, false},
       {"straddling the fog's end", {0, 0, 100.3f}, true},
   };
-  for (const Case& c : cases) {
+  for (const InViewCase& c : cases) {
     SCOPED_TRACE(c.what);
     auto* r = Mesh("cube", c.at, {MaterialOf({1, 1, 1, 1})});
     Collect();
@@ -152,19 +154,14 @@ TEST_F(GlesWorldBatches, CharactersTheCameraCannotSeeAreLeftOut) {
   eng::LoadAnimationContent(TWOTONE_CONTENT_DIR, engine, problems);
   ASSERT_TRUE(problems.empty()) << problems[0].Text();
   eng::InputModule::Get().SetScreenSize(750, 1334);
-  struct Case {
-    const char* what;
-    Vec3 at;
-    bool drawn;
-  };
-  const Case cases[] = {
+  const InViewCase cases[] = {
       {"straight ahead", {0, 0, 10}, true},
       {"behind the camera", {0, 0, -10}, false},
       {"beside the narrow view", {9, 0, 10}, false},
       {"standing an arm's length beyond the edge of the view", {4.2f, 0, 10}, true},
       {"far below the view", {0, -12, 10}, false},
   };
-  for (const Case& c : cases) {
+  for (const InViewCase& c : cases) {
     SCOPED_TRACE(c.what);
     auto* person = scene.CreateObject("Person");
     person->SetPosition(c.at);
