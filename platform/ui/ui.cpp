@@ -131,7 +131,9 @@ Canvas::Canvas(const Canvas& o)
     : BehaviourOf(o),
       referenceResolution(o.referenceResolution),
       matchWidthOrHeight(o.matchWidthOrHeight),
-      sortingOrder(o.sortingOrder) {}
+      sortingOrder(o.sortingOrder),
+      keepOnScreen(o.keepOnScreen),
+      screenMargin(o.screenMargin) {}
 
 float Canvas::ScaleFactor() const {
   Vec2 screen = ScreenSize();
@@ -174,6 +176,8 @@ void Canvas::Describe(FieldVisitor& v) {
   Field2(v, "referenceResolution", referenceResolution);
   v("matchWidthOrHeight", matchWidthOrHeight);
   v("sortingOrder", sortingOrder);
+  v("keepOnScreen", keepOnScreen);
+  v("screenMargin", screenMargin);
 }
 
 // ---- Joining the render world -----------------------------------------------------------

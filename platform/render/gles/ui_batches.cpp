@@ -93,7 +93,7 @@ void UiBatches::GatherCanvases(const RenderWorld& world, const Camera* camera) {
       std::swap(_canvases[j], _canvases[j - 1]);
 }
 
-bool UiBatches::PlaceInWorld(const Canvas& canvas, const Camera& camera, Placement& place, float& depth) const {
+bool UiBatches::WorldCanvasRect(const Canvas& canvas, const Camera& camera, Vec2& min, Vec2& max, float& depth) {
   const SceneObject& o = canvas.object();
   Vec3 at = camera.WorldToScreenPoint(o.position());
   depth = at.z;
@@ -103,9 +103,31 @@ bool UiBatches::PlaceInWorld(const Canvas& canvas, const Camera& camera, Placeme
   Vec3 scale = o.lossyScale();
   float ppu = PixelsPerUnitAt(camera, depth) * WORLD_UNITS_PER_CANVAS_UNIT;
   Vec2 size{units.x * scale.x * ppu, units.y * scale.y * ppu};
+  min = Vec2{at.x, at.y} - size * 0.5f;
+  if (canvas.keepOnScreen) {
+    Vec2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    float margin = std::max(0.f, canvas.screenMargin) * std::min(screen.x, screen.y);
+    for (int axis = 0; axis < 2; ++axis) {
+      float lo = margin, hi = screen[axis] - margin - size[axis];
+      if (hi < lo) lo = hi = (screen[axis] - size[axis]) * 0.5f;  // larger than the room: centred
+      // Pulled in by at most its own size and the margin: a badge whose
+      // object goes well past the edge slides off with it instead of
+      // standing in for something out of sight.
+      float reach = size[axis] + margin;
+      if (min[axis] < lo) min[axis] = std::min(lo, min[axis] + reach);
+      else if (min[axis] > hi) min[axis] = std::max(hi, min[axis] - reach);
+    }
+  }
+  max = min + size;
+  return true;
+}
+
+bool UiBatches::PlaceInWorld(const Canvas& canvas, const Camera& camera, Placement& place, float& depth) {
+  Vec2 min, max;
+  if (!WorldCanvasRect(canvas, camera, min, max, depth)) return false;
   Vec2 screen{static_cast<float>(std::max(1, Screen::width())), static_cast<float>(std::max(1, Screen::height()))};
-  place.scale = size / screen;
-  place.offset = Vec2{at.x, at.y} - size * 0.5f;
+  place.scale = (max - min) / screen;
+  place.offset = min;
   return true;
 }
 

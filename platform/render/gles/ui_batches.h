@@ -54,6 +54,12 @@ class UiBatches {
   static constexpr float WORLD_UNITS_PER_CANVAS_UNIT = 0.015f;
   static constexpr float WORLD_UNITS_PER_FONT_UNIT = 0.01f;
 
+  // Where a canvas on a scene object lands on the screen (pixels, min and
+  // max corner) and its depth in front of the camera; false when it is
+  // behind the camera and not drawn. A canvas that keeps on screen is pulled
+  // inside the screen's edges here (see Canvas::keepOnScreen).
+  static bool WorldCanvasRect(const Canvas& canvas, const Camera& camera, Vec2& min, Vec2& max, float& depth);
+
  private:
   // Places a canvas's layout (which covers the screen) somewhere else: a
   // world canvas's rectangle on the screen.
@@ -69,7 +75,7 @@ class UiBatches {
   };
 
   void GatherCanvases(const RenderWorld& world, const Camera* camera);
-  bool PlaceInWorld(const Canvas& canvas, const Camera& camera, Placement& place, float& depth) const;
+  static bool PlaceInWorld(const Canvas& canvas, const Camera& camera, Placement& place, float& depth);
   void AddTree(const SceneObject& o, const Placement& place, float textScale);
   void AddImage(const Image& image, const Placement& place, float unitScale);
   void AddText(const Text& text, Vec2 min, Vec2 max, float pixelSize, bool wrap);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <unistd.h>
@@ -169,46 +170,55 @@ TEST_F(PrefsTest, ASaveThatCannotBeWrittenWarnsOnceAndKeepsItsValuesUnsaved) {
   }
 }
 
-// The save's folder is in the way for a while (a file stands where it
-// should be, which stops even root): the last change of the round must still
-// reach the save once the way is clear, with no further change to carry it.
-TEST_F(PrefsTest, AWriteThatFailedReachesTheSaveOnceItCanWithoutAnotherChange) {
-  const fs::path folder = dir / "saves";
-  const std::string save = (folder / "prefs.json").string();
-  ASSERT_TRUE(Prefs::Open(save));
-  WriteAll(folder.string(), "in the way");
+// A save whose folder is in the way for a while: a file stands where the
+// folder should be, which stops even root. The last change of a round must
+// still reach the save once the way is clear, with no further change to
+// carry it.
+class BlockedSaveTest : public save_dir::SaveDirTest {
+ protected:
+  fs::path folder;
+  std::string save;
   eng::LogCapture log;
-  eng::Engine engine;
-  engine.AddModule<eng::PrefsModule>();
+  std::unique_ptr<eng::Engine> engine = std::make_unique<eng::Engine>();
+
+  void SetUp() override {
+    SaveDirTest::SetUp();
+    folder = dir / "saves";
+    save = (folder / "prefs.json").string();
+    ASSERT_TRUE(Prefs::Open(save));
+    WriteAll(folder.string(), "in the way");
+    engine->AddModule<eng::PrefsModule>();
+  }
+  void TearDown() override {
+    engine.reset();
+    SaveDirTest::TearDown();
+  }
+  void Frame() { engine->Step(1.f / 60); }
+  int32_t Saved(const char* key) const { return nlohmann::json::parse(ReadAll(save))[key]; }
+};
+
+TEST_F(BlockedSaveTest, AWriteThatFailedReachesTheSaveOnceItCanWithoutAnotherChange) {
   Prefs::SetInt("CUR_LEVEL", 4);
-  engine.Step(1.f / 60);
+  Frame();
   EXPECT_TRUE(Prefs::HasUnsavedChanges());
   EXPECT_EQ(log.Lines().size(), 1u);
 
   fs::remove(folder);
-  engine.Step(1.f / 60);
+  Frame();
   EXPECT_TRUE(Prefs::HasUnsavedChanges()) << "a failing save is not tried again every frame";
-  for (int i = 0; i < 60 && Prefs::HasUnsavedChanges(); ++i) engine.Step(1.f / 60);
+  for (int i = 0; i < 60 && Prefs::HasUnsavedChanges(); ++i) Frame();
   EXPECT_FALSE(Prefs::HasUnsavedChanges()) << "tried again within about a second";
   ASSERT_TRUE(fs::exists(save));
-  EXPECT_EQ(nlohmann::json::parse(ReadAll(save))["CUR_LEVEL"], 4);
+  EXPECT_EQ(Saved("CUR_LEVEL"), 4);
 }
 
-TEST_F(PrefsTest, WhatIsStillUnsavedIsWrittenWhenTheEngineGoes) {
-  const fs::path folder = dir / "saves";
-  const std::string save = (folder / "prefs.json").string();
-  ASSERT_TRUE(Prefs::Open(save));
-  WriteAll(folder.string(), "in the way");
-  {
-    eng::LogCapture log;
-    eng::Engine engine;
-    engine.AddModule<eng::PrefsModule>();
-    Prefs::SetInt("COIN", 30);
-    engine.Step(1.f / 60);
-    fs::remove(folder);
-  }
+TEST_F(BlockedSaveTest, WhatIsStillUnsavedIsWrittenWhenTheEngineGoes) {
+  Prefs::SetInt("COIN", 30);
+  Frame();
+  fs::remove(folder);
+  engine.reset();
   ASSERT_TRUE(fs::exists(save));
-  EXPECT_EQ(nlohmann::json::parse(ReadAll(save))["COIN"], 30);
+  EXPECT_EQ(Saved("COIN"), 30);
 }
 
 struct DamagedCase {

@@ -110,17 +110,19 @@ TEST_F(GlesWorldBatches, BlendedLooksComeAfterTheOpaqueOnesAndInvisibleOnesAreLe
   EXPECT_EQ(drawn[1]->part, PartOf("sphere"));
 }
 
+// Something placed at `at` in front of a camera at the origin, and whether it draws.
+struct InViewCase {
+  const char* what;
+  Vec3 at;
+  bool drawn;
+};
+
 TEST_F(GlesWorldBatches, WhatTheCameraCannotSeeIsLeftOut) {
   eng::InputModule::Get().SetScreenSize(750, 1334);
   world.settings.skybox = MaterialOf({0.5f, 0.7f, 0.9f, 1}, "sky");
   world.settings.fogColor = {0.5f, 0.7f, 0.9f, 1};
   world.settings.fogEnd = 100;
-  struct Case {
-    const char* what;
-    Vec3 at;
-    bool drawn;
-  };
-  const Case cases[] = {
+  const InViewCase cases[] = {
       {"straight ahead", {0, 0, 10}, true},
       {"behind the camera", {0, 0, -10}, false},
       {"just behind, but big enough to reach in front", {0, 0, -0.5f}, true},
@@ -129,7 +131,7 @@ TEST_F(GlesWorldBatches, WhatTheCameraCannotSeeIsLeftOut) {
       {"past the fog's end", {0, 0, 120}, false},
       {"straddling the fog's end", {0, 0, 100.3f}, true},
   };
-  for (const Case& c : cases) {
+  for (const InViewCase& c : cases) {
     SCOPED_TRACE(c.what);
     auto* r = Mesh("cube", c.at, {MaterialOf({1, 1, 1, 1})});
     Collect();
@@ -152,19 +154,14 @@ TEST_F(GlesWorldBatches, CharactersTheCameraCannotSeeAreLeftOut) {
   eng::LoadAnimationContent(TWOTONE_CONTENT_DIR, engine, problems);
   ASSERT_TRUE(problems.empty()) << problems[0].Text();
   eng::InputModule::Get().SetScreenSize(750, 1334);
-  struct Case {
-    const char* what;
-    Vec3 at;
-    bool drawn;
-  };
-  const Case cases[] = {
+  const InViewCase cases[] = {
       {"straight ahead", {0, 0, 10}, true},
       {"behind the camera", {0, 0, -10}, false},
       {"beside the narrow view", {9, 0, 10}, false},
       {"standing an arm's length beyond the edge of the view", {4.2f, 0, 10}, true},
       {"far below the view", {0, -12, 10}, false},
   };
-  for (const Case& c : cases) {
+  for (const InViewCase& c : cases) {
     SCOPED_TRACE(c.what);
     auto* person = scene.CreateObject("Person");
     person->SetPosition(c.at);
@@ -475,6 +472,57 @@ TEST_F(GlesUiBatches, ACanvasOnASceneObjectStandsWhereTheCameraSeesIt) {
   EXPECT_NEAR(quads[0].clipX, 375, 0.5f);
 
   boss->SetPosition({0, 0, -10});  // behind the camera
+  EXPECT_TRUE(Collect().empty());
+}
+
+// A badge that the screen's edge would cut is pulled inside, whole, a margin
+// from the edge; one whose object is well past the edge slides off with it;
+// one well inside, or one that does not ask to keep on screen, stands where
+// the camera sees it.
+TEST_F(GlesUiBatches, ACanvasThatKeepsOnScreenStaysWholeInsideTheEdges) {
+  auto* crowd = scene.CreateObject("Crowd");
+  auto* badge = scene.CreateObject("Badge", crowd);
+  auto* canvas = badge->AddBehaviour<eng::Canvas>();
+  canvas->referenceResolution = {64, 40};
+  badge->AddBehaviour<eng::UIRect>()->sizeDelta = {64, 40};
+  auto* face = AddImage(badge, {0, 0}, {0, 0}, {1, 0, 0, 1});
+  face->object().GetBehaviour<eng::UIRect>()->anchorMin = {0, 0};
+  face->object().GetBehaviour<eng::UIRect>()->anchorMax = {1, 1};
+  // At depth 10 the screen's 1334 pixels span 11.5 units: 115.5 pixels a
+  // unit, so the 0.96 x 0.6 unit badge is 111 x 69 pixels, the margin 15.
+  const float ppu = 1334 / (2 * 0.57735f * 10), half[2] = {111 / 2.f, 69 / 2.f}, margin = 0.02f * 750;
+  struct Case {
+    const char* where;
+    Vec3 position;
+    bool keep;
+    float x, y;  // the badge's centre on the screen
+  };
+  const Case cases[] = {
+      {"straight ahead", {0, 0, 10}, true, 375, 667},
+      {"half off the left edge", {-3.25f, 0, 10}, true, margin + half[0], 667},
+      {"just past the right edge", {3.4f, 0, 10}, true, 750 - margin - half[0], 667},
+      {"below the bottom, half off the left", {-3.25f, -6, 10}, true, margin + half[0], margin + half[1]},
+      {"a little over the top", {0, 6, 10}, true, 375, 1334 - margin - half[1]},
+      {"far off the right edge: off with it", {10, 0, 10}, true, 375 + 10 * ppu - 2 * half[0] - margin, 667},
+      {"half off the left edge, not kept", {-3.25f, 0, 10}, false, 375 - 3.25f * ppu, 667},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    crowd->SetPosition(c.position);
+    canvas->keepOnScreen = c.keep;
+    const auto& quads = Collect();
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_NEAR(quads[0].center[0], c.x, 1);
+    EXPECT_NEAR(quads[0].center[1], c.y, 1);
+    EXPECT_NEAR(quads[0].half[0], half[0], 1) << "the badge keeps its size";
+    Vec2 min, max;
+    float depth = 0;
+    ASSERT_TRUE(eng::gles::UiBatches::WorldCanvasRect(*canvas, *camera, min, max, depth));
+    EXPECT_NEAR((min.x + max.x) / 2, quads[0].center[0], 0.01f) << "the rectangle is where it is drawn";
+    EXPECT_NEAR(depth, 10, 0.01f);
+  }
+  crowd->SetPosition({0, 0, -10});  // behind the camera: never pulled onto the screen
+  canvas->keepOnScreen = true;
   EXPECT_TRUE(Collect().empty());
 }
 
