@@ -88,14 +88,7 @@ bool SkinnedPass::Init(const char* vertexSource, const char* fragmentSource, std
 }
 
 void SkinnedPass::Upload(const SkinnedMeshLibrary& meshes) {
-  glBindVertexArray(_vao);
-  glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes.vertices().size() * sizeof(SkinVertex)),
-               meshes.vertices().data(), GL_STATIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes.indices().size() * sizeof(uint32_t)),
-               meshes.indices().data(), GL_STATIC_DRAW);
-  glBindVertexArray(0);
+  UploadMeshBuffers(_vao, _vertexBuffer, _indexBuffer, meshes.vertices(), meshes.indices());
   _meshes = &meshes;
   _uploadedVersion = meshes.version() + 1;
 }
