@@ -36,6 +36,36 @@ bool FightStarted() {
   return false;
 }
 
+// A save file that is removed when it goes.
+struct ScratchSave {
+  std::string path;
+  explicit ScratchSave(const char* name) : path((std::filesystem::temp_directory_path() / name).string()) {
+    std::ofstream(path) << "{\"CUR_LEVEL\": 0}\n";
+  }
+  ~ScratchSave() { std::filesystem::remove(path); }
+};
+
+// A fresh save at level 1 and the autoplayer set up to play it. Start is
+// false, and the benchmark skipped, when the content does not load. The
+// save outlives the runner, which may still write it as it goes.
+struct Level1Run {
+  ScratchSave save;
+  RunOptions options;
+  HeadlessRunner runner;
+
+  explicit Level1Run(const char* name) : save(name) {
+    options.contentDir = TWOTONE_CONTENT_DIR;
+    options.prefsFile = save.path;
+    options.bot = true;
+  }
+  bool Start(benchmark::State& state) {
+    std::vector<std::string> problems;
+    if (runner.Setup(options, problems)) return true;
+    state.SkipWithError("content did not load");
+    return false;
+  }
+};
+
 // Plays level 1 with the autoplayer until `ready` says so, then times
 // drawing each of the following frames.
 void RenderFramesFrom(benchmark::State& state, const std::function<bool(int frame)>& ready) {
@@ -47,19 +77,11 @@ void RenderFramesFrom(benchmark::State& state, const std::function<bool(int fram
     state.SkipWithError(("no offscreen GLES3: " + why).c_str());
     return;
   }
-  std::string prefs = (std::filesystem::temp_directory_path() / "twotone-bench-render-prefs.json").string();
-  std::ofstream(prefs) << "{\"CUR_LEVEL\": 0}\n";
-  HeadlessRunner runner;
-  RunOptions o;
-  o.contentDir = TWOTONE_CONTENT_DIR;
-  o.prefsFile = prefs;
-  o.bot = true;
-  o.rounds = 1;  // the win page stays up once the fight is over
-  std::vector<std::string> problems;
-  if (!runner.Setup(o, problems)) {
-    state.SkipWithError("content did not load");
-    return;
-  }
+  Level1Run run("twotone-bench-render-prefs.json");
+  run.options.rounds = 1;  // the win page stays up once the fight is over
+  if (!run.Start(state)) return;
+  HeadlessRunner& runner = run.runner;
+  const RunOptions& o = run.options;
   runner.engine().GetModule<eng::InputModule>()->SetScreenSize(width, height);
   eng::RenderWorld& world = eng::RenderWorld::Of(runner.engine().scene());
   std::ostringstream out;
@@ -74,7 +96,6 @@ void RenderFramesFrom(benchmark::State& state, const std::function<bool(int fram
   }
   state.counters["instances"] = offscreen.renderer().lastInstances();
   state.counters["draws"] = offscreen.renderer().lastDrawCalls();
-  std::filesystem::remove(prefs);
 }
 
 // The ride: 5 s of road, crowds, jumps and the HUD.
@@ -95,18 +116,10 @@ BENCHMARK(BM_RenderFight)->Args({720, 1280})->UseManualTime()->Iterations(300)->
 // of one frame of level 1, gathered from its render world.
 void BM_GatherLevel1(benchmark::State& state) {
   eng::Log::SetEcho(false);
-  std::string prefs = (std::filesystem::temp_directory_path() / "twotone-bench-gather-prefs.json").string();
-  std::ofstream(prefs) << "{\"CUR_LEVEL\": 0}\n";
-  HeadlessRunner runner;
-  RunOptions o;
-  o.contentDir = TWOTONE_CONTENT_DIR;
-  o.prefsFile = prefs;
-  o.bot = true;
-  std::vector<std::string> problems;
-  if (!runner.Setup(o, problems)) {
-    state.SkipWithError("content did not load");
-    return;
-  }
+  Level1Run run("twotone-bench-gather-prefs.json");
+  if (!run.Start(state)) return;
+  HeadlessRunner& runner = run.runner;
+  const RunOptions& o = run.options;
   std::ostringstream out;
   for (int i = 0; i < WARM_FRAMES; ++i) runner.StepFrame(o.frameTime, out);
   eng::RenderWorld& world = eng::RenderWorld::Of(runner.engine().scene());
@@ -119,7 +132,6 @@ void BM_GatherLevel1(benchmark::State& state) {
     benchmark::DoNotOptimize(batches.InstanceCount());
   }
   state.counters["instances"] = batches.InstanceCount();
-  std::filesystem::remove(prefs);
 }
 BENCHMARK(BM_GatherLevel1)->Unit(benchmark::kMicrosecond);
 

@@ -6,6 +6,7 @@
 
 #include "game/crowd/people_item.h"
 #include "game/crowd/player.h"
+#include "game/template_placement.h"
 #include "game/track/road_manager.h"
 #include "platform/physics/physics.h"
 
@@ -13,26 +14,6 @@ namespace {
 
 // The road builds this many pieces with the level (its first four).
 constexpr int PIECES_BUILT_WITH_THE_LEVEL = 4;
-
-// Maps a box in a road template's own space to where the road manager
-// clones that template: its root at `at`, with no rotation.
-struct Placement {
-  eng::Vec3 templateOrigin{0, 0, 0};
-  eng::Quat templateRotation{1, 0, 0, 0};
-  eng::Vec3 at{0, 0, 0};
-
-  eng::Vec3 Place(const eng::Vec3& p) const { return at + glm::inverse(templateRotation) * (p - templateOrigin); }
-  eng::Bounds Place(const eng::Bounds& b) const {
-    eng::Bounds out{eng::Vec3(1e30f), eng::Vec3(-1e30f)};
-    for (int corner = 0; corner < 8; ++corner) {
-      const eng::Vec3 placed = Place(eng::Vec3{corner & 1 ? b.max.x : b.min.x, corner & 2 ? b.max.y : b.min.y,
-                                               corner & 4 ? b.max.z : b.min.z});
-      out.min = glm::min(out.min, placed);
-      out.max = glm::max(out.max, placed);
-    }
-    return out;
-  }
-};
 
 std::string PathIn(const eng::SceneObject& o, const eng::SceneObject& root) {
   std::string path = o.name();
@@ -48,7 +29,7 @@ std::string Place(const eng::Vec3& at) {
 
 // The first person of `holder` whose shape meets one of the rider's, or null.
 const PeopleItem* PersonOnTheStart(const eng::SceneObject& holder, const std::vector<eng::Bounds>& rider,
-                                   const Placement& placement) {
+                                   const TemplatePlacement& placement) {
   std::vector<PeopleItem*> people;
   holder.GetBehavioursInChildren(people, true);
   for (const PeopleItem* person : people) {
@@ -64,7 +45,7 @@ const PeopleItem* PersonOnTheStart(const eng::SceneObject& holder, const std::ve
 }
 
 void Report(eng::ContentLoader& loader, const eng::SceneObject& level, const Player& rider, const std::string& where,
-            const PeopleItem& person, const eng::SceneObject& holder, const Placement& placement) {
+            const PeopleItem& person, const eng::SceneObject& holder, const TemplatePlacement& placement) {
   const eng::Vec3 at = placement.Place(person.object().position());
   loader.AddProblem({"levels/" + level.name() + ".json", "",
                      "nothing on the rider where it starts at " + Place(rider.object().position()) + " (" + where +
@@ -79,8 +60,8 @@ void CheckLevel(eng::ContentLoader& loader, const eng::SceneObject& level) {
     if (auto* shape = dynamic_cast<const eng::Collider*>(b.get())) riderShapes.push_back(shape->WorldBounds());
   if (riderShapes.empty()) return;
 
-  if (const PeopleItem* p = PersonOnTheStart(level, riderShapes, Placement{}))
-    Report(loader, level, *rider, "the level itself", *p, level, Placement{});
+  if (const PeopleItem* p = PersonOnTheStart(level, riderShapes, TemplatePlacement{}))
+    Report(loader, level, *rider, "the level itself", *p, level, TemplatePlacement{});
 
   std::vector<RoadManager*> roads;
   level.GetBehavioursInChildren(roads, true);
@@ -90,8 +71,8 @@ void CheckLevel(eng::ContentLoader& loader, const eng::SceneObject& level) {
       const eng::SceneObject* piece = ref.Get();
       if (!piece) continue;
       for (int index = 0; index < PIECES_BUILT_WITH_THE_LEVEL; ++index) {
-        const Placement placement{piece->position(), piece->rotation(),
-                                  base->position() + eng::FORWARD * (static_cast<float>(index) * road->step)};
+        const eng::Vec3 at = base->position() + eng::FORWARD * (static_cast<float>(index) * road->step);
+        const TemplatePlacement placement = TemplatePlacement::Of(*piece, at);
         if (const PeopleItem* p = PersonOnTheStart(*piece, riderShapes, placement)) {
           Report(loader, level, *rider, piece->name() + " as road piece " + std::to_string(index + 1), *p, *piece,
                  placement);

@@ -26,6 +26,7 @@
 #include "game/rider/state_animator.h"
 #include "game/rider/torus.h"
 #include "game/track/road.h"
+#include "game/template_placement.h"
 #include "game/track/road_manager.h"
 #include "platform/core/excerpt.h"
 #include "platform/physics/physics.h"
@@ -55,27 +56,6 @@ std::string Quoted(const std::string& name) {
   q += '"';
   return q;
 }
-
-// Where the game puts a template's objects: the template's root cloned at
-// `at` with no rotation, its children keeping their places relative to it.
-struct Placement {
-  eng::Vec3 origin{0, 0, 0};
-  eng::Quat rotation{1, 0, 0, 0};
-  eng::Vec3 at{0, 0, 0};
-
-  static Placement Of(const SceneObject& root, const eng::Vec3& at) { return {root.position(), root.rotation(), at}; }
-  eng::Vec3 Place(const eng::Vec3& p) const { return at + glm::inverse(rotation) * (p - origin); }
-  eng::Bounds Place(const eng::Bounds& b) const {
-    eng::Bounds out{eng::Vec3(1e30f), eng::Vec3(-1e30f)};
-    for (int corner = 0; corner < 8; ++corner) {
-      const eng::Vec3 p = Place(eng::Vec3{corner & 1 ? b.max.x : b.min.x, corner & 2 ? b.max.y : b.min.y,
-                                          corner & 4 ? b.max.z : b.min.z});
-      out.min = glm::min(out.min, p);
-      out.max = glm::max(out.max, p);
-    }
-    return out;
-  }
-};
 
 // The rider as the road's triggers meet it: its collider's box where it
 // starts, swept sideways between its limits.
@@ -292,7 +272,7 @@ class RoundPieces {
   // ---- A level
 
   void CheckLevel(const SceneObject& level) {
-    const Placement placed = Placement::Of(level, eng::ZERO);
+    const TemplatePlacement placed = TemplatePlacement::Of(level, eng::ZERO);
     Found<Player> players;
     Collect(level, &level, players);
     Found<RotateSkids> skids;
@@ -329,7 +309,7 @@ class RoundPieces {
     CheckPeople(level, shape);
   }
 
-  std::optional<RiderShape> CheckRider(const SceneObject& o, const Placement& placed) {
+  std::optional<RiderShape> CheckRider(const SceneObject& o, const TemplatePlacement& placed) {
     const RotateSkids* skids = o.GetBehaviour<RotateSkids>();
     const Player* player = o.GetBehaviour<Player>();
     if (!skids) At(o, "/components", "a RotateSkids beside Player, which moves the rider (found none)");
@@ -426,7 +406,7 @@ class RoundPieces {
 
   // ---- The road
 
-  void CheckRoad(const RoadManager& m, const SceneObject& level, const Placement& placed,
+  void CheckRoad(const RoadManager& m, const SceneObject& level, const TemplatePlacement& placed,
                  const std::optional<RiderShape>& rider) {
     const SceneObject& base = m.startTran ? *m.startTran : m.object();
     const eng::Vec3 start = placed.Place(base.position());
@@ -449,7 +429,7 @@ class RoundPieces {
             std::function<bool(const RoadManager&)>([reach](const RoadManager& r) { return r.step + LENGTH_SLACK < reach; }));
     const eng::Vec3 bossAt = start + eng::FORWARD * (static_cast<float>(m.maxCount) * m.step);
     for (const eng::ObjectRef& ref : m.bossRoadPerfabs)
-      if (ref) CheckBossPiece(*ref, level, placed, Placement::Of(*ref, bossAt), rider);
+      if (ref) CheckBossPiece(*ref, level, placed, TemplatePlacement::Of(*ref, bossAt), rider);
   }
 
   // Returns how far along the road the piece's exit reaches from the piece's origin.
@@ -466,14 +446,14 @@ class RoundPieces {
       At(relay->object(), "/components", "a collider with isTrigger beside the exit's ColliderEvent (found none)");
       return 0;
     }
-    const eng::Bounds box = Placement::Of(piece, eng::ZERO).Place(trigger->WorldBounds());
+    const eng::Bounds box = TemplatePlacement::Of(piece, eng::ZERO).Place(trigger->WorldBounds());
     if (rider && !rider->Meets(box)) At(*trigger, "", rider->MeetsText(box));
     return box.max.z;
   }
 
   // The boss piece closes the road; its level may hold some of its parts.
-  void CheckBossPiece(const SceneObject& piece, const SceneObject& level, const Placement& levelPlaced,
-                      const Placement& piecePlaced, const std::optional<RiderShape>& rider) {
+  void CheckBossPiece(const SceneObject& piece, const SceneObject& level, const TemplatePlacement& levelPlaced,
+                      const TemplatePlacement& piecePlaced, const std::optional<RiderShape>& rider) {
     std::optional<eng::Bounds> finish = CheckFinish(piece, level, levelPlaced, piecePlaced, rider);
     CheckAttackPoint(piece, level, levelPlaced, piecePlaced, rider, finish);
     CheckBosses(piece, level);
@@ -481,9 +461,9 @@ class RoundPieces {
 
   // Returns the finish's box, once the finish is found with a collider.
   std::optional<eng::Bounds> CheckFinish(const SceneObject& piece, const SceneObject& level,
-                                         const Placement& levelPlaced, const Placement& piecePlaced,
+                                         const TemplatePlacement& levelPlaced, const TemplatePlacement& piecePlaced,
                                          const std::optional<RiderShape>& rider) {
-    const Placement* placed = &piecePlaced;
+    const TemplatePlacement* placed = &piecePlaced;
     const SceneObject* finish = FindTagged(piece, TAG_FINISH, true);
     if (!finish) {
       finish = FindTagged(level, TAG_FINISH, false);
@@ -516,12 +496,12 @@ class RoundPieces {
     return nullptr;
   }
 
-  void CheckAttackPoint(const SceneObject& piece, const SceneObject& level, const Placement& levelPlaced,
-                        const Placement& piecePlaced, const std::optional<RiderShape>& rider,
+  void CheckAttackPoint(const SceneObject& piece, const SceneObject& level, const TemplatePlacement& levelPlaced,
+                        const TemplatePlacement& piecePlaced, const std::optional<RiderShape>& rider,
                         const std::optional<eng::Bounds>& finish) {
     Found<AttackPoint> points;
     Collect(piece, nullptr, points);
-    const Placement* placed = &piecePlaced;
+    const TemplatePlacement* placed = &piecePlaced;
     if (points.on.empty()) {
       Collect(level, &level, points);
       placed = &levelPlaced;

@@ -26,18 +26,24 @@ eng::MaterialPtr MaterialOf(eng::Color c, const char* shader = "lit") {
   return m;
 }
 
-TEST(GlesRenderAllocations, AFrameOfMeshesParticlesTrailsAndTextAllocatesNothing) {
-  eng::gles::OffscreenRenderer offscreen;
-  std::string why;
-  bool opened = false;
-  {
-    DriverStartUp driver;
-    opened = offscreen.Open(why);
-  }
-  if (!opened) {
+// An offscreen renderer for each case; skipped where this machine has no GLES3.
+class GlesRenderAllocations : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    bool opened = false;
+    {
+      DriverStartUp driver;
+      opened = offscreen.Open(why);
+    }
+    if (opened) return;
     if (offscreen.hasContext()) FAIL() << "renderer did not start: " << why;
     GTEST_SKIP() << "no offscreen GLES3 here: " << why;
   }
+  eng::gles::OffscreenRenderer offscreen;
+};
+
+TEST_F(GlesRenderAllocations, AFrameOfMeshesParticlesTrailsAndTextAllocatesNothing) {
   eng::Engine engine;
   eng::Scene& scene = engine.scene();
   engine.AddModule<eng::InputModule>()->SetScreenSize(90, 160);
@@ -90,18 +96,7 @@ TEST(GlesRenderAllocations, AFrameOfMeshesParticlesTrailsAndTextAllocatesNothing
   EXPECT_GT(offscreen.renderer().lastInstances(), 50);
 }
 
-TEST(GlesRenderAllocations, AnimatingAndDrawingSkinnedPeopleAllocatesNothing) {
-  eng::gles::OffscreenRenderer offscreen;
-  std::string why;
-  bool opened = false;
-  {
-    DriverStartUp driver;
-    opened = offscreen.Open(why);
-  }
-  if (!opened) {
-    if (offscreen.hasContext()) FAIL() << "renderer did not start: " << why;
-    GTEST_SKIP() << "no offscreen GLES3 here: " << why;
-  }
+TEST_F(GlesRenderAllocations, AnimatingAndDrawingSkinnedPeopleAllocatesNothing) {
   eng::Engine engine;
   RegisterGameContent(engine);
   std::vector<eng::ContentProblem> problems;
