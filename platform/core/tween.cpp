@@ -5,6 +5,7 @@
 
 #include "platform/core/check.h"
 #include "platform/core/engine.h"
+#include "platform/core/float_math.h"
 #include "platform/core/random.h"
 
 namespace eng {
@@ -17,7 +18,7 @@ float Evaluate(Ease e, float t) {
     case Ease::OutQuad: return t * (2 - t);
     case Ease::InQuad: return t * t;
     case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-    case Ease::OutSine: return std::sin(t * 1.5707964f);
+    case Ease::OutSine: return Sin(t * 1.5707964f);
   }
   return t;
 }
