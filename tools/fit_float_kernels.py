@@ -162,10 +162,10 @@ def main():
     for name, e in errors.items():
         print(f"//   {name}: {e:.2e} (2^{math.log2(e) if e else float('-inf'):.1f})")
 
-    # pi/2 in parts whose products with a quadrant count below 2^17 are exact;
-    # ln 2 in parts whose products with an exponent below 2^12 are exact.
+    # pi/2 in two parts, the first one's product with a quadrant count below
+    # 2^17 exact; ln 2 likewise with an exponent below 2^12.
     print("\n// pi/2 and ln 2 in parts")
-    for name, value in zip(("PIO2_1", "PIO2_2", "PIO2_3"), split(pi_bits(300), 301, (36, 36, None))):
+    for name, value in zip(("PIO2_1", "PIO2_2"), split(pi_bits(300), 301, (36, None))):
         print(f"inline constexpr double {name} = {value.hex()};  // {value!r}")
     for name, value in zip(("LN2_HI", "LN2_LO"), split(ln2_bits(300), 300, (40, None))):
         print(f"inline constexpr double {name} = {value.hex()};  // {value!r}")

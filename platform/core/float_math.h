@@ -10,8 +10,9 @@
 // synthesis may keep the C library.
 //
 // Accuracy: each result is within one float step (ulp) of the exact value,
-// and nearly always the correctly rounded float; tests compare every function
-// with the C library over dense sweeps and random inputs. Special values
+// and nearly always (all but about 1 in 20,000) the correctly rounded float;
+// tests compare every function with the C library over dense sweeps and
+// random inputs. Special values
 // follow the C functions: NaN in gives NaN out, infinities and signed zeros
 // as C99's annex F says, outside its domain (Asin(2), Log(-1)) NaN.
 //

@@ -105,12 +105,18 @@ inline constexpr float SLERP_LINEAR_ABOVE = 0.9998f;
 inline Quat YawRotation(float x, float z) {
   float len = std::sqrt(x * x + z * z);
   if (!(len > MIN_DIRECTION)) return IDENTITY;
-  // The half-angle quaternion of the turn from +z to (x, z) is along
-  // (len + z, x); looking back, len + z = x^2 / (len - z) without cancelling.
-  float w = z >= 0 ? len + z : x * x / (len - z);
-  float n = std::sqrt(w * w + x * x);
-  if (!(n > 0)) return Quat(0, 0, 1, 0);  // straight back
-  return Quat(w / n, 0, x / n, 0);
+  // The half-angle quaternion of the turn from +z to (x, z) lies along
+  // (len + z, x). Facing ahead, len + z is the larger part; facing back it
+  // is x^2 / (len - z), so (|x| / (len - z), sign x) points the same way
+  // without cancelling or squaring a tiny x.
+  if (z >= 0) {
+    float ratio = x / (len + z);
+    float inv = 1.f / std::sqrt(1.f + ratio * ratio);
+    return Quat(inv, 0, ratio * inv, 0);
+  }
+  float ratio = std::fabs(x) / (len - z);
+  float inv = 1.f / std::sqrt(1.f + ratio * ratio);
+  return Quat(ratio * inv, 0, std::copysign(inv, x), 0);
 }
 
 inline Quat LookRotation(const Vec3& forward, const Vec3& up) {

@@ -4,7 +4,8 @@
 // Every kernel works in double precision and its caller rounds the result to
 // float once. The kernels are far more accurate than a float needs (relative
 // error at most 2e-11, where a float's step is 6e-8), so the float results
-// are the correctly rounded ones nearly always and one step off at worst.
+// are the correctly rounded ones nearly always (all but about 1 in 20,000)
+// and one step off at worst.
 // Doubles give the same bits on every platform the game runs on, as long as
 // nothing fuses a multiply and an add (the build says -ffp-contract=off) and
 // nothing computes with more precision than a double (no x87).
@@ -39,11 +40,10 @@ inline constexpr double TAN_PI_12 = 0.2679491924311227;
 inline constexpr double LOG2E = 1.4426950408889634;
 inline constexpr double LN2 = 0.6931471805599453;
 
-// pi/2 in three parts: the first two have 36 significant bits, so their
-// products with a quadrant count below 2^17 are exact.
+// pi/2 in two parts: the first has 36 significant bits, so its product with
+// a quadrant count below 2^17 is exact; the second is the rest, to 2^-91.
 inline constexpr double PIO2_1 = 0x1.921fb54440000p+0;
-inline constexpr double PIO2_2 = 0x1.68c234c4c0000p-39;
-inline constexpr double PIO2_3 = 0x1.98a2e03707345p-77;
+inline constexpr double PIO2_2 = 0x1.68c234c4c6629p-39;
 // ln 2 in two parts: the first has 40 significant bits, so its product with
 // an exponent below 2^12 is exact.
 inline constexpr double LN2_HI = 0x1.62e42fefa2000p-1;
@@ -91,9 +91,10 @@ inline int ReduceAngle(float x, double& r) {
   double ax = x < 0 ? -static_cast<double>(x) : static_cast<double>(x);
   if (!(ax < 0x1p17)) return ReduceHugeAngle(x, r);
   double k = RoundToWhole(static_cast<double>(x) * TWO_OVER_PI);
-  // k * PIO2_1 and x - k * PIO2_1 are exact; the other parts add what the
-  // first leaves out.
-  r = ((static_cast<double>(x) - k * PIO2_1) - k * PIO2_2) - k * PIO2_3;
+  // k * PIO2_1 and x - k * PIO2_1 are exact, and the rest of pi/2 leaves an
+  // error below 2^-74: the float nearest a multiple of pi/2 in this range
+  // (252.898209) is 4e-9 away from it, so its sine is still good to 2^-46.
+  r = (static_cast<double>(x) - k * PIO2_1) - k * PIO2_2;
   return static_cast<int>(static_cast<int64_t>(k) & 3);
 }
 

@@ -95,26 +95,51 @@ struct UnaryCase {
   double absoluteSlack = 0;
 };
 
-// Ours within one step of the exact value and two of the C library's float
-// function (which may itself be one step off).
-void ExpectAccurate(const UnaryCase& c) {
+// How far ours strays over a set of inputs.
+struct Strays {
   int64_t worstExact = 0, worstLibrary = 0;
-  float atExact = 0, atLibrary = 0;
-  for (float x : c.inputs) {
-    float ours = c.ours(x);
-    double exact = c.precise(x);
-    bool slack = std::fabs(ours - exact) <= c.absoluteSlack;
-    int64_t e = slack ? 0 : UlpsApart(ours, static_cast<float>(exact));
-    int64_t l = slack ? 0 : UlpsApart(ours, c.library(x));
-    if (e > worstExact) worstExact = e, atExact = x;
-    if (l > worstLibrary) worstLibrary = l, atLibrary = x;
+  size_t notRounded = 0, inputs = 0;  // results other than the correctly rounded float
+  std::pair<float, float> atExact{}, atLibrary{};  // the inputs of the worst
+  void Add(float ours, double exact, float library, std::pair<float, float> at, double slack = 0) {
+    ++inputs;
+    if (std::fabs(ours - exact) <= slack) return;
+    int64_t e = UlpsApart(ours, static_cast<float>(exact)), l = UlpsApart(ours, library);
+    if (e > 0) ++notRounded;
+    if (e > worstExact) worstExact = e, atExact = at;
+    if (l > worstLibrary) worstLibrary = l, atLibrary = at;
   }
-  EXPECT_LE(worstExact, 1) << c.name << " at " << atExact << " (" << c.inputs.size() << " inputs)";
-  EXPECT_LE(worstLibrary, 2) << c.name << " at " << atLibrary;
+};
+
+std::string Text(std::pair<float, float> at) {
+  std::string s = std::to_string(at.first) + " (bits " + std::to_string(Bits(at.first)) + ")";
+  if (!std::isnan(at.second)) s += ", " + std::to_string(at.second) + " (bits " + std::to_string(Bits(at.second)) + ")";
+  return s;
+}
+
+// Ours within one step of the exact value and two of the C library's float
+// function (which may itself be one step off), and the correctly rounded
+// float all but once in 10,000.
+void ExpectAccurate(const char* name, const Strays& s) {
+  EXPECT_LE(s.worstExact, 1) << name << " at " << Text(s.atExact) << " (" << s.inputs << " inputs)";
+  EXPECT_LE(s.worstLibrary, 2) << name << " at " << Text(s.atLibrary);
+  EXPECT_LT(static_cast<double>(s.notRounded), 1e-4 * static_cast<double>(s.inputs))
+      << name << ": " << s.notRounded << " of " << s.inputs << " not correctly rounded";
+}
+
+void ExpectAccurate(const UnaryCase& c) {
+  Strays s;
+  for (float x : c.inputs) s.Add(c.ours(x), c.precise(x), c.library(x), {x, NOT_A_NUMBER}, c.absoluteSlack);
+  ExpectAccurate(c.name, s);
 }
 
 TEST(FloatMath, OneArgumentFunctionsAgreeWithTheCLibrary) {
-  const auto angles = Join(Sweep(-30.f, 30.f, 300000, 100000, 1), Sweep(-1e5f, 1e5f, 0, 100000, 2));
+  // The floats nearest a multiple of pi/2 below 2^17 (found by trying every
+  // one), where the reduction must keep the most bits, and their negatives.
+  const std::vector<float> nearQuarterTurns = {0x1.f9cbe2p+7f,  0x1.f9cbe2p+8f,   0x1.2d97c8p+2f,  0x1.9a48dep+15f,
+                                               0x1.f9cbe2p+9f,  0x1.2d97c8p+3f,   0x1.9a48dep+16f, 0x1.f9cbe2p+10f,
+                                               -0x1.f9cbe2p+7f, -0x1.9a48dep+16f, -0x1.2d97c8p+2f};
+  const auto angles = Join(Join(Sweep(-30.f, 30.f, 300000, 100000, 1), Sweep(-1e5f, 1e5f, 0, 100000, 2)),
+                           nearQuarterTurns);
   // Past 2^17 the reduction takes every bit of 2/pi it needs; right at the
   // switch, and anywhere up to the largest float.
   const auto huge = Join(Join(EveryNthFloat(120000.f, 140000.f, 7), Sweep(0, 0, 0, 200000, 3, true)),
@@ -162,17 +187,9 @@ std::vector<std::pair<float, float>> Pairs(int n, uint64_t seed, const std::func
 void ExpectAccurate2(const char* name, const std::vector<std::pair<float, float>>& pairs,
                      const std::function<float(float, float)>& ours, const std::function<float(float, float)>& library,
                      const std::function<double(double, double)>& precise) {
-  int64_t worstExact = 0, worstLibrary = 0;
-  std::pair<float, float> atExact{}, atLibrary{};
-  for (auto [a, b] : pairs) {
-    float o = ours(a, b);
-    int64_t e = UlpsApart(o, static_cast<float>(precise(a, b)));
-    int64_t l = UlpsApart(o, library(a, b));
-    if (e > worstExact) worstExact = e, atExact = {a, b};
-    if (l > worstLibrary) worstLibrary = l, atLibrary = {a, b};
-  }
-  EXPECT_LE(worstExact, 1) << name << " at " << atExact.first << ", " << atExact.second;
-  EXPECT_LE(worstLibrary, 2) << name << " at " << atLibrary.first << ", " << atLibrary.second;
+  Strays s;
+  for (auto [a, b] : pairs) s.Add(ours(a, b), precise(a, b), library(a, b), {a, b});
+  ExpectAccurate(name, s);
 }
 
 TEST(FloatMath, TwoArgumentFunctionsAgreeWithTheCLibrary) {
