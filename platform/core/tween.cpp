@@ -158,8 +158,13 @@ TweenHandle Tweens::ShakePosition(SceneObject* o, float duration, const Vec3& st
   for (int i = 1; i < segments; ++i) {
     float fade = fadeOut ? 1.f - static_cast<float>(i) / static_cast<float>(segments) : 1.f;
     float sign = (i % 2) ? 1.f : -1.f;
-    Quat jitter = EulerDeg(Random::Range(-randomness, randomness) * 0.5f, Random::Range(-randomness, randomness) * 0.5f,
-                           Random::Range(-randomness, randomness));
+    // One draw a statement: compilers work out a call's arguments in an
+    // order of their own (the desktop's and the browser's drew these the
+    // other way round, and so shook differently).
+    float roll = Random::Range(-randomness, randomness);
+    float yaw = Random::Range(-randomness, randomness) * 0.5f;
+    float pitch = Random::Range(-randomness, randomness) * 0.5f;
+    Quat jitter = EulerDeg(pitch, yaw, roll);
     points.push_back(jitter * (strength * sign * fade));
   }
   points.push_back(ZERO);
