@@ -105,7 +105,7 @@ Quat FromBasis(const Vec3& r, const Vec3& u, const Vec3& f) {
 Quat LookRotationGeneral(const Vec3& forward, const Vec3& up) {
   float ff = glm::dot(forward, forward);
   if (!(ff > MIN_DIRECTION * MIN_DIRECTION)) return IDENTITY;
-  Vec3 f = forward / std::sqrt(ff);
+  Vec3 f = forward * (1.f / std::sqrt(ff));
   Vec3 r = glm::cross(up, f);
   float rr = glm::dot(r, r);
   if (!(rr >= MIN_DIRECTION * MIN_DIRECTION)) {
@@ -113,13 +113,13 @@ Quat LookRotationGeneral(const Vec3& forward, const Vec3& up) {
     r = glm::cross(std::fabs(f.y) < 0.9f ? UP : RIGHT, f);
     rr = glm::dot(r, r);
   }
-  r /= std::sqrt(rr);
+  r *= 1.f / std::sqrt(rr);
   return FromBasis(r, glm::cross(f, r), f);  // f and r are unit and square: so is their cross
 }
 
 Quat SlerpArc(const Quat& a, const Quat& b, float d, float t) {
   double dd = d;
-  double s = std::sqrt(1.0 - dd * dd);  // sin of the half-angle; exact square for a float d
+  double s = std::sqrt(1.0 - dd * dd);  // sin of the angle between them; 1 - d^2 is exact for a float d
   double angle = k::AngleOfQuadrantPoint(s, dd);
   double inv = 1.0 / s;
   float wa = static_cast<float>(k::SinUpToHalfPi((1.0 - t) * angle) * inv);

@@ -89,6 +89,10 @@ inline double SinUpToHalfPi(double a) { return a <= PI_4 ? SinPoly(a) : CosPoly(
 int ReduceHugeAngle(float x, double& r);
 inline int ReduceAngle(float x, double& r) {
   double ax = x < 0 ? -static_cast<double>(x) : static_cast<double>(x);
+  if (ax <= PI_4) {  // the game's angles mostly
+    r = x;
+    return 0;
+  }
   if (!(ax < 0x1p17)) return ReduceHugeAngle(x, r);
   double k = RoundToWhole(static_cast<double>(x) * TWO_OVER_PI);
   // k * PIO2_1 and x - k * PIO2_1 are exact, and the rest of pi/2 leaves an
