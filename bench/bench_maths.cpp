@@ -75,6 +75,9 @@ struct Function {
   std::function<double(double, double)> exact;
   float lo, hi;          // timing inputs (first argument)
   float lo2 = 0, hi2 = 0;  // second argument, for two-argument functions
+  // The C library has no sine of degrees; its stand-in is timed, not
+  // compared (a float radian product is no exact reference).
+  bool libraryIsReference = true;
 };
 
 const std::vector<Function>& Functions() {
@@ -86,7 +89,7 @@ const std::vector<Function>& Functions() {
       {"Tan", [](float x, float) { return eng::Tan(x); }, [](float x, float) { return std::tan(x); },
        [](double x, double) { return std::tan(x); }, -10, 10},
       {"SinDeg", [](float x, float) { return eng::SinDeg(x); }, [](float x, float) { return std::sin(x * DEG_TO_RAD); },
-       [](double x, double) { return std::sin(std::fmod(x, 360.0) * (M_PI / 180)); }, -720, 720},
+       [](double x, double) { return std::sin(std::fmod(x, 360.0) * (M_PI / 180)); }, -720, 720, 0, 0, false},
       {"Asin", [](float x, float) { return eng::Asin(x); }, [](float x, float) { return std::asin(x); },
        [](double x, double) { return std::asin(x); }, -1, 1},
       {"Acos", [](float x, float) { return eng::Acos(x); }, [](float x, float) { return std::acos(x); },
@@ -331,8 +334,9 @@ int main(int argc, char** argv) {
     const double o = reporter.Median(std::string("BM_Ours/") + fn.name);
     const double c = reporter.Median(std::string("BM_CLibrary/") + fn.name);
     const Error e = MeasureError(fn);
-    std::printf("%-20s | %8s %10s %6s | %10lld %10lld\n", fn.name, Cell(o, "%.2f").c_str(), Cell(c, "%.2f").c_str(),
-                Cell(o >= 0 && c > 0 ? o / c : -1, "%.2fx").c_str(), static_cast<long long>(e.vsLibrary),
+    std::printf("%-20s | %8s %10s %6s | %10s %10lld\n", fn.name, Cell(o, "%.2f").c_str(), Cell(c, "%.2f").c_str(),
+                Cell(o >= 0 && c > 0 ? o / c : -1, "%.2fx").c_str(),
+                Cell(fn.libraryIsReference ? static_cast<double>(e.vsLibrary) : -1, "%.0f").c_str(),
                 static_cast<long long>(e.vsExact));
   }
   std::printf("%-20s | %8s %10s %6s\n", "helper", "ours", "glm", "ratio");
