@@ -105,7 +105,10 @@ async function phonePortrait(site) {
     await page.goto(site.url);
     const failure = await h.waitReady(page);
     check("the game starts in the page", failure === "" && b.errors.length === 0, failure || b.errors.join("; "));
-    check('it logs "twotone: ready"', b.logs.includes("twotone: ready"));
+    // The console is the player's browser's: the game's own diagnostic lines stay out of it.
+    const chatter = b.lines.filter((l) => l.type !== "warning" && l.type !== "error");
+    check("the console holds only warnings and errors", chatter.length === 0,
+          chatter.slice(0, 3).map((l) => `${l.type}: ${l.text}`).join("; "));
     check("the loading screen is gone", await page.evaluate(() => document.getElementById("loading").offsetParent === null));
 
     let s = await state(page);
@@ -125,18 +128,25 @@ async function phonePortrait(site) {
     check("the drawing checks fail on an invisible canvas", problems.length >= 3, problems.join("; "));
     await hidden.evaluate((e) => e.remove());
 
-    // A lost WebGL context (a phone drops it for a background tab) comes back, drawn.
+    // A lost WebGL context (a phone drops it for a background tab) holds the
+    // game still, as a hidden page does, and comes back, drawn.
     const lost = await page.evaluate(async () => {
       const gl = document.getElementById("canvas").getContext("webgl2");
       const ext = gl.getExtension("WEBGL_lose_context");
-      if (!ext) return "no WEBGL_lose_context";
+      if (!ext) return { error: "no WEBGL_lose_context" };
       ext.loseContext();
+      await new Promise((r) => setTimeout(r, 200));
+      const before = window.twotone.state().frames;
       await new Promise((r) => setTimeout(r, 500));
-      if (!gl.isContextLost()) return "the context was not lost";
+      const after = window.twotone.state().frames;
+      if (!gl.isContextLost()) return { error: "the context was not lost" };
+      const marked = window.twotonePage.contextLost;
       ext.restoreContext();
-      return "";
+      return { error: "", before, after, marked };
     });
-    check("the test can take the WebGL context away", lost === "", lost);
+    check("the test can take the WebGL context away", lost.error === "", lost.error);
+    check("no frame runs while the context is lost", lost.before === lost.after && lost.marked,
+          `${lost.before} -> ${lost.after} frames, marked lost: ${lost.marked}`);
     await page.waitForTimeout(800);
     const framesBefore = (await state(page)).frames;
     await page.waitForTimeout(300);
@@ -152,7 +162,7 @@ async function phonePortrait(site) {
           `at ${vib.x.toFixed(0)},${vib.y.toFixed(0)}`);
     const audio = () => page.evaluate(() => window.twotoneAudioContexts.map((a) => a.state));
     let sound = await audio();
-    check("sound waits for a touch", sound.length > 0 && !sound.includes("running"), sound.join(",") || "no audio");
+    check("no audio context before the first touch", sound.length === 0, sound.join(","));
     check("vibration starts switched on", s.vibration === 1);
 
     const guide = centre(c.guide);
@@ -161,7 +171,9 @@ async function phonePortrait(site) {
     check("the guide page closes", (await controls(page)).guide === null);
     await until(page, () => window.twotoneAudioContexts.some((a) => a.state === "running"), 5000);
     sound = await audio();
-    check("sound runs after the first touch", sound.includes("running"), sound.join(","));
+    check("sound runs after the first touch", sound.includes("running"), sound.join(",") || "no audio");
+    const autoplay = b.logs.filter((l) => /AudioContext/.test(l));
+    check("the browser never warns about sound started unasked", autoplay.length === 0, autoplay.join("; "));
 
     s = await state(page);
     const startX = s.riderX;
@@ -206,10 +218,19 @@ async function phonePortrait(site) {
     check("the vibration switch survives the reload", s.vibration === 0, `vibration ${s.vibration}`);
     check("the new page waits on the guide page", s.state === "None" && (await controls(page)).guide !== null);
 
-    // A fresh seed every launch, unless the address gives one.
+    check("no console chatter after the round either", b.lines.every((l) => l.type === "warning" || l.type === "error"),
+          b.lines.filter((l) => l.type !== "warning" && l.type !== "error").slice(0, 3).map((l) => l.text).join("; "));
+
+    // ?verbose=1 shows the engine's diagnostic lines, the seed among them:
+    // a fresh one every launch, unless the address gives one.
+    for (let i = 0; i < 2; i++) {
+      await page.goto(`${site.url}?verbose=1`);
+      await h.waitReady(page);
+    }
+    check('?verbose=1 logs "twotone: ready"', b.logs.includes("twotone: ready"));
     const seeds = b.logs.filter((l) => /^seed \d+$/.test(l));
     check("each launch draws a fresh seed", seeds.length === 2 && seeds[0] !== seeds[1], seeds.join(", "));
-    await page.goto(`${site.url}?seed=5`);
+    await page.goto(`${site.url}?seed=5&verbose=1`);
     await h.waitReady(page);
     check("?seed=N gives that seed", b.logs.includes("seed 5"));
 
@@ -354,19 +375,26 @@ async function failedLoads(site) {
     { name: "the script is missing", file: "twotone.js", answer: { status: 404, body: "" } },
     { name: "the wasm is missing", file: "twotone.wasm", answer: { status: 404, body: "" } },
     { name: "the wasm is broken", file: "twotone.wasm", answer: { status: 200, contentType: "application/wasm", body: "not wasm" } },
+    { name: "the download stalls", file: "twotone.wasm", answer: null, wait: 30000, text: /download has stopped/i },
   ];
   for (const c of cases) {
     const b = await h.launch();
     try {
       const { page } = b;
       const route = `**/${c.file}`;
-      await page.route(route, (r) => r.fulfill(c.answer));
-      await page.goto(site.url);
-      const shown = await until(page, () => !document.getElementById("reload").hidden, 15000);
+      // A stalled download: the request is taken and never answered (until
+      // the player tries again, when requests go through).
+      let stalled = !c.answer;
+      await page.route(route, (r) => (c.answer ? r.fulfill(c.answer) : stalled ? undefined : r.continue()));
+      await page.goto(site.url, { waitUntil: "commit" });
+      const shown = await until(page, () => !document.getElementById("reload").hidden, c.wait || 15000);
       const text = await page.evaluate(() => document.getElementById("status").textContent);
-      check(`${c.name}: the player is told and offered a reload`, shown && /could not load/i.test(text) && !/ASSERTIONS|Build with/.test(text),
+      const button = await page.evaluate(() => document.getElementById("reload").textContent);
+      check(`${c.name}: the player is told and offered to try again`,
+            shown && (c.text || /could not load/i).test(text) && !/ASSERTIONS|Build with/.test(text) && button === "Try again",
             JSON.stringify(text));
-      await page.unroute(route);
+      if (c.answer) await page.unroute(route);
+      stalled = false;
       await page.click("#reload");
       check(`${c.name}: the reload starts the game`, (await h.waitReady(page)) === "");
     } finally {
