@@ -83,6 +83,103 @@ async function drawnProblems(page, shot) {
   return problems;
 }
 
+const sand = (r, g, b) => r > 220 && g > 200 && b > 160 && r - b > 25;  // the arena's floor
+const green = (r, g, b) => g > r + 60 && g > b + 40;
+const coral = (r, g, b) => r > 190 && g > 60 && g < 150 && b > 40 && b < 140;
+
+async function canvasBox(page) {
+  return page.evaluate(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+}
+
+// Where the game moves the picture changes from one moment to the next; a
+// page that has stopped drawing shows the same one.
+async function stillProblems(page) {
+  const canvas = await canvasBox(page);
+  const a = await h.picture(page);
+  await page.waitForTimeout(500);
+  const moved = h.changed(a, await h.picture(page), canvas);
+  return moved >= 0.02 ? [] : [`the picture stands still: ${(moved * 100).toFixed(1)}% changed in half a second`];
+}
+
+// The ride: sky, road, rider and label where the game says they are, moving on.
+async function rideProblems(page, shot) {
+  return [...(await drawnProblems(page, shot)), ...(await stillProblems(page))];
+}
+
+// The fight: the sky, the arena's sand, both crowds on it, the label, all moving.
+async function fightProblems(page, shot) {
+  const img = await h.picture(page, shot);
+  const canvas = await canvasBox(page);
+  const c = await controls(page);
+  const problems = [];
+  const expect = (what, got, low, high = 1) => {
+    if (!(got >= low && got <= high)) problems.push(`${what}: ${(got * 100).toFixed(1)}%`);
+  };
+  const band = (top, height) => ({ left: canvas.left, top: canvas.top + canvas.height * top, width: canvas.width, height: canvas.height * height });
+  expect("sky colour across the top", h.share(img, band(0, 0.025), h.near(SKY, 12)), 0.9);
+  expect("the arena's sand at the bottom", h.share(img, band(0.9, 0.08), sand), 0.8);
+  const arena = band(0.45, 0.4);
+  expect("the red crowd on the arena", h.share(img, arena, riderColour("Red")), 0.002);
+  expect("the blue crowd on the arena", h.share(img, arena, riderColour("Blue")), 0.002);
+  if (!c.level) problems.push("no level label");
+  else expect("level label's letters", h.share(img, c.level, white), 0.04, 0.6);
+  return [...problems, ...(await stillProblems(page))];
+}
+
+// The win or lose page: its button in its colour with its white word on it.
+async function pageProblems(page, shot, button, colour) {
+  const img = await h.picture(page, shot);
+  const box = (await controls(page))[button];
+  if (!box) return [`no ${button} button`];
+  const problems = [];
+  const got = h.share(img, box, colour);
+  if (got < 0.5) problems.push(`${button} button's colour: ${(got * 100).toFixed(0)}%`);
+  const letters = h.share(img, box, white);
+  if (letters < 0.01 || letters > 0.5) problems.push(`${button} button's word: ${(letters * 100).toFixed(0)}%`);
+  return problems;
+}
+
+// A page whose drawing stops once the round starts (every clear and draw
+// call ignored from then on): the checks of the round's shots must find it.
+async function stoppedDrawing(site) {
+  const b = await h.launch();
+  try {
+    const { page } = b;
+    await page.addInitScript(() => {
+      const proto = WebGL2RenderingContext.prototype;
+      for (const name of ["clear", "drawArrays", "drawElements", "drawArraysInstanced", "drawElementsInstanced", "drawRangeElements"]) {
+        const real = proto[name];
+        proto[name] = function (...args) {
+          if (!window.__drawingStopped) return real.apply(this, args);
+        };
+      }
+      const watch = setInterval(() => {
+        if (window.twotone && window.twotone.ready && window.twotone.state().state !== "None") {
+          window.__drawingStopped = true;
+          clearInterval(watch);
+        }
+      }, 20);
+    });
+    await page.goto(`${site.url}?bot=1&seed=1&${FIXED}&speedup=4`);
+    check("a page that stops drawing starts", (await h.waitReady(page)) === "");
+    await until(page, () => window.twotone.state().state === "Start", 10000);
+    await page.waitForTimeout(1500);
+    let problems = await rideProblems(page);
+    check("the ride's checks find that nothing is drawn", problems.length > 0, problems.join("; "));
+    check("it reaches the fight", await until(page, () => window.twotone.state().fighting, ROUND_TIMEOUT));
+    problems = await fightProblems(page);
+    check("the fight's checks find it too", problems.length > 0, problems.join("; "));
+    check("it reaches the win page", await until(page, () => window.twotone.controls().next !== null, ROUND_TIMEOUT));
+    problems = await pageProblems(page, undefined, "next", green);
+    check("and the win page's checks", problems.length > 0, problems.join("; "));
+  } finally {
+    await b.close();
+  }
+}
+
 // ---- The parts
 
 async function phonePortrait(site) {
@@ -252,24 +349,26 @@ async function wholeRounds(site, speed) {
     await page.goto(`${site.url}?bot=1&seed=1&${FIXED}`);
     check("the autoplayer's page starts", (await h.waitReady(page)) === "");
     check("a fresh save starts at level 1 with no coins", (await state(page)).level === 1 && (await state(page)).coins === 0);
-    // The ride and the fight, measured while the autoplayer plays them.
+    // The ride and the fight, checked and measured while the autoplayer plays them.
     await page.waitForTimeout(3000);
+    let problems = await rideProblems(page, join(SHOTS, "ride.png"));
+    check("the ride: sky, road, rider and label drawn, and moving", problems.length === 0, problems.join("; "));
     speed.ride = await h.framesPerSecond(page, 3000);
     speed.ratio = (await state(page)).pixelRatio;
     speed.rideDrawCalls = (await state(page)).drawCalls;
-    await h.picture(page, join(SHOTS, "ride.png"));
-    if (await until(page, () => window.twotone.state().fighting, ROUND_TIMEOUT)) {
-      await page.waitForTimeout(1000);  // the camera has arrived; the drawing scale has had time to follow
-      speed.fight = await h.framesPerSecond(page, 2500);
-      speed.fightRatio = (await state(page)).pixelRatio;
-      speed.fightDrawCalls = (await state(page)).drawCalls;
-      await h.picture(page, join(SHOTS, "fight.png"));
-    }
+    check("the round reaches the fight", await until(page, () => window.twotone.state().fighting, ROUND_TIMEOUT));
+    await page.waitForTimeout(1000);  // the camera has arrived; the drawing scale has had time to follow
+    problems = await fightProblems(page, join(SHOTS, "fight.png"));
+    check("the fight: sky, the arena, both crowds and the label drawn, and moving", problems.length === 0, problems.join("; "));
+    speed.fight = await h.framesPerSecond(page, 2500);
+    speed.fightRatio = (await state(page)).pixelRatio;
+    speed.fightDrawCalls = (await state(page)).drawCalls;
     check("the round reaches the win page", await until(page, () => window.twotone.controls().next !== null, ROUND_TIMEOUT));
+    problems = await pageProblems(page, join(SHOTS, "win.png"), "next", green);
+    check("the win page's green NEXT is drawn", problems.length === 0, problems.join("; "));
     let s = await state(page);
     const coins = s.coins;
     check("the win is level 1's, with coins earned", s.level === 1 && coins > 0, `level ${s.level}, ${coins} coins`);
-    await h.picture(page, join(SHOTS, "win.png"));
     const next = centre((await controls(page)).next);
     await page.touchscreen.tap(next.x, next.y);
     check("NEXT loads level 2", await until(page, () => window.twotone.state().level === 2, 5000));
@@ -290,7 +389,8 @@ async function wholeRounds(site, speed) {
     await page.goto(`${site.url}?bot=lose&seed=1&${FIXED}&speedup=4`);
     check("the losing autoplayer's page starts", (await h.waitReady(page)) === "");
     check("the round reaches the lose page", await until(page, () => window.twotone.controls().retry !== null, ROUND_TIMEOUT));
-    await h.picture(page, join(SHOTS, "lose.png"));
+    problems = await pageProblems(page, join(SHOTS, "lose.png"), "retry", coral);
+    check("the lose page's RETRY is drawn", problems.length === 0, problems.join("; "));
     s = await state(page);
     check("the loss is level 2's", s.level === 2, `level ${s.level}`);
     const retry = centre((await controls(page)).retry);
@@ -438,7 +538,8 @@ async function otherLayouts(site) {
       check(`${l.name}: the game starts`, (await h.waitReady(page)) === "");
       const box = await page.evaluate(() => document.getElementById("canvas").getBoundingClientRect().left);
       check(`${l.name}: an upright column in the middle`, box > 50, `canvas at x ${box.toFixed(0)}`);
-      if (l.name === "desktop window") await page.screenshot({ path: join(SHOTS, "desktop.png") });
+      const drawn = await drawnProblems(page, l.name === "desktop window" ? join(SHOTS, "desktop.png") : undefined);
+      check(`${l.name}: sky, road, rider and the level label are drawn`, drawn.length === 0, drawn.join("; "));
       const tap = (p) => (l.touch ? page.touchscreen.tap(p.x, p.y) : page.mouse.click(p.x, p.y));
       await tap(centre((await controls(page)).guide));
       check(`${l.name}: a tap on the guide page starts the round`, await until(page, () => window.twotone.state().state === "Start", 3000));
@@ -492,7 +593,8 @@ async function homeScreenApp(site) {
       check("the HUD stays inside the safe area", top >= 47 && vib.top >= 47, `canvas at ${top}, button at ${vib.top.toFixed(0)}`);
       await page.emulateMedia({ media: "screen" });
       await cdp.send("Emulation.setEmulatedMedia", { features: [{ name: "display-mode", value: "standalone" }] }).catch(() => {});
-      await page.screenshot({ path: join(SHOTS, "installed.png"), scale: "css" });
+      const drawn = await drawnProblems(page, join(SHOTS, "installed.png"));
+      check("installed: sky, road, rider and the level label are drawn", drawn.length === 0, drawn.join("; "));
       await cdp.send("Emulation.setSafeAreaInsetsOverride", {}).catch(() => {});
     } else {
       report("this Chromium cannot emulate a safe area; not checked");
@@ -568,6 +670,7 @@ async function main() {
     ["served site", () => servedSite(site)],
     ["phone held upright", () => phonePortrait(site)],
     ["whole rounds", () => wholeRounds(site, speed)],
+    ["rounds of a page that stops drawing", () => stoppedDrawing(site)],
     ["broken saves", () => brokenSaves(site)],
     ["failed loads", () => failedLoads(site)],
     ["other layouts", () => otherLayouts(site)],
