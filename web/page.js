@@ -31,10 +31,11 @@ window.twotonePage = {
     if (window.webkitAudioContext) window.webkitAudioContext = Tracked;
   }
   function resume() {
+    if (window.twotonePage.paused || window.twotonePage.contextLost) return;
     // The game makes its audio context here, inside the tap, the first time.
     if (window.twotoneStartSound) window.twotoneStartSound();
     contexts.forEach(function (c) {
-      if (c.state === "suspended" && !window.twotonePage.paused) c.resume();
+      if (c.state === "suspended") c.resume();
     });
   }
   ["touchend", "pointerup", "mousedown", "keydown", "click"].forEach(function (type) {
