@@ -510,9 +510,15 @@ async function otherLayouts(site) {
     const { page } = sideways;
     await page.goto(site.url);
     check("on its side: the game starts", (await h.waitReady(page)) === "");
-    await page.screenshot({ path: join(SHOTS, "landscape.png"), scale: "css" });
+    const shot = await h.picture(page, join(SHOTS, "landscape.png"));
     const hint = await page.evaluate(() => !document.getElementById("turn").hidden && window.twotonePage.paused);
     check("on its side: it asks for the phone upright and holds the game", hint);
+    const words = await page.evaluate(() => {
+      const r = document.querySelector("#turn div:last-child").getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height };
+    });
+    const letters = h.share(shot, words, white);
+    check("on its side: the hint's words are drawn", letters > 0.05 && letters < 0.6, `${(letters * 100).toFixed(0)}% white`);
     const held = (await state(page)).frames;
     await page.waitForTimeout(400);
     check("on its side: no frame runs meanwhile", (await state(page)).frames === held);
