@@ -295,12 +295,17 @@ class TimesReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        _ns[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Iteration) _ns[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+      // With --benchmark_report_aggregates_only the runs come as their median only.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        _medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
   }
   // The median of a case's runs; negative when it did not run.
   double Median(const std::string& name) const {
+    if (auto m = _medians.find(name); m != _medians.end()) return m->second;
     auto it = _ns.find(name);
     if (it == _ns.end()) return -1;
     std::vector<double> v = it->second;
@@ -310,6 +315,7 @@ class TimesReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, std::vector<double>> _ns;
+  std::map<std::string, double> _medians;
 };
 
 std::string Cell(double v, const char* format) {
