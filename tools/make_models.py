@@ -318,6 +318,43 @@ def run_pose(u, rest, s, lean=12.0, arm_swing=45.0, punch=None):
     return pose
 
 
+def stride_pose(u, rest, s):
+    """The crowd's run, u in 0..1 along one stride, read from far away: the
+    left thigh reaches forward at u = 0.25 and back at 0.75 (the right half
+    a stride later), the leg swinging through folds high under the body,
+    the arms pump against the legs with bent elbows, and the body dips onto
+    each step and rises between them."""
+    def leg(v):
+        swing = 46 * math.sin(2 * math.pi * v) + 6  # degrees forward of straight down
+        through = math.cos(2 * math.pi * (v - 0.02))  # > 0 while the leg swings forward
+        knee = 12 + 110 * max(0.0, through) ** 1.5 + 14 * max(0.0, -through)
+        return swing, knee
+
+    a = math.sin(2 * math.pi * u)
+    c = math.cos(2 * math.pi * u)
+    swing_l, knee_l = leg(u)
+    swing_r, knee_r = leg(u + 0.5)
+    bob = 0.065 * s * (abs(a) - 1)  # lowest as a foot lands under the body
+    # The weight rocks over the foot on the ground (the left one about u = 0.5),
+    # which is what reads of a run seen from behind.
+    rock = -c
+    return {
+        "Hips": {"t": add(rest["Hips"], [0.03 * s * rock, bob, 0]), "r": euler(0, 9 * a, -5 * rock)},
+        "Spine": {"r": euler(14, -12 * a, 8 * rock)},
+        "Head": {"r": euler(-10, 5 * a, 0)},
+        "UpperLeg_L": {"r": euler(-swing_l, 0, 0)},
+        "UpperLeg_R": {"r": euler(-swing_r, 0, 0)},
+        "LowerLeg_L": {"r": euler(knee_l, 0, 0)},
+        "LowerLeg_R": {"r": euler(knee_r, 0, 0)},
+        "Foot_L": {"r": euler(-0.25 * knee_l, 0, 0)},
+        "Foot_R": {"r": euler(-0.25 * knee_r, 0, 0)},
+        "UpperArm_L": {"r": euler(55 * a, 0, 16)},
+        "UpperArm_R": {"r": euler(-55 * a, 0, -16)},
+        "LowerArm_L": {"r": euler(-80 - 15 * a, 0, 0)},
+        "LowerArm_R": {"r": euler(-80 + 15 * a, 0, 0)},
+    }
+
+
 def person_clips(rest, s):
     clips = {}
     clips["Idle"] = [(t, {
@@ -329,7 +366,7 @@ def person_clips(rest, s):
         "LowerArm_L": {"r": euler(-10, 0, 0)},
         "LowerArm_R": {"r": euler(-10, 0, 0)},
     }) for t in frange(0, 2.0, 9)]
-    clips["Run"] = [(t, run_pose(t / 0.5, rest, s)) for t in frange(0, 0.5, 9)]
+    clips["Run"] = [(t, stride_pose(t / 0.5, rest, s)) for t in frange(0, 0.5, 17)]
 
     def attack(t):
         u = t / 0.6

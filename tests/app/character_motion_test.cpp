@@ -1,6 +1,7 @@
 // How the shipped characters move, read from their joints frame by frame:
 // the rider's ride pose lives (knees give, arms balance, the body sways and
-// leans into the steering whichever way the board faces).
+// leans into the steering whichever way the board faces), and the people run
+// with a clear stride, each in their own step and pace.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "app/runner.h"
+#include "game/crowd/people_item.h"
+#include "game/crowd/road_people.h"
 #include "game/flow/game_state.h"
 #include "game/rider/rotate_skids.h"
 #include "platform/anim/animator.h"
@@ -67,6 +70,17 @@ float Mean(const std::vector<float>& v) {
   float s = 0;
   for (float x : v) s += x;
   return v.empty() ? 0.f : s / static_cast<float>(v.size());
+}
+
+// Pearson's correlation of two series of the same length.
+float Correlation(const std::vector<float>& a, const std::vector<float>& b) {
+  float ma = Mean(a), mb = Mean(b), sab = 0, saa = 0, sbb = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    sab += (a[i] - ma) * (b[i] - mb);
+    saa += (a[i] - ma) * (a[i] - ma);
+    sbb += (b[i] - mb) * (b[i] - mb);
+  }
+  return saa > 0 && sbb > 0 ? sab / std::sqrt(saa * sbb) : 0.f;
 }
 
 RotateSkids* TheRider(HeadlessRunner& runner) {
@@ -192,6 +206,109 @@ TEST(CharacterMotion, SteeringLeansTheRiderIntoTheTurnWhicheverWayItFaces) {
     EXPECT_LT(Mean(left[c]) - Mean(straight[c]), -0.05f) << "steering left leans left";
   }
   EXPECT_LT(Range(feetOnBoard), 0.05f) << "the feet stay where they stand on the board, leaning or not";
+}
+
+// ---- The people ----------------------------------------------------------------------------
+
+// One person's legs over a run: a sample a frame.
+struct Stride {
+  std::vector<float> thighL, thighR, kneeL, kneeR, feetApart, hipsY, lowFoot;
+  void Sample(const Skeleton& b) {
+    thighL.push_back(b.ThighSwing("L"));
+    thighR.push_back(b.ThighSwing("R"));
+    kneeL.push_back(b.Bend("UpperLeg_L", "LowerLeg_L", "Foot_L"));
+    kneeR.push_back(b.Bend("UpperLeg_R", "LowerLeg_R", "Foot_R"));
+    feetApart.push_back(std::fabs(b.At("Foot_L").z - b.At("Foot_R").z));
+    hipsY.push_back(b.At("Hips").y);
+    lowFoot.push_back(std::min(b.At("Foot_L").y, b.At("Foot_R").y));
+  }
+};
+
+// Everyone standing on level 1's road breaks into a run in the same frame,
+// as a row picked up together does, and runs on the spot for a second.
+std::vector<Stride> RunTogether(Level1& level, std::vector<const PeopleItem*>& people) {
+  for (PeopleItem* p : RoadPeople::Get(level.runner.engine()).People()) {
+    p->pMove();
+    people.push_back(p);
+  }
+  level.Frames(20);  // past the fade from standing
+  std::vector<Stride> strides(people.size());
+  std::vector<Skeleton> bodies;
+  for (const PeopleItem* p : people) bodies.emplace_back(*p->_animator.Get());
+  for (int f = 0; f < 60; ++f) {
+    level.Frames(1);
+    for (size_t i = 0; i < people.size(); ++i) strides[i].Sample(bodies[i]);
+  }
+  return strides;
+}
+
+// The rest pose's ankle height: where a foot on the ground has its joint.
+float AnkleAtRest(const PeopleItem& p) {
+  const eng::Model& m = *p._animator.Get()->boundController()->model;
+  eng::Vec3 at{0, 0, 0};
+  for (int j = m.FindJoint("Foot_L"); j >= 0; j = m.joints[static_cast<size_t>(j)].parent)
+    at += m.joints[static_cast<size_t>(j)].rest.t;
+  return at.y;
+}
+
+TEST(CharacterMotion, PeopleRunWithAClearStrideTheirFeetInTurnAndStayOnTheirPlace) {
+  Level1 level;
+  std::vector<const PeopleItem*> people;
+  std::vector<eng::Vec3> placed;
+  for (PeopleItem* p : RoadPeople::Get(level.runner.engine()).People()) placed.push_back(p->object().position());
+  std::vector<Stride> strides = RunTogether(level, people);
+  ASSERT_GE(people.size(), 8u);
+  for (size_t i = 0; i < people.size(); ++i) {
+    SCOPED_TRACE("person " + std::to_string(i));
+    const Stride& s = strides[i];
+    EXPECT_GT(Range(s.thighL), 85) << "the thighs swing well forward and back";
+    EXPECT_GT(*std::max_element(s.kneeL.begin(), s.kneeL.end()), 100) << "the leg swinging through folds high";
+    EXPECT_LT(Correlation(s.thighL, s.thighR), -0.9f) << "one foot forward as the other goes back";
+    EXPECT_GT(Range(s.hipsY), 0.05f) << "the body dips onto each step and rises between";
+    EXPECT_LT(*std::min_element(s.lowFoot.begin(), s.lowFoot.end()), AnkleAtRest(*people[i]) + 0.03f)
+        << "a foot comes down to the ground in every stride: nobody floats";
+    EXPECT_EQ(people[i]->object().position(), placed[i]) << "the run is in the pose, never in the place";
+  }
+}
+
+// When the sign of a swing changes, by straight lines between frames.
+std::vector<float> Crossings(const std::vector<float>& v) {
+  const float m = Mean(v);
+  std::vector<float> at;
+  for (size_t i = 1; i < v.size(); ++i)
+    if ((v[i - 1] - m) * (v[i] - m) < 0) at.push_back(static_cast<float>(i - 1) + (m - v[i - 1]) / (v[i] - v[i - 1]));
+  return at;
+}
+
+// Frames from one stride to the next.
+float StrideFrames(const Stride& s) {
+  std::vector<float> at = Crossings(s.thighL);
+  return at.size() < 2 ? 0.f : 2 * (at.back() - at.front()) / static_cast<float>(at.size() - 1);
+}
+
+TEST(CharacterMotion, PeopleStartingTogetherRunEachInTheirOwnStepAndPace) {
+  Level1 level;
+  std::vector<const PeopleItem*> people;
+  std::vector<Stride> strides = RunTogether(level, people);
+  ASSERT_GE(people.size(), 8u);
+  int pairs = 0, inStep = 0;
+  for (size_t i = 0; i < people.size(); ++i)
+    for (size_t j = i + 1; j < people.size(); ++j, ++pairs)
+      if (Correlation(strides[i].thighL, strides[j].thighL) > 0.95f) ++inStep;
+  EXPECT_LT(inStep, pairs / 5) << inStep << " of " << pairs << " pairs run in step";
+  float shortest = 1e9f, longest = 0;
+  for (const Stride& s : strides) {
+    shortest = std::min(shortest, StrideFrames(s));
+    longest = std::max(longest, StrideFrames(s));
+  }
+  EXPECT_GT(longest / shortest, 1.06f) << "strides of " << shortest << " to " << longest << " frames";
+
+  Level1 again;
+  std::vector<const PeopleItem*> samePeople;
+  std::vector<Stride> sameStrides = RunTogether(again, samePeople);
+  ASSERT_EQ(sameStrides.size(), strides.size());
+  for (size_t i = 0; i < strides.size(); ++i)
+    EXPECT_EQ(sameStrides[i].thighL, strides[i].thighL) << "the same seed, the same steps, person " << i;
 }
 
 }  // namespace
