@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{"what the start tap hits", "scene.json", "/objects/4/children/1/components/1",
                     "scene.json: /objects/4/children/1: the guide page with an element the tap hits: a UIRect with an "
                     "Image or Text whose raycastTarget is on (found none)"},
-        MissingCase{"the win page's button", "scene.json", "/objects/4/children/6/children/4",
+        MissingCase{"the win page's button", "scene.json", "/objects/4/children/6/children/6",
                     "scene.json: /objects/4/children/6/children: a child named \"Button\" with a Button, the page's "
                     "NEXT (found none)"},
         MissingCase{"the lose page's button's picture", "scene.json", "/objects/4/children/7/children/1/components/1",
