@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -25,12 +24,14 @@
 
 #if TWOTONE_HAS_GLES
 #include "platform/render/gles/font.h"
-#include "platform/render/gles/ui_batches.h"
+#include "tests/app/drawn_quads.h"
 
 namespace {
 
 using eng::gles::UiQuad;
 using eng::gles::UiShape;
+using drawn::Box;
+using drawn::Drawing;
 
 struct Shape {
   const char* name;
@@ -40,52 +41,6 @@ const Shape SHAPES[] = {{"portrait 450 x 800", 450, 800},
                         {"phone 390 x 844", 390, 844},
                         {"landscape 1280 x 720", 1280, 720},
                         {"wide landscape 2340 x 1080", 2340, 1080}};
-
-struct Box {
-  eng::Vec2 min{1e9f, 1e9f}, max{-1e9f, -1e9f};
-  void Add(eng::Vec2 lo, eng::Vec2 hi) {
-    min = glm::min(min, lo);
-    max = glm::max(max, hi);
-  }
-  bool Empty() const { return min.x > max.x; }
-  bool Overlaps(const Box& o) const { return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y; }
-};
-
-std::ostream& operator<<(std::ostream& os, const Box& b) {
-  return os << "(" << b.min.x << ", " << b.min.y << ")-(" << b.max.x << ", " << b.max.y << ")";
-}
-
-// A quad's reach whatever its turn.
-Box QuadBox(const UiQuad& q) {
-  const float r = std::hypot(q.half[0], q.half[1]);
-  Box b;
-  b.Add({q.center[0] - r, q.center[1] - r}, {q.center[0] + r, q.center[1] + r});
-  return b;
-}
-
-// The quads `element` draws this frame: those that go when it is switched
-// off (they are drawn in one run, so the lists differ in one block).
-struct Drawing {
-  Box ink;
-  int first = -1;  // its first quad in the frame's list
-};
-
-Drawing DrawnBy(eng::Behaviour& element, const eng::RenderWorld& world, const std::vector<UiQuad>& all,
-                eng::gles::UiBatches& without) {
-  element.SetEnabled(false);
-  without.Collect(world, eng::Camera::main());
-  element.SetEnabled(true);
-  const std::vector<UiQuad>& rest = without.quads();
-  Drawing d;
-  size_t start = 0;
-  while (start < rest.size() && std::memcmp(&rest[start], &all[start], sizeof(UiQuad)) == 0) ++start;
-  const size_t count = all.size() - rest.size();
-  for (size_t i = start; i < start + count && i < all.size(); ++i)
-    d.ink.Add({all[i].center[0] - all[i].half[0], all[i].center[1] - all[i].half[1]},
-              {all[i].center[0] + all[i].half[0], all[i].center[1] + all[i].half[1]});
-  d.first = count > 0 ? static_cast<int>(start) : -1;
-  return d;
-}
 
 struct Game {
   ContentCopy content;
@@ -147,9 +102,10 @@ TEST(PageEffects, TheWinPagesStarsNeverCoverTheTitleOrTheCoins) {
       const std::vector<UiQuad>& quads = game.Drawn(ui);
       const eng::RenderWorld& world = eng::RenderWorld::Of(game.runner.engine().scene());
       eng::SceneObject& page = *hud->passUI.Get();
-      Drawing title = DrawnBy(*page.Find("Title")->GetBehaviour<eng::Text>(), world, quads, without);
-      Drawing amount = DrawnBy(*page.Find("Coins")->Find("Amount")->GetBehaviour<eng::Text>(), world, quads, without);
-      Drawing disc = DrawnBy(*page.Find("Coins")->Find("Disc")->GetBehaviour<eng::Image>(), world, quads, without);
+      auto drawnBy = [&](eng::Behaviour* element) { return drawn::DrawnBy(*element, world, quads, without); };
+      Drawing title = drawnBy(page.Find("Title")->GetBehaviour<eng::Text>());
+      Drawing amount = drawnBy(page.Find("Coins")->Find("Amount")->GetBehaviour<eng::Text>());
+      Drawing disc = drawnBy(page.Find("Coins")->Find("Disc")->GetBehaviour<eng::Image>());
       ASSERT_TRUE(title.first >= 0 && amount.first >= 0 && disc.first >= 0) << "the title and the coins are drawn";
       Drawing coins = disc;
       coins.ink.Add(amount.ink.min, amount.ink.max);
@@ -161,7 +117,7 @@ TEST(PageEffects, TheWinPagesStarsNeverCoverTheTitleOrTheCoins) {
       for (size_t i = 0; i < quads.size(); ++i) {
         if (static_cast<UiShape>(quads[i].kind) != UiShape::Star) continue;
         ++starsSeen;
-        const Box star = QuadBox(quads[i]);
+        const Box star = drawn::QuadBox(quads[i]);
         for (const auto& part : parts)
           ASSERT_FALSE(star.Overlaps(part.at.ink) && static_cast<int>(i) > part.backing)
               << "page frame " << pageFrames << ": a star at " << star << " shows over " << part.what << " at "
