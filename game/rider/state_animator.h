@@ -30,8 +30,6 @@ class StateAnimator : public eng::BehaviourOf<StateAnimator> {
   // This frame's steering across the road, -1 (hard left, toward -x) to 1
   // (hard right): the body leans into it, whichever way it faces.
   void Steer(float share);
-  // The lean now, -1 (fully to the character's own left) to 1 (its right).
-  float lean() const { return _lean; }
   // Started only by animation events on the model: eases the model's local
   // yaw toward `angle`, a plain numeric lerp (not along the shorter arc).
   void RotateToTarget(float angle);
@@ -40,9 +38,9 @@ class StateAnimator : public eng::BehaviourOf<StateAnimator> {
   int FindLayer(const char* name) const;
   void ShowLean();
 
-  float _steer = 0;              // the last steering given, across the road
-  int64_t _steerFrame = -1;      // the frame it was given in
-  float _lean = 0;
-  int _leanLeftLayer = -1;       // -1: the controller has no such layer
+  float _steer = 0;          // the last steering given, across the road
+  int64_t _steerFrame = -1;  // the frame it was given in
+  float _lean = 0;           // -1 fully to the character's own left, 1 to its right
+  int _leanLeftLayer = -1;   // -1: the controller has no such layer
   int _leanRightLayer = -1;
 };
