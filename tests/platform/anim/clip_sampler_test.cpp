@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "platform/anim/clip_sampler.h"
 #include "tests/platform/anim/anim_fixture.h"
@@ -73,3 +74,69 @@ TEST(ClipSampler, StateTimeWrapsWhenLoopingAndHoldsAtTheEndsOtherwise) {
 }
 
 }  // namespace
+
+// The sampler reads only keys its channel has, whatever floats it is given:
+// a NaN or infinite time (a state clock run past every float), or key times
+// that are NaN or out of order (a model the loader should have refused).
+// Each pose comes out as one of the keys or between two of them.
+TEST(ClipSampler, AnyFloatTimeOrKeyTimeSamplesInsideTheKeys) {
+  constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float INF = std::numeric_limits<float>::infinity();
+  const std::vector<std::vector<float>> keyTimes = {
+      {0, 0.5f, 1}, {NaN, NaN, NaN}, {0, NaN, 1}, {1, 0.5f, 0}, {0, 0, 0}, {-INF, 0, INF}, {0.25f}};
+  const float times[] = {NaN, -NaN, INF, -INF, 0, 0.5f, 1, -1, 1e38f, -1e38f, 1e-45f, 0.75f};
+  for (const auto& k : keyTimes) {
+    for (Interpolation how : {Interpolation::Step, Interpolation::Linear, Interpolation::CubicSpline}) {
+      const size_t keys = k.size();
+      const size_t perKey = how == Interpolation::CubicSpline ? 3 : 1;
+      std::vector<float> moves, turns;
+      for (size_t i = 0; i < keys * perKey; ++i) {
+        const bool tangent = perKey == 3 && i % 3 != 1;
+        const float v = tangent ? 0.f : static_cast<float>(i / perKey + 1);  // keys 1, 2, 3
+        moves.insert(moves.end(), {v, v, v});
+        turns.insert(turns.end(), {0, 0, 0, tangent ? 0.f : 1.f});
+      }
+      eng::Clip clip;
+      clip.duration = 1;
+      clip.channels = {Channel(0, ChannelPath::Translation, how, k, moves),
+                       Channel(0, ChannelPath::Rotation, how, k, turns)};
+      const eng::ClipTracks tracks = eng::ClipTracks::Of(clip);
+      for (float t : times) {
+        SCOPED_TRACE(::testing::Message() << "key times " << ::testing::PrintToString(k) << ", time " << t
+                                          << ", interpolation " << static_cast<int>(how));
+        const eng::KeySpan span = eng::FindSpan(k, t);
+        EXPECT_LT(span.k, keys);
+        if (!span.last) EXPECT_LT(span.k + 1, keys);
+        EXPECT_TRUE(span.u >= 0 && span.u <= 1) << span.u;
+        eng::JointPose pose[1];
+        eng::SampleClip(clip, tracks, t, pose);
+        EXPECT_TRUE(pose[0].t.x >= 1 && pose[0].t.x <= static_cast<float>(keys)) << pose[0].t.x;
+        EXPECT_NEAR(glm::length(pose[0].r), 1, 1e-4f);
+      }
+    }
+  }
+}
+
+// Channels that share their key times share one track, told apart by
+// content (not by where the list lives), and every channel keeps its own
+// track's index however many tracks a clip has.
+TEST(ClipSampler, ChannelsWithTheSameKeyTimesShareATrack) {
+  const std::vector<float> a = {0, 1}, b = {0, 0.5f, 1}, c = {0, 2};
+  eng::Clip clip;
+  for (const auto* times : {&a, &b, &a, &c, &b})
+    clip.channels.push_back(Channel(0, ChannelPath::Scale, Interpolation::Step, *times,
+                                    std::vector<float>(times->size() * 3, 1.f)));
+  eng::ClipTracks tracks = eng::ClipTracks::Of(clip);
+  EXPECT_EQ(tracks.times.size(), 3u);
+  EXPECT_EQ(tracks.channelTrack, (std::vector<uint32_t>{0, 1, 0, 2, 1}));
+
+  // Past what a 16-bit index holds: the last channel's track is its own.
+  eng::Clip many;
+  for (int i = 0; i < 70000; ++i)
+    many.channels.push_back(Channel(0, ChannelPath::Scale, Interpolation::Step, {0, static_cast<float>(i + 1)},
+                                    std::vector<float>(6, 1.f)));
+  tracks = eng::ClipTracks::Of(many);
+  ASSERT_EQ(tracks.times.size(), 70000u);
+  EXPECT_EQ(tracks.channelTrack.back(), 69999u);
+  EXPECT_EQ(*tracks.times[tracks.channelTrack.back()], many.channels.back().times);
+}
