@@ -86,7 +86,11 @@ TEST(ControllerLimits, EachBrokenRuleIsOneLocatedProblem) {
     c.change(j);
     std::vector<eng::ControllerProblem> problems;
     EXPECT_FALSE(animtest::Controller(j.dump(), rig, "Rig", &problems));
-    ASSERT_EQ(problems.size(), 1u) << (problems.size() > 1 ? problems[1].pointer + ": " + problems[1].expected : "");
+    if (problems.size() != 1) {
+      ADD_FAILURE() << problems.size() << " problems, not one"
+                    << (problems.size() > 1 ? "; the second: " + problems[1].pointer + ": " + problems[1].expected : "");
+      continue;
+    }
     EXPECT_EQ(problems[0].pointer, c.pointer);
     EXPECT_EQ(problems[0].expected.rfind(c.expected, 0), 0u) << problems[0].expected;
   }
