@@ -100,6 +100,7 @@ TEST_F(PrefsTest, ChangesReachTheFileOncePerFrameAsTheFrameLeftThem) {
     saver->changesPerFrame = c.changes;
     const int64_t before = Prefs::WriteCount();
     engine.Step(1.f / 60);
+    Prefs::WaitForWrites();  // the frame only handed the values over
     EXPECT_EQ(Prefs::WriteCount() - before, c.writes) << c.changes << " changes";
     EXPECT_FALSE(Prefs::HasUnsavedChanges());
     EXPECT_EQ(nlohmann::json::parse(ReadAll(path))["COIN"], saver->next) << "the values at the end of the frame";
@@ -193,7 +194,11 @@ class BlockedSaveTest : public save_dir::SaveDirTest {
     engine.reset();
     SaveDirTest::TearDown();
   }
-  void Frame() { engine->Step(1.f / 60); }
+  // A frame, and the time a real one gives the writer to finish.
+  void Frame() {
+    engine->Step(1.f / 60);
+    Prefs::WaitForWrites();
+  }
   int32_t Saved(const char* key) const { return nlohmann::json::parse(ReadAll(save))[key]; }
 };
 
@@ -236,7 +241,7 @@ TEST_F(PrefsTest, ASaveThatDoesNotParseIsKeptAsideAndDefaultsAreUsed) {
   for (const auto& c : cases) {
     WriteAll(path, c.text);
     eng::LogCapture log;
-    EXPECT_TRUE(Prefs::Open(path)) << c.name;
+    EXPECT_TRUE(Prefs::Open(path, nullptr, eng::SaveOwner::Game)) << c.name;
 
     EXPECT_EQ(Prefs::GetInt("COIN", 42), 42) << c.name;
     EXPECT_EQ(nlohmann::json::parse(ReadAll(path)), nlohmann::json::object()) << c.name << ": an empty save now";
@@ -283,7 +288,7 @@ TEST_F(PrefsTest, EntriesThatAreNotIntegersAreDroppedAndNamedOnceTheRestIsKept) 
     for (auto& k : c.dropped) EXPECT_FALSE(Prefs::HasKey(k)) << c.name << ": " << k;
     ASSERT_EQ(log.Lines().size(), 1u) << c.name << ": one warning for the whole file";
     const std::string& line = log.Lines()[0];
-    EXPECT_EQ(line.rfind("Prefs: " + path + " has entries that are not 32-bit integers: ", 0), 0u) << line;
+    EXPECT_EQ(line.rfind("Prefs: " + path + " has entries it cannot use: ", 0), 0u) << line;
     for (auto& k : c.dropped) EXPECT_NE(line.find("\"" + k + "\" ("), std::string::npos) << line;
     for (auto& [k, v] : c.kept) EXPECT_EQ(line.find("\"" + k + "\""), std::string::npos) << line;
 
@@ -311,7 +316,7 @@ TEST_F(PrefsTest, ABadSaveThatCannotBeKeptAsideIsLeftAsItIs) {
     WriteAll(save, c.text);
     const ino_t before = Inode(save);
     eng::LogCapture log;
-    EXPECT_TRUE(Prefs::Open(save)) << c.name;
+    EXPECT_TRUE(Prefs::Open(save, nullptr, eng::SaveOwner::Game)) << c.name;
     ASSERT_EQ(log.Lines().size(), 1u) << c.name;
     const std::string& line = log.Lines()[0];
     EXPECT_EQ(line.find("moved to"), std::string::npos) << line;
