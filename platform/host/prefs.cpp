@@ -350,6 +350,10 @@ void Prefs::DeleteAll() {
 
 void Prefs::FailNextWriteBeforeRenameForTest() { S().stopNextWrite = true; }
 
+void Prefs::HoldWritesForTest(bool held) {
+  if (S().writer) S().writer->Hold(held);
+}
+
 // ---- The module ---------------------------------------------------------------------------
 
 PrefsModule::PrefsModule() {

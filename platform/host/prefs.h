@@ -98,6 +98,9 @@ class Prefs {
 
   // Test hook: the next write stops just before the rename, as a crash would.
   static void FailNextWriteBeforeRenameForTest();
+  // Test hook: while held, the writer thread writes nothing, as a stalled
+  // disk would (a waiting copy is still replaced by a newer one).
+  static void HoldWritesForTest(bool held);
 };
 
 // Saves the preference store once at the end of every frame, from the values

@@ -42,6 +42,8 @@ uint64_t SaveWriter::Hand(const std::string& file, const Values& values, bool st
 
 void SaveWriter::Wait() {}
 
+void SaveWriter::Hold(bool) {}
+
 #else
 
 SaveWriter::SaveWriter() : _thread([this] { Run(); }) {}
@@ -76,10 +78,18 @@ void SaveWriter::Wait() {
   _idle.wait(lock, [this] { return !_hasWaiting && !_writing; });
 }
 
+void SaveWriter::Hold(bool held) {
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _held = held;
+  }
+  _work.notify_one();
+}
+
 void SaveWriter::Run() {
   std::unique_lock<std::mutex> lock(_mutex);
   for (;;) {
-    _work.wait(lock, [this] { return _hasWaiting || _stop; });
+    _work.wait(lock, [this] { return (_hasWaiting && !_held) || _stop; });
     if (!_hasWaiting) return;  // stopping, with everything written
     Snapshot s = std::move(_waiting);
     _hasWaiting = false;

@@ -46,6 +46,8 @@ class SaveWriter {
   // Waits until everything handed over has been written (or has failed).
   void Wait();
   Outcome Latest() const;
+  // Test hook: while held the thread takes no snapshot (a disk that stalls).
+  void Hold(bool held);
 
   // Writes a snapshot here and now, on the caller's thread (with no writer
   // thread running, or once it has finished what it was handed).
@@ -63,6 +65,7 @@ class SaveWriter {
   bool _hasWaiting = false;
   bool _writing = false;
   bool _stop = false;
+  bool _held = false;
   uint64_t _handed = 0;
   Outcome _latest;
 #ifndef __EMSCRIPTEN__

@@ -277,6 +277,7 @@ TEST_F(PrefsTest, EntriesThatAreNotIntegersAreDroppedAndNamedOnceTheRestIsKept) 
       {"several kinds", R"({"a": null, "b": true, "c": [1], "d": {"e": 1}, "COIN": 7})", {{"COIN", 7}},
        {"a", "b", "c", "d"}},
       {"nothing left", R"({"CUR_LEVEL": "three"})", {}, {"CUR_LEVEL"}},
+      {"past every double", R"({"x": 1e400, "COIN": 7, "y": -2e999})", {{"COIN", 7}}, {"x", "y"}},
   };
   for (const auto& c : cases) {
     for (auto& p : SetAside()) fs::remove(p);
@@ -302,6 +303,42 @@ TEST_F(PrefsTest, EntriesThatAreNotIntegersAreDroppedAndNamedOnceTheRestIsKept) 
     Prefs::Open(path);
     EXPECT_EQ(log.Lines().size(), 1u) << c.name;
     for (auto& [k, v] : c.kept) EXPECT_EQ(Prefs::GetInt(k, 99), v) << c.name << " after a restart: " << k;
+  }
+}
+
+// The game says which values its keys may hold: a level index or a coin
+// balance below zero is a bad entry like any other.
+TEST_F(PrefsTest, AnEntryOutsideItsKeysRangeIsDroppedAndNamed) {
+  Prefs::DeclareKey("CUR_LEVEL", 0);
+  Prefs::DeclareKey("COIN", 0);
+  Prefs::DeclareKey("VIB");
+  WriteAll(path, R"({"CUR_LEVEL": -3, "COIN": -50, "VIB": -1})");
+  eng::LogCapture log;
+  ASSERT_TRUE(Prefs::Open(path));
+  EXPECT_FALSE(Prefs::HasKey("CUR_LEVEL"));
+  EXPECT_FALSE(Prefs::HasKey("COIN"));
+  EXPECT_EQ(Prefs::GetInt("VIB"), -1) << "any int the key's range holds";
+  ASSERT_EQ(log.Lines().size(), 1u);
+  const std::string& line = log.Lines()[0];
+  EXPECT_EQ(line.rfind("Prefs: " + path + " has entries it cannot use: ", 0), 0u) << line;
+  EXPECT_NE(line.find("\"CUR_LEVEL\" (-3 is outside 0 to 2147483647)"), std::string::npos) << line;
+  EXPECT_NE(line.find("\"COIN\" (-50 is outside 0 to 2147483647)"), std::string::npos) << line;
+  EXPECT_EQ(SetAside().size(), 1u);
+  Prefs::Open(path);
+  EXPECT_EQ(log.Lines().size(), 1u) << "the save was mended at once";
+}
+
+// As an editor on another system may save it.
+TEST_F(PrefsTest, ASaveStartingWithAByteOrderMarkReadsAsASave) {
+  const std::string BOM = "\xEF\xBB\xBF";
+  for (const std::string text : {BOM + "{\"COIN\": 5}", BOM + "\n"}) {
+    WriteAll(path, text);
+    eng::LogCapture log;
+    ASSERT_TRUE(Prefs::Open(path)) << text;
+    EXPECT_EQ(Prefs::GetInt("COIN"), text.size() > 4 ? 5 : 0);
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(SetAside().empty());
+    Prefs::OpenInMemory();
   }
 }
 
