@@ -75,17 +75,20 @@ TEST(ClipSampler, StateTimeWrapsWhenLoopingAndHoldsAtTheEndsOtherwise) {
 
 }  // namespace
 
+// Floats a sampler may be handed: a state clock run past every float (NaN,
+// infinities, huge values), and key times a loader should have refused
+// (NaN, out of order, all equal, infinite).
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float INF = std::numeric_limits<float>::infinity();
+const std::vector<std::vector<float>> ODD_KEY_TIMES = {
+    {0, 0.5f, 1}, {NaN, NaN, NaN}, {0, NaN, 1}, {1, 0.5f, 0}, {0, 0, 0}, {-INF, 0, INF}, {0.25f}};
+const float ODD_TIMES[] = {NaN, -NaN, INF, -INF, 0, 0.5f, 1, -1, 1e38f, -1e38f, 1e-45f, 0.75f};
+
 // The sampler reads only keys its channel has, whatever floats it is given:
-// a NaN or infinite time (a state clock run past every float), or key times
-// that are NaN or out of order (a model the loader should have refused).
-// Each pose comes out as one of the keys or between two of them.
+// each pose comes out as one of the keys or between two of them, a unit
+// rotation, both through a clip's tracks and channel by channel.
 TEST(ClipSampler, AnyFloatTimeOrKeyTimeSamplesInsideTheKeys) {
-  constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-  constexpr float INF = std::numeric_limits<float>::infinity();
-  const std::vector<std::vector<float>> keyTimes = {
-      {0, 0.5f, 1}, {NaN, NaN, NaN}, {0, NaN, 1}, {1, 0.5f, 0}, {0, 0, 0}, {-INF, 0, INF}, {0.25f}};
-  const float times[] = {NaN, -NaN, INF, -INF, 0, 0.5f, 1, -1, 1e38f, -1e38f, 1e-45f, 0.75f};
-  for (const auto& k : keyTimes) {
+  for (const auto& k : ODD_KEY_TIMES) {
     for (Interpolation how : {Interpolation::Step, Interpolation::Linear, Interpolation::CubicSpline}) {
       const size_t keys = k.size();
       const size_t perKey = how == Interpolation::CubicSpline ? 3 : 1;
@@ -101,20 +104,32 @@ TEST(ClipSampler, AnyFloatTimeOrKeyTimeSamplesInsideTheKeys) {
       clip.channels = {Channel(0, ChannelPath::Translation, how, k, moves),
                        Channel(0, ChannelPath::Rotation, how, k, turns)};
       const eng::ClipTracks tracks = eng::ClipTracks::Of(clip);
-      for (float t : times) {
+      for (float t : ODD_TIMES) {
         SCOPED_TRACE(::testing::Message() << "key times " << ::testing::PrintToString(k) << ", time " << t
                                           << ", interpolation " << static_cast<int>(how));
-        const eng::KeySpan span = eng::FindSpan(k, t);
-        EXPECT_LT(span.k, keys);
-        if (!span.last) EXPECT_LT(span.k + 1, keys);
-        EXPECT_TRUE(span.u >= 0 && span.u <= 1) << span.u;
-        eng::JointPose pose[1];
-        eng::SampleClip(clip, tracks, t, pose);
-        EXPECT_TRUE(pose[0].t.x >= 1 && pose[0].t.x <= static_cast<float>(keys)) << pose[0].t.x;
-        EXPECT_NEAR(glm::length(pose[0].r), 1, 1e-4f);
+        eng::JointPose byTracks[1], byChannels[1];
+        eng::SampleClip(clip, tracks, t, byTracks);
+        eng::SampleClip(clip, t, byChannels);
+        for (const eng::JointPose& pose : {byTracks[0], byChannels[0]}) {
+          EXPECT_TRUE(pose.t.x >= 1 && pose.t.x <= static_cast<float>(keys)) << pose.t.x;
+          EXPECT_NEAR(glm::length(pose.r), 1, 1e-4f);
+        }
       }
     }
   }
+}
+
+// The search behind it: a span of two keys of the list (or one key at an
+// end), and a share of the way between them from 0 to 1.
+TEST(ClipSampler, AKeySpanLiesInsideItsListForAnyFloat) {
+  for (const auto& k : ODD_KEY_TIMES)
+    for (float t : ODD_TIMES) {
+      SCOPED_TRACE(::testing::Message() << "key times " << ::testing::PrintToString(k) << ", time " << t);
+      const eng::KeySpan span = eng::FindSpan(k, t);
+      EXPECT_LT(span.k, k.size());
+      if (!span.last) EXPECT_LT(span.k + 1, k.size());
+      EXPECT_TRUE(span.u >= 0 && span.u <= 1) << span.u;
+    }
 }
 
 // Channels that share their key times share one track, told apart by
