@@ -127,7 +127,9 @@ TEST(ClipSampler, AKeySpanLiesInsideItsListForAnyFloat) {
       SCOPED_TRACE(::testing::Message() << "key times " << ::testing::PrintToString(k) << ", time " << t);
       const eng::KeySpan span = eng::FindSpan(k, t);
       EXPECT_LT(span.k, k.size());
-      if (!span.last) EXPECT_LT(span.k + 1, k.size());
+      if (!span.last) {
+        EXPECT_LT(span.k + 1, k.size());
+      }
       EXPECT_TRUE(span.u >= 0 && span.u <= 1) << span.u;
     }
 }
