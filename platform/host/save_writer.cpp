@@ -35,9 +35,12 @@ SaveWriter::SaveWriter() = default;
 SaveWriter::~SaveWriter() = default;
 
 uint64_t SaveWriter::Hand(const std::string& file, const Values& values, bool stopBeforeRename) {
-  Snapshot s{file, values, stopBeforeRename, ++_handed};
-  _latest = Write(s);
-  return s.number;
+  _waiting.file = file;
+  _waiting.values = values;
+  _waiting.stopBeforeRename = stopBeforeRename;
+  _waiting.number = ++_handed;
+  _latest = Write(_waiting);
+  return _waiting.number;
 }
 
 void SaveWriter::Wait() {}
@@ -91,11 +94,11 @@ void SaveWriter::Run() {
   for (;;) {
     _work.wait(lock, [this] { return (_hasWaiting && !_held) || _stop; });
     if (!_hasWaiting) return;  // stopping, with everything written
-    Snapshot s = std::move(_waiting);
+    std::swap(_inHand, _waiting);
     _hasWaiting = false;
     _writing = true;
     lock.unlock();
-    Outcome o = Write(s);
+    Outcome o = Write(_inHand);
     lock.lock();
     _latest = std::move(o);
     _writing = false;

@@ -61,7 +61,10 @@ class SaveWriter {
   mutable std::mutex _mutex;
   std::condition_variable _work;  // a snapshot waits, or the writer must stop
   std::condition_variable _idle;  // nothing waits and nothing is being written
+  // Two snapshots trade places, so that handing one over reuses the
+  // storage of an earlier one and a saving frame allocates nothing.
   Snapshot _waiting;
+  Snapshot _inHand;  // the one being written (the writer's own)
   bool _hasWaiting = false;
   bool _writing = false;
   bool _stop = false;
