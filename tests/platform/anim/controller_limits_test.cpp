@@ -113,7 +113,7 @@ TEST(ControllerLimits, AnEventArgumentTheCallCannotTakeIsRefused) {
   const eng::CallArgumentCheck wholeNumbers = [](const std::string&, float a) {
     return a == static_cast<float>(static_cast<int>(a)) ? "" : std::string("a whole number");
   };
-  for (const json argument : {json(2.5), json(1e9), json(-3)}) {
+  for (const json& argument : {json(2.5), json(1e9), json(-3)}) {
     json j = Base();
     j["layers"][0]["states"][1]["events"][0]["argument"] = argument;
     std::vector<eng::ControllerProblem> problems;

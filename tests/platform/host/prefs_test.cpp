@@ -331,7 +331,7 @@ TEST_F(PrefsTest, AnEntryOutsideItsKeysRangeIsDroppedAndNamed) {
 // As an editor on another system may save it.
 TEST_F(PrefsTest, ASaveStartingWithAByteOrderMarkReadsAsASave) {
   const std::string BOM = "\xEF\xBB\xBF";
-  for (const std::string text : {BOM + "{\"COIN\": 5}", BOM + "\n"}) {
+  for (const std::string& text : {BOM + "{\"COIN\": 5}", BOM + "\n"}) {
     WriteAll(path, text);
     eng::LogCapture log;
     ASSERT_TRUE(Prefs::Open(path)) << text;
