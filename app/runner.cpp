@@ -42,8 +42,10 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   // is used only when it looks like a save.
   Data::DeclareSavedKeys();
   const bool ownSave = options.prefsFile.empty();
-  if (!eng::Prefs::Open(ownSave ? eng::Prefs::DefaultPath() : options.prefsFile, &prefsProblem,
-                        ownSave ? eng::SaveOwner::Game : eng::SaveOwner::Named)) {
+  if (options.prefsInMemory) {
+    eng::Prefs::OpenInMemory();
+  } else if (!eng::Prefs::Open(ownSave ? eng::Prefs::DefaultPath() : options.prefsFile, &prefsProblem,
+                               ownSave ? eng::SaveOwner::Game : eng::SaveOwner::Named)) {
     problems.push_back(prefsProblem);
     return false;
   }
