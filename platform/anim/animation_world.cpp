@@ -173,7 +173,18 @@ std::vector<std::string> AnimationWorld::ControllerNames() const {
   return out;
 }
 
-void AnimationWorld::RegisterCall(const std::string& name, Call call) { _calls[name] = std::move(call); }
+void AnimationWorld::RegisterCall(const std::string& name, Call call, CallArgument takes) {
+  _calls[name] = std::move(call);
+  _callArguments[name] = takes;
+}
+
+std::string AnimationWorld::ArgumentProblem(const std::string& name, float argument) const {
+  auto it = _callArguments.find(name);
+  if (it == _callArguments.end() || it->second == CallArgument::AnyNumber) return "";
+  // Both ends as floats: 2^31 is the first float past the int range.
+  const bool whole = argument >= -2147483648.f && argument < 2147483648.f && std::trunc(argument) == argument;
+  return whole ? "" : "a whole number from -2147483648 to 2147483647";
+}
 
 const AnimationWorld::ModelData* AnimationWorld::DataOf(const Model* m) const {
   for (const ModelData& d : _modelData)
