@@ -20,16 +20,15 @@
 
 namespace {
 
-// A stall (a dragged window, a breakpoint) must not become one huge step.
-constexpr double MAX_FRAME_TIME = 0.1;
 constexpr int DEFAULT_FRAME_RATE = 60;
 
 void* GlfwProc(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
 
-// Window events go to the engine's input between frames. GLFW 3.3 has no
-// touch events of its own; a touch screen reaches it as the mouse.
+// Window events go to the runner's frame input between frames, which hands
+// them to the ticks of the next frame. GLFW 3.3 has no touch events of its
+// own; a touch screen reaches it as the mouse.
 struct WindowInput {
-  eng::InputModule* input = nullptr;
+  eng::FrameInput* input = nullptr;
 
   static WindowInput& Of(GLFWwindow* w) { return *static_cast<WindowInput*>(glfwGetWindowUserPointer(w)); }
 
@@ -38,8 +37,8 @@ struct WindowInput {
     int ww = 1, wh = 1, fw = 1, fh = 1;
     glfwGetWindowSize(w, &ww, &wh);
     glfwGetFramebufferSize(w, &fw, &fh);
-    sx = static_cast<float>(x * fw / std::max(1, ww));
-    sy = static_cast<float>(fh - y * fh / std::max(1, wh));
+    sx = eng::FrameInput::OnGrid(static_cast<float>(x * fw / std::max(1, ww)));
+    sy = eng::FrameInput::OnGrid(static_cast<float>(fh - y * fh / std::max(1, wh)));
   }
 
   static void OnCursor(GLFWwindow* w, double x, double y) {
@@ -119,13 +118,17 @@ int Play(GLFWwindow* window, const RunOptions& options, const WindowOptions& loo
   }
   RunOptions o = options;
   o.stuckAfterSeconds = 0;  // a person plays for as long as they like
+  o.maxTicksPerFrame = eng::MAX_TICKS_PER_DRAWN_FRAME;
   HeadlessRunner runner;
   std::vector<std::string> problems;
   if (!runner.Setup(o, problems)) {
     for (auto& p : problems) std::cerr << p << "\n";
     return 1;
   }
-  WindowInput input{runner.engine().GetModule<eng::InputModule>()};
+  // Everything is drawn between the last two ticks, so motion is smooth at any refresh rate.
+  eng::Clock& clock = runner.engine().clock();
+  clock.blendsDrawing = true;
+  WindowInput input{&runner.frameInput()};
   glfwSetWindowUserPointer(window, &input);
   glfwSetCursorPosCallback(window, WindowInput::OnCursor);
   glfwSetMouseButtonCallback(window, WindowInput::OnButton);
@@ -133,7 +136,7 @@ int Play(GLFWwindow* window, const RunOptions& options, const WindowOptions& loo
   glfwSetFramebufferSizeCallback(window, WindowInput::OnResize);
   int width = 0, height = 0;
   glfwGetFramebufferSize(window, &width, &height);
-  input.input->SetScreenSize(width, height);
+  runner.engine().GetModule<eng::InputModule>()->SetScreenSize(width, height);  // before the first tick
   if (!look.quiet)
     std::cout << RunHeader(o, "a " + std::to_string(look.width) + "x" + std::to_string(look.height) + " window")
               << std::endl;
@@ -142,11 +145,12 @@ int Play(GLFWwindow* window, const RunOptions& options, const WindowOptions& loo
   double last = glfwGetTime() - 1.0 / DEFAULT_FRAME_RATE;
   while (!glfwWindowShouldClose(window) && !runner.Finished()) {
     double now = glfwGetTime();
-    float dt = static_cast<float>(std::clamp(now - last, 0.0, MAX_FRAME_TIME));
-    if (runner.FramesRun() > 0) stats.Add(now - last);  // the first frame has no start to measure from
+    double dt = std::max(now - last, 0.0);
+    if (runner.FramesRun() > 0) stats.Add(dt);  // the first frame has no start to measure from
     last = now;
     glfwPollEvents();
     runner.StepFrame(dt, std::cout);
+    clock.drawBlend = runner.TickBlend();
     glfwGetFramebufferSize(window, &width, &height);
     eng::gles::glBindFramebuffer(GL_FRAMEBUFFER, 0);
     renderer.Render(eng::RenderWorld::Of(runner.engine().scene()), width, height);
@@ -159,7 +163,10 @@ int Play(GLFWwindow* window, const RunOptions& options, const WindowOptions& loo
     Pace(now);
   }
   int code = ReportStop(runner, look.quiet, std::cout, std::cerr);  // nothing when the player closed the window
-  if (look.stats) std::cout << stats.Line("window frame times") << std::endl;
+  if (look.stats) {
+    std::cout << stats.Line("window frame times") << std::endl;
+    std::cout << TickLine(runner.tickClock()) << std::endl;
+  }
   return code;
 }
 

@@ -33,6 +33,7 @@ HeadlessRunner::~HeadlessRunner() = default;
 
 bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& problems) {
   _options = options;
+  _clock = eng::TickClock(options.maxTicksPerFrame);
   // The game's name: its save folder and its screenshots' folder are named after it.
   eng::Application::SetProductName(PRODUCT_NAME);
   eng::Random::Seed(options.seed);
@@ -44,7 +45,7 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   }
 
   _engine = std::make_unique<eng::Engine>();
-  _engine->SetFixedFrameTime(options.frameTime);
+  _engine->SetFixedFrameTime(eng::TICK_SECONDS);  // RunFrames steps ticks too
   // Input first: scripted events and the bot feed it before anything reads it.
   _engine->AddModule<eng::InputModule>();
   if (!options.inputFile.empty()) {
@@ -112,10 +113,10 @@ void HeadlessRunner::RecordRound(bool won) {
   r.blueAtFinish = _maxBlue;
   r.redAtFinish = _maxRed;
   r.coins = Data::GetCoin();
-  r.frames = _frames + 1 - _roundStartFrame;  // the reaction comes inside the frame being run
+  r.frames = _ticks + 1 - _roundStartTick;  // the reaction comes inside the tick being run
   r.gameSeconds = eng::Time::timePrecise() - _roundStartTime;
   _rounds.push_back(r);
-  _lastDecisionFrame = _frames + 1;
+  _lastDecisionTick = _ticks + 1;
 }
 
 void HeadlessRunner::Run(std::ostream& out) {
@@ -131,8 +132,8 @@ void HeadlessRunner::UpdateStop() {
   if (_stop != StopReason::None) return;
   bool enoughRounds = _options.rounds >= 0 && static_cast<int>(_rounds.size()) >= _options.rounds;
   // A script that has run out leaves a waiting page nobody will ever press.
-  bool idle = static_cast<double>(_idleFrames) * _options.frameTime >= IDLE_SECONDS_AFTER_SCRIPT;
-  double sinceDecision = static_cast<double>(_frames - _lastDecisionFrame) * _options.frameTime;
+  bool idle = static_cast<double>(_idleTicks) * eng::TICK_SECONDS >= IDLE_SECONDS_AFTER_SCRIPT;
+  double sinceDecision = static_cast<double>(_ticks - _lastDecisionTick) * eng::TICK_SECONDS;
   bool stuck = _options.frames < 0 && _options.stuckAfterSeconds > 0 && sinceDecision >= _options.stuckAfterSeconds;
   if (_options.frames >= 0 && _frames >= _options.frames)
     _stop = StopReason::Frames;
@@ -147,15 +148,32 @@ void HeadlessRunner::UpdateStop() {
 void HeadlessRunner::WatchIdle() {
   auto* script = _engine->GetModule<eng::ScriptedInput>();
   bool waiting = script && script->Finished() && !_options.bot && _options.frames < 0 && GameState::IsStateNone();
-  _idleFrames = waiting ? _idleFrames + 1 : 0;
+  _idleTicks = waiting ? _idleTicks + 1 : 0;
 }
 
-void HeadlessRunner::StepFrame(float dt, std::ostream& out) {
-  _engine->Step(dt);
+// Whether to stop is asked once a frame, after its ticks, as a frame is what
+// a run counts and what a window shows.
+void HeadlessRunner::StepFrame(double seconds, std::ostream& out) {
+  RunTicks(_clock.Advance(seconds), out);
   ++_frames;
+  UpdateStop();
+}
+
+void HeadlessRunner::RunTicks(int ticks, std::ostream& out) {
+  eng::InputModule& input = *_engine->GetModule<eng::InputModule>();
+  _frameInput.Spread(ticks, input);
+  for (int i = 0; i < ticks && !Finished(); ++i) {
+    _frameInput.Feed(input, i);
+    StepTick(out);
+  }
+}
+
+void HeadlessRunner::StepTick(std::ostream& out) {
+  _engine->Step(eng::TICK_SECONDS);
+  ++_ticks;
   bool isStart = GameState::IsStateStart();
   if (isStart && !_wasStart) {  // a round begins with the start tap
-    _roundStartFrame = _frames;
+    _roundStartTick = _ticks;
     _roundStartTime = eng::Time::timePrecise();
     _maxBlue = _maxRed = 0;
     _roundOpen = true;
@@ -164,7 +182,6 @@ void HeadlessRunner::StepFrame(float dt, std::ostream& out) {
   WatchCrowds();
   for (; _printed < _rounds.size(); ++_printed) out << _rounds[_printed].Line() << std::endl;
   WatchIdle();
-  UpdateStop();
 }
 
 std::vector<std::string> CheckContent(const std::string& dir) {

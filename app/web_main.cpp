@@ -1,5 +1,6 @@
 // twotone in a web page: the browser calls a frame once per display refresh,
-// the game steps by the time that really passed, touches and the mouse steer,
+// the game runs the fixed ticks the time that really passed holds (at most
+// eight a frame) and draws between the last two, touches and the mouse steer,
 // progress is kept in the page's storage and the phone vibrates through the
 // browser. The content folder is built into the program.
 //
@@ -7,9 +8,9 @@
 // otherwise each launch draws a fresh one), `bot=1` (the autoplayer plays and
 // leaves the win or lose page up for the person), `bot=lose` (it steers into
 // the other colour), `ratio=R` (a fixed drawing-buffer pixel ratio),
-// `fixedstep=1` (every frame steps 1/60 s of game time whatever time passed:
-// with a seed, the same round every time, for tests), `speedup=N` (N game
-// frames for each frame drawn, 1 to 8: a test's round in less time).
+// `fixedstep=1` (every frame runs one tick whatever time passed: for tests
+// that must not depend on how fast the machine draws), `speedup=N` (N times
+// the ticks for each frame drawn, 1 to 8: a test's round in less time).
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -45,9 +46,6 @@ namespace {
 constexpr const char* CANVAS = "#canvas";
 constexpr const char* CONTENT_DIR = "/content";  // where the build puts the content folder
 constexpr const char* PREFS_ITEM = "twotone/prefs.json";
-// A hidden tab or a long hitch must not fling the rider down the road in one step.
-constexpr float MAX_FRAME_TIME = 0.1f;
-constexpr float MIN_FRAME_TIME = 0.001f;
 constexpr double MULTISAMPLE_BELOW_RATIO = 2.0;
 
 // The canvas's box on the page: left, top, width, height in CSS pixels.
@@ -120,7 +118,7 @@ struct WebGame {
   PageView view;
   double lastFrameMs = 0;
   bool fixedStep = false;
-  int stepsPerFrame = 1;
+  int speedup = 1;
   bool announced = false;
 };
 
@@ -135,7 +133,7 @@ void FollowLayout(WebGame& g) {
   g.input.SetView(g.view);
   if (!resized) return;
   emscripten_set_canvas_element_size(CANVAS, g.view.pixelWidth, g.view.pixelHeight);
-  eng::InputModule::Get().SetScreenSize(g.view.pixelWidth, g.view.pixelHeight);
+  g.runner.frameInput().SetScreenSize(g.view.pixelWidth, g.view.pixelHeight);
 }
 
 #ifdef TWOTONE_HAS_GLES
@@ -176,13 +174,15 @@ void Draw(WebGame& g) {
 }
 #endif
 
-float FrameTime(WebGame& g) {
+// The real time this frame stands for: what passed since the last one (a
+// tick's worth for the first), or exactly one tick with fixedstep.
+double FrameTime(WebGame& g) {
   double now = emscripten_get_now();
   double intervalMs = g.lastFrameMs > 0 ? now - g.lastFrameMs : 0;
   g.lastFrameMs = now;
   g.scale.AddFrame(intervalMs);
-  float dt = intervalMs > 0 && !g.fixedStep ? static_cast<float>(intervalMs / 1000.0) : 1.f / 60.f;
-  return std::clamp(dt, MIN_FRAME_TIME, MAX_FRAME_TIME);
+  double seconds = intervalMs > 0 && !g.fixedStep ? intervalMs / 1000.0 : 1.0 / eng::TICKS_PER_SECOND;
+  return seconds * g.speedup;
 }
 
 void Frame(void* arg) {
@@ -192,9 +192,10 @@ void Frame(void* arg) {
     return;
   }
   try {
-    float dt = FrameTime(g);
+    double seconds = FrameTime(g);
     FollowLayout(g);
-    for (int i = 0; i < g.stepsPerFrame; ++i) g.runner.StepFrame(dt, std::cout);  // decided rounds print to the console
+    g.runner.StepFrame(seconds, std::cout);  // decided rounds print to the console
+    g.runner.engine().clock().drawBlend = g.runner.TickBlend();
     Draw(g);
   } catch (const std::exception& e) {
     emscripten_cancel_main_loop();
@@ -218,6 +219,7 @@ RunOptions OptionsFromAddress() {
   options.contentDir = CONTENT_DIR;
   options.prefsFile = PREFS_ITEM;
   options.stuckAfterSeconds = 0;  // a person plays for as long as they like
+  options.maxTicksPerFrame = eng::MAX_TICKS_PER_DRAWN_FRAME;
   std::string seedText = Query("seed");
   std::optional<uint64_t> seed = ParseSeed(seedText);
   if (!seed && !seedText.empty()) eng::Log::Warning("seed=" + seedText + " is not a whole number; drawing a fresh seed");
@@ -245,7 +247,7 @@ int main() {
   game->scale = RenderScale(deviceRatio, ParseRatio(Query("ratio")));
   game->fixedStep = Query("fixedstep") == "1";
   std::string speedup = Query("speedup");
-  if (speedup.size() == 1 && speedup[0] >= '1' && speedup[0] <= '8') game->stepsPerFrame = speedup[0] - '0';
+  if (speedup.size() == 1 && speedup[0] >= '1' && speedup[0] <= '8') game->speedup = speedup[0] - '0';
   WebPageHooks::Install(&game->view);
   game->audio = InstallAudio(true);
 
@@ -260,6 +262,9 @@ int main() {
   }
   // The runner readies a stand-in phone for desktops; the page has the browser's.
   InstallWebPhone();
+  game->input.SetTarget(&game->runner.frameInput());
+  // Everything is drawn between the last two ticks, so motion is smooth at any refresh rate.
+  game->runner.engine().clock().blendsDrawing = true;
 
   // Past two device pixels to a CSS pixel the edges are fine without it, and
   // multisampling three times as many pixels a side costs more than it shows.

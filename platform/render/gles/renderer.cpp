@@ -53,7 +53,7 @@ void GlesRenderer::Render(const RenderWorld& world, const Camera* camera, double
   if (camera) {
     _batches.Collect(world, *camera, time);
     float aspect = static_cast<float>(width) / static_cast<float>(height);
-    _world.Draw(_batches, camera->ViewMatrix(), camera->ProjectionMatrix(aspect), SceneFog(world.settings));
+    _world.Draw(_batches, camera->DrawnViewMatrix(), camera->ProjectionMatrix(aspect), SceneFog(world.settings));
   }
   _ui.Collect(world, camera);
   _interface.Draw(_ui, width, height);
