@@ -21,6 +21,9 @@ struct CommandLine {
   int windowHeight = 800;
   bool checkContent = false;  // check `checkContentDir` and exit
   std::string checkContentDir;
+  std::string recordFile;  // write the run as a replay here when it ends
+  std::string replayFile;  // play this replay instead
+  double replaySpeed = 1;  // a replay in a window runs this many times as fast
 };
 
 // Reads argv into `cl`, starting from `cl`'s values (the content folder's

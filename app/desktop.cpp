@@ -10,9 +10,12 @@
 #include <cstdint>
 #include <iostream>
 #include <thread>
+#include <utility>
 
 #include "app/frame_stats.h"
+#include "app/replay_store.h"
 #include "app/run_report.h"
+#include "platform/host/prefs.h"
 #include "platform/render/gles/gl.h"
 #include "platform/render/gles/renderer.h"
 #include "platform/input/input.h"
@@ -29,6 +32,10 @@ void* GlfwProc(const char* name) { return reinterpret_cast<void*>(glfwGetProcAdd
 // own; a touch screen reaches it as the mouse.
 struct WindowInput {
   eng::FrameInput* input = nullptr;
+  // Showing a replay: the keys steer the showing, nothing reaches the game.
+  bool showingReplay = false;
+  bool paused = false;
+  int steps = 0;  // ticks asked for while paused
 
   static WindowInput& Of(GLFWwindow* w) { return *static_cast<WindowInput*>(glfwGetWindowUserPointer(w)); }
 
@@ -42,6 +49,7 @@ struct WindowInput {
   }
 
   static void OnCursor(GLFWwindow* w, double x, double y) {
+    if (Of(w).showingReplay) return;
     float sx, sy;
     ToScreen(w, x, y, sx, sy);
     Of(w).input->PointerMove(sx, sy);
@@ -50,7 +58,7 @@ struct WindowInput {
   static void OnButton(GLFWwindow* w, int button, int action, int /*mods*/) {
     int b = button == GLFW_MOUSE_BUTTON_LEFT ? 0 : button == GLFW_MOUSE_BUTTON_RIGHT ? 1
             : button == GLFW_MOUSE_BUTTON_MIDDLE ? 2 : -1;
-    if (b < 0) return;
+    if (b < 0 || Of(w).showingReplay) return;
     double x, y;
     glfwGetCursorPos(w, &x, &y);
     float sx, sy;
@@ -60,13 +68,21 @@ struct WindowInput {
   }
 
   static void OnKey(GLFWwindow* w, int key, int /*scancode*/, int action, int /*mods*/) {
+    WindowInput& me = Of(w);
+    if (me.showingReplay) {
+      if (key == GLFW_KEY_SPACE && action == GLFW_PRESS) me.paused = !me.paused;
+      if (key == GLFW_KEY_RIGHT && action != GLFW_RELEASE && me.paused) ++me.steps;
+      return;
+    }
     eng::Key k = KeyOf(key);
     if (k == eng::Key::Count || action == GLFW_REPEAT) return;
     if (action == GLFW_PRESS) Of(w).input->KeyDown(k);
     if (action == GLFW_RELEASE) Of(w).input->KeyUp(k);
   }
 
-  static void OnResize(GLFWwindow* w, int width, int height) { Of(w).input->SetScreenSize(width, height); }
+  static void OnResize(GLFWwindow* w, int width, int height) {
+    if (!Of(w).showingReplay) Of(w).input->SetScreenSize(width, height);
+  }
 
   static eng::Key KeyOf(int key) {
     switch (key) {
@@ -96,6 +112,28 @@ GLFWwindow* OpenWindow(const WindowOptions& size, std::string& why) {
   }
   return window;
 }
+
+// After each decided round, the run so far goes beside the save as the last
+// round's replay; a folder that cannot take it is warned about once.
+class RoundReplays {
+ public:
+  explicit RoundReplays(HeadlessRunner& runner) : _runner(runner), _dir(ReplayFolderBeside(eng::Prefs::Path())) {}
+  void AfterFrame() {
+    if (_runner.Rounds().size() == _stored || eng::Prefs::Path().empty()) return;
+    _stored = _runner.Rounds().size();
+    std::string problem;
+    if (!StoreLastReplay(_dir, _runner.Recording(), problem) && !_warned) {
+      std::cerr << "twotone: warning: the round's replay is not kept: " << problem << "\n";
+      _warned = true;
+    }
+  }
+
+ private:
+  HeadlessRunner& _runner;
+  std::string _dir;
+  size_t _stored = 0;
+  bool _warned = false;
+};
 
 // Sleeps off what is left of this frame's share of a second, for displays
 // that do not wait for the vertical blank.
@@ -129,6 +167,7 @@ int Play(GLFWwindow* window, const RunOptions& options, const WindowOptions& loo
   eng::Clock& clock = runner.engine().clock();
   clock.blendsDrawing = true;
   WindowInput input{&runner.frameInput()};
+  input.showingReplay = o.replay != nullptr;
   glfwSetWindowUserPointer(window, &input);
   glfwSetCursorPosCallback(window, WindowInput::OnCursor);
   glfwSetMouseButtonCallback(window, WindowInput::OnButton);
@@ -136,11 +175,12 @@ int Play(GLFWwindow* window, const RunOptions& options, const WindowOptions& loo
   glfwSetFramebufferSizeCallback(window, WindowInput::OnResize);
   int width = 0, height = 0;
   glfwGetFramebufferSize(window, &width, &height);
-  runner.engine().GetModule<eng::InputModule>()->SetScreenSize(width, height);  // before the first tick
+  if (!o.replay) runner.engine().GetModule<eng::InputModule>()->SetScreenSize(width, height);  // before the first tick
   if (!look.quiet)
     std::cout << RunHeader(o, "a " + std::to_string(look.width) + "x" + std::to_string(look.height) + " window")
               << std::endl;
   FrameStats stats;
+  RoundReplays replays(runner);
 
   double last = glfwGetTime() - 1.0 / DEFAULT_FRAME_RATE;
   while (!glfwWindowShouldClose(window) && !runner.Finished()) {
@@ -149,8 +189,16 @@ int Play(GLFWwindow* window, const RunOptions& options, const WindowOptions& loo
     if (runner.FramesRun() > 0) stats.Add(dt);  // the first frame has no start to measure from
     last = now;
     glfwPollEvents();
-    runner.StepFrame(dt, std::cout);
-    clock.drawBlend = runner.TickBlend();
+    if (!o.replay) {
+      runner.StepFrame(dt, std::cout);
+      replays.AfterFrame();
+    } else if (!input.paused) {
+      runner.StepFrame(dt * look.replaySpeed, std::cout);
+    } else {
+      runner.StepFrame(0, std::cout);
+      runner.RunTicks(std::exchange(input.steps, 0), std::cout);
+    }
+    clock.drawBlend = input.paused ? 1.f : runner.TickBlend();
     glfwGetFramebufferSize(window, &width, &height);
     eng::gles::glBindFramebuffer(GL_FRAMEBUFFER, 0);
     renderer.Render(eng::RenderWorld::Of(runner.engine().scene()), width, height);
@@ -163,6 +211,13 @@ int Play(GLFWwindow* window, const RunOptions& options, const WindowOptions& loo
     Pace(now);
   }
   int code = ReportStop(runner, look.quiet, std::cout, std::cerr);  // nothing when the player closed the window
+  if (!look.recordFile.empty() && !o.replay) {
+    std::string problem;
+    if (!WriteReplayFile(look.recordFile, runner.Recording(), problem)) {
+      std::cerr << "twotone: " << problem << "\n";
+      code = 1;
+    }
+  }
   if (look.stats) {
     std::cout << stats.Line("window frame times") << std::endl;
     std::cout << TickLine(runner.tickClock()) << std::endl;

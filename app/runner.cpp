@@ -5,11 +5,16 @@
 
 #include "app/audio_setup.h"
 #include "app/bot.h"
+#include "app/content_hash.h"
+#include "app/replay_recording.h"
+#include "app/state_checksum.h"
+#include "app/version.h"
 #include "game/battle/people_manager.h"
 #include "game/content_types.h"
 #include "game/flow/data.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/game_state.h"
+#include "game/presentation/audio_manager.h"
 #include "game/presentation/ui_manager.h"
 #include "platform/host/android.h"
 #include "platform/host/device.h"
@@ -27,6 +32,23 @@ std::string RoundResult::Line() const {
   return s.str();
 }
 
+std::string Desync::Line() const {
+  std::ostringstream s;
+  s << "desync at tick " << tick << ": the state checksum is " << std::hex << std::setfill('0') << std::setw(8)
+    << played << ", the replay recorded " << std::setw(8) << recorded << std::dec;
+  if (agreedUntil > 0) s << " (it agreed at tick " << agreedUntil << ")";
+  else s << " (the first checksum)";
+  return s.str();
+}
+
+namespace {
+
+// The save's values a run can depend on: what a replay takes along (the
+// vibration manager's own copy of the switch included).
+const char* const SAVED_KEYS[] = {Data::CUR_LEVEL, Data::COIN, Data::VIB, AudioManager::SOUND_ON, "VibratorEnable"};
+
+}  // namespace
+
 HeadlessRunner::HeadlessRunner() = default;
 
 HeadlessRunner::~HeadlessRunner() = default;
@@ -36,19 +58,27 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   _clock = eng::TickClock(options.maxTicksPerFrame);
   // The game's name: its save folder and its screenshots' folder are named after it.
   eng::Application::SetProductName(PRODUCT_NAME);
-  eng::Random::Seed(options.seed);
-  GameState::GameNone();
-  std::string prefsProblem;
-  if (!eng::Prefs::Open(options.prefsFile.empty() ? eng::Prefs::DefaultPath() : options.prefsFile, &prefsProblem)) {
-    problems.push_back(prefsProblem);
-    return false;
+  if (options.replay || options.record) _contentHash = ContentHash(options.contentDir);
+  if (options.replay) {
+    if (!SetUpReplay(problems)) return false;
+  } else {
+    std::string prefsProblem;
+    if (!eng::Prefs::Open(options.prefsFile.empty() ? eng::Prefs::DefaultPath() : options.prefsFile, &prefsProblem)) {
+      problems.push_back(prefsProblem);
+      return false;
+    }
+    for (const char* key : SAVED_KEYS)
+      if (eng::Prefs::HasKey(key)) _saved.emplace_back(key, eng::Prefs::GetInt(key));
   }
+  eng::Random::Seed(_options.seed);
+  GameState::GameNone();
 
   _engine = std::make_unique<eng::Engine>();
   _engine->SetFixedFrameTime(eng::TICK_SECONDS);  // RunFrames steps ticks too
   // Input first: scripted events and the bot feed it before anything reads it.
   _engine->AddModule<eng::InputModule>();
-  if (!options.inputFile.empty()) {
+  if (options.replay) _engine->AddModule<ReplayInput>(*_engine, options.replay);
+  if (!options.replay && !options.inputFile.empty()) {
     auto* script = _engine->AddModule<eng::ScriptedInput>();
     std::string error;
     if (!script->Load(options.inputFile, error)) {
@@ -56,11 +86,13 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
       return false;
     }
   }
-  if (options.bot) {
+  if (options.bot && !options.replay) {
     Bot* bot = _engine->AddModule<Bot>(*_engine);
     bot->SetPressesPages(options.botPressesPages);
     bot->SetPlaysToLose(options.botLoses);
   }
+  // After everything that feeds the input, so each tick's is complete.
+  if (options.record) _engine->AddModule<InputRecorder>(*_engine);
   _engine->AddModule<AudioFrame>();
   eng::Physics::Get();
   // Saves what each frame changed, at the frame's end; a change made after
@@ -84,6 +116,65 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   GameManager::Instance()->roundDecided.AddListener([this](bool won) { RecordRound(won); });
   UpdateStop();
   return true;
+}
+
+// A replay brings its own seed and save; the save stays in memory.
+bool HeadlessRunner::SetUpReplay(std::vector<std::string>& problems) {
+  const Replay& replay = *_options.replay;
+  std::string misfit;
+  if (!CheckFits(replay, TwotoneVersion(), _contentHash, misfit)) {
+    problems.push_back((_options.replayName.empty() ? "the replay" : _options.replayName) + ": " + misfit);
+    return false;
+  }
+  _options.seed = replay.seed;
+  _options.bot = false;
+  _options.inputFile.clear();
+  eng::Prefs::OpenInMemory();
+  eng::Prefs::DeleteAll();
+  for (const auto& [key, value] : replay.saved) eng::Prefs::SetInt(key, value);
+  _saved = replay.saved;
+  return true;
+}
+
+Replay HeadlessRunner::Recording() {
+  Replay r;
+  r.build = TwotoneVersion();
+  r.contentHash = _contentHash;
+  r.seed = _options.seed;
+  r.saved = _saved;
+  r.ticks = _ticks;
+  r.checksumEvery = Replay::DEFAULT_CHECKSUM_EVERY;
+  r.checksums = _checksums;
+  r.finalChecksum = StateChecksum(*_engine);
+  if (const auto* recorder = _engine->GetModule<InputRecorder>()) r.SetInputs(recorder->changes());
+  else r.SetInputs({});
+  return r;
+}
+
+// After each tick: the checksums a recording keeps, or that a replay being
+// verified must meet, and the end of a replay.
+void HeadlessRunner::CheckTick() {
+  const int every = _options.replay ? _options.replay->checksumEvery : Replay::DEFAULT_CHECKSUM_EVERY;
+  const bool checkpoint = _ticks % every == 0;
+  if (_options.record && checkpoint) _checksums.push_back(StateChecksum(*_engine));
+  if (!_options.replay) return;
+  const Replay& replay = *_options.replay;
+  const bool last = _ticks >= replay.ticks;
+  if (_options.verify && (checkpoint || last)) {
+    const size_t index = static_cast<size_t>(_ticks / every) - 1;
+    const bool recorded = checkpoint && index < replay.checksums.size();
+    const uint32_t played = StateChecksum(*_engine);
+    auto check = [&](uint32_t expected) {
+      if (played == expected) return true;
+      _desync = {_ticks, _desync.agreedUntil, expected, played};
+      _stop = StopReason::Desync;
+      return false;
+    };
+    if (recorded && !check(replay.checksums[index])) return;
+    if (last && !check(replay.finalChecksum)) return;
+    _desync.agreedUntil = _ticks;
+  }
+  if (last) _stop = StopReason::ReplayEnded;
 }
 
 bool HeadlessRunner::WaitingAtGuide() const {
@@ -125,7 +216,7 @@ void HeadlessRunner::Run(std::ostream& out) {
 
 bool HeadlessRunner::StoppedShort() const {
   bool roundsShort = _options.rounds >= 0 && static_cast<int>(_rounds.size()) < _options.rounds;
-  return _stop == StopReason::Stuck || (_stop == StopReason::ScriptEnded && roundsShort);
+  return _stop == StopReason::Stuck || _stop == StopReason::Desync || (_stop == StopReason::ScriptEnded && roundsShort);
 }
 
 void HeadlessRunner::UpdateStop() {
@@ -182,6 +273,7 @@ void HeadlessRunner::StepTick(std::ostream& out) {
   WatchCrowds();
   for (; _printed < _rounds.size(); ++_printed) out << _rounds[_printed].Line() << std::endl;
   WatchIdle();
+  CheckTick();
 }
 
 std::vector<std::string> CheckContent(const std::string& dir) {

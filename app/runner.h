@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/replay.h"
 #include "platform/content/content.h"
 #include "platform/core/engine.h"
 #include "platform/core/engine_ticks.h"
@@ -38,6 +40,16 @@ struct RunOptions {
   // guard, for people playing at their own pace).
   double stuckAfterSeconds = 30 * 60;
   std::string screenshotFile;  // a PNG of the last frame, when set
+  // Replays (replay.h). `record` keeps the run's input and state checksums
+  // so Recording() can give it as a replay. `replay` plays one instead of
+  // any other input (its seed and its save stand in for the options' own;
+  // the save is kept in memory, the person's own is never touched), named
+  // `replayName` in the header; `verify` stops it at the first checksum the
+  // replay recorded that the game does not reach (a desync).
+  bool record = false;
+  std::shared_ptr<const Replay> replay;
+  std::string replayName;
+  bool verify = false;
 };
 
 // Why a run stopped. Frames, rounds and a finished script are the ends a run
@@ -49,6 +61,16 @@ enum class StopReason {
   Rounds,       // --rounds decided, and the game waits at the next guide page
   ScriptEnded,  // the script has ended and the game has waited for a tap
   Stuck,        // no round decided for stuckAfterSeconds
+  ReplayEnded,  // every tick of the replay has been played (and, verifying, every checksum agreed)
+  Desync,       // verifying a replay, the state at a tick is not the one it recorded
+};
+
+// Where a replay being verified went another way than the one recorded.
+struct Desync {
+  int64_t tick = 0;          // the first tick whose checksum differs
+  int64_t agreedUntil = 0;   // the last tick checked that agreed (0: none)
+  uint32_t recorded = 0, played = 0;
+  std::string Line() const;
 };
 
 struct RoundResult {
@@ -101,12 +123,23 @@ class HeadlessRunner {
   // The game waits for the tap that starts a round, its guide page up.
   bool WaitingAtGuide() const;
 
+  // ---- Replays
+  // The run so far as a replay (with options().record; the checksum of the
+  // state now as its last).
+  Replay Recording();
+  // The content's hash (worked out when recording or replaying).
+  uint64_t contentHash() const { return _contentHash; }
+  // Verifying: the desync that stopped the run, if one did.
+  const Desync& desync() const { return _desync; }
+
  private:
   void WatchCrowds();
   void RecordRound(bool won);
   bool PageUp() const;
   void UpdateStop();
   void StepTick(std::ostream& out);
+  bool SetUpReplay(std::vector<std::string>& problems);
+  void CheckTick();
 
   RunOptions _options;
   std::unique_ptr<eng::Engine> _engine;
@@ -126,6 +159,10 @@ class HeadlessRunner {
   double _roundStartTime = 0;
   int _maxBlue = 0, _maxRed = 0;
   bool _roundOpen = false;  // from the start tap until the round's result is recorded, so it is recorded once
+  uint64_t _contentHash = 0;
+  std::vector<std::pair<std::string, int32_t>> _saved;  // the save's values as the run began
+  std::vector<uint32_t> _checksums;  // recorded every Replay::DEFAULT_CHECKSUM_EVERY ticks
+  Desync _desync;
 };
 
 // Checks a content folder the way the game loads it; every problem, one a line.
