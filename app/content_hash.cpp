@@ -28,12 +28,18 @@ class Fnv {
 uint64_t ContentHash(const std::string& dir) {
   namespace fs = std::filesystem;
   std::vector<std::pair<std::string, fs::path>> files;
-  std::error_code ec;
   const fs::path root(dir);
-  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code typeError;
-    if (!it->is_regular_file(typeError)) continue;
-    files.emplace_back(it->path().lexically_relative(root).generic_string(), it->path());
+  for (const char* name : {"scene.json", "assets.json"}) {
+    std::error_code ec;
+    if (fs::is_regular_file(root / name, ec)) files.emplace_back(name, root / name);
+  }
+  for (const char* folder : {"templates", "levels", "models", "animators"}) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root / folder, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code typeError;
+      if (!it->is_regular_file(typeError)) continue;
+      files.emplace_back(it->path().lexically_relative(root).generic_string(), it->path());
+    }
   }
   std::sort(files.begin(), files.end());
   Fnv h;

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 
-// 64-bit FNV-1a over every regular file below `dir`, in the byte order of
-// their paths ('/' between folders): each path, its size and its bytes. A
-// folder that cannot be read hashes as what could be read of it.
+// 64-bit FNV-1a over the files the game loads from `dir` (scene.json,
+// assets.json and every regular file below templates/, levels/, models/
+// and animators/; anything else there, a save say, is no content), in the
+// byte order of their paths ('/' between folders): each path, its size and
+// its bytes. A folder that cannot be read hashes as what could be read of it.
 uint64_t ContentHash(const std::string& dir);

@@ -84,7 +84,7 @@ class InputReader {
   // The next tick's input; false at the end or once the stream has failed.
   bool Next(TickInput& out);
   bool failed() const { return _failed; }
-  // The tick being read when it failed, and what was wrong.
+  // The tick (from 1) being read when it failed, and what was wrong.
   int64_t failedAt() const { return _tick; }
   const std::string& problem() const { return _problem; }
   // After the last tick: whether the stream held nothing more than padding.

@@ -331,7 +331,7 @@ bool InputReader::NextSegment() {
     s.grid[1] = s.bits.Bit();
   }
   if (s.bits.failed()) return Fail("the input stream ends early");
-  if (n > static_cast<uint64_t>(_replay.ticks - _tick)) return Fail("the input stream holds more ticks than the replay");
+  if (n > static_cast<uint64_t>(_replay.ticks - _tick + 1)) return Fail("the input stream holds more ticks than the replay");
   s.left = static_cast<int64_t>(n);
   return true;
 }
@@ -339,8 +339,8 @@ bool InputReader::NextSegment() {
 bool InputReader::Next(TickInput& out) {
   if (_failed || _tick >= _replay.ticks) return false;
   State& s = *_state;
+  ++_tick;  // the tick being read, from here on
   if (s.left == 0 && !NextSegment()) return false;
-  ++_tick;
   --s.left;
   BitReader& bits = s.bits;
   Coder& coder = s.coder;
