@@ -11,6 +11,14 @@
 // `fixedstep=1` (every frame runs one tick whatever time passed: for tests
 // that must not depend on how fast the machine draws), `speedup=N` (N times
 // the ticks for each frame drawn, 1 to 8: a test's round in less time).
+//
+// Every round played is kept as a replay in the page's storage (item
+// "twotone/last-replay", the file as base64url text), which the page offers
+// to share. A page opened with a replay (the page reads it from its
+// address's fragment into window.twotonePage.replay) plays it instead of a
+// person, with its own seed and save, checking its state checksums as it
+// goes; one this game cannot play is refused, naming why, and the game is
+// played as usual.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -25,6 +33,9 @@
 #include <vector>
 
 #include "app/audio_setup.h"
+#include "app/base64url.h"
+#include "app/replay.h"
+#include "app/state_checksum.h"
 #include "app/page_view.h"
 #include "app/render_scale.h"
 #include "app/runner.h"
@@ -33,6 +44,7 @@
 #include "app/web_page_hooks.h"
 #include "app/web_phone.h"
 #include "platform/core/log.h"
+#include "platform/host/web_storage.h"
 #include "platform/input/input.h"
 #ifdef TWOTONE_HAS_GLES
 #include "platform/render/gles/gl.h"
@@ -46,6 +58,7 @@ namespace {
 constexpr const char* CANVAS = "#canvas";
 constexpr const char* CONTENT_DIR = "/content";  // where the build puts the content folder
 constexpr const char* PREFS_ITEM = "twotone/prefs.json";
+constexpr const char* REPLAY_ITEM = "twotone/last-replay";
 constexpr double MULTISAMPLE_BELOW_RATIO = 2.0;
 
 // The canvas's box on the page: left, top, width, height in CSS pixels.
@@ -80,6 +93,15 @@ EM_JS(double, twotone_random_seed, (), {
   var words = new Uint32Array(2);
   crypto.getRandomValues(words);
   return (words[0] & 0x1fffff) * 4294967296 + words[1];  // 53 bits, exact in a double
+});
+
+// The replay the page was opened with: the file as base64url text, "" for none.
+EM_JS(char*, twotone_page_replay, (), {
+  var value = (window.twotonePage && window.twotonePage.replay) || "";
+  var size = lengthBytesUTF8(value) + 1;
+  var out = _malloc(size);
+  stringToUTF8(value, out, size);
+  return out;
 });
 
 // The page holds the game still while it asks for the phone to be turned upright.
@@ -120,7 +142,32 @@ struct WebGame {
   bool fixedStep = false;
   int speedup = 1;
   bool announced = false;
+  bool replaying = false;
+  bool replayEnded = false;
+  size_t roundsKept = 0;
 };
+
+// After each decided round the run so far is the last round's replay.
+void KeepRoundReplay(WebGame& g) {
+  if (g.replaying || g.runner.Rounds().size() == g.roundsKept) return;
+  g.roundsKept = g.runner.Rounds().size();
+  if (eng::WebStorage::Set(REPLAY_ITEM, Base64UrlEncode(WriteReplay(g.runner.Recording()))))
+    WebPageHooks::AnnounceReplayKept(REPLAY_ITEM);
+  else
+    eng::Log::Warning("the round's replay is not kept: the page's storage refuses it");
+}
+
+// A replay that has played to its end says so once, with its rounds and state.
+void WatchReplayEnd(WebGame& g) {
+  if (!g.replaying || g.replayEnded || !g.runner.Finished()) return;
+  g.replayEnded = true;
+  WebPageHooks::SetReplay(true, true);
+  std::string text;
+  for (const RoundResult& r : g.runner.Rounds()) text += r.Line() + "; ";
+  if (g.runner.Stopped() == StopReason::Desync) text += g.runner.desync().Line() + "; ";
+  text += "state checksum " + HashText(StateChecksum(g.runner.engine())).substr(8);
+  WebPageHooks::AnnounceReplay("twotone-replay-ended", text.c_str());
+}
 
 // Follows the page layout: the drawing buffer matches the canvas's CSS size
 // times the render scale's ratio, and the game's screen is that buffer.
@@ -196,6 +243,8 @@ void Frame(void* arg) {
     FollowLayout(g);
     g.runner.StepFrame(seconds, std::cout);  // decided rounds print to the console
     g.runner.engine().clock().drawBlend = g.runner.TickBlend();
+    KeepRoundReplay(g);
+    WatchReplayEnd(g);
     Draw(g);
   } catch (const std::exception& e) {
     emscripten_cancel_main_loop();
@@ -214,12 +263,29 @@ std::string Joined(const std::vector<std::string>& lines) {
   return out;
 }
 
+// The page's replay, when it gave one this game can read; a refusal says why.
+std::shared_ptr<const Replay> PageReplay() {
+  char* raw = twotone_page_replay();
+  std::string text(raw);
+  free(raw);
+  if (text.empty()) return nullptr;
+  std::vector<uint8_t> bytes;
+  auto replay = std::make_shared<Replay>();
+  std::string problem;
+  if (!Base64UrlDecode(text, bytes, Replay::MAX_FILE_BYTES + 1)) problem = "the link does not hold a replay's bytes";
+  else if (!ReadReplay(bytes, *replay, problem)) problem = "the link's replay: " + problem;
+  if (problem.empty()) return replay;
+  WebPageHooks::AnnounceReplay("twotone-replay-refused", problem.c_str());
+  return nullptr;
+}
+
 RunOptions OptionsFromAddress() {
   RunOptions options;
   options.contentDir = CONTENT_DIR;
   options.prefsFile = PREFS_ITEM;
   options.stuckAfterSeconds = 0;  // a person plays for as long as they like
   options.maxTicksPerFrame = eng::MAX_TICKS_PER_DRAWN_FRAME;
+  options.record = true;
   std::string seedText = Query("seed");
   std::optional<uint64_t> seed = ParseSeed(seedText);
   if (!seed && !seedText.empty()) eng::Log::Warning("seed=" + seedText + " is not a whole number; drawing a fresh seed");
@@ -255,14 +321,33 @@ int main() {
   // browser's GPU side already (the slowest step of the start), and it gets
   // on with that while the content loads.
   RunOptions options = OptionsFromAddress();
+  if (auto replay = PageReplay()) {
+    options.replay = replay;
+    options.record = false;
+    options.verify = true;  // one that goes another way here stops where it does, and says so
+    options.replayName = "the link's replay";
+  }
   std::vector<std::string> problems;
-  if (!game->runner.Setup(options, problems)) {
+  bool set = game->runner.Setup(options, problems);
+  if (!set && options.replay) {
+    // Another version's or other content's replay: the game is played
+    // instead (a replay is refused before anything is built, so the same
+    // runner sets up again).
+    WebPageHooks::AnnounceReplay("twotone-replay-refused", Joined(problems).c_str());
+    options.replay = nullptr;
+    options.record = true;
+    problems.clear();
+    set = game->runner.Setup(options, problems);
+  }
+  if (!set) {
     WebPageHooks::AnnounceFailure(Joined(problems).c_str());
     return 1;
   }
+  game->replaying = options.replay != nullptr;
+  WebPageHooks::SetReplay(game->replaying, false);
   // The runner readies a stand-in phone for desktops; the page has the browser's.
   InstallWebPhone();
-  game->input.SetTarget(&game->runner.frameInput());
+  if (!game->replaying) game->input.SetTarget(&game->runner.frameInput());  // a replay brings its own input
   // Everything is drawn between the last two ticks, so motion is smooth at any refresh rate.
   game->runner.engine().clock().blendsDrawing = true;
 
