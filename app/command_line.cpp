@@ -176,7 +176,8 @@ void CheckCombinations(Checker& check, const CommandLine& cl) {
     if (replay && check.Given(other))
       check.Problem(other, "a replay brings its own input, seed and save: leave it out with --replay");
   if (!replay && cl.run.verify) check.Problem("--verify", "checks a replay: give it one with --replay FILE");
-  if (!replay && check.Given("--speed")) check.Problem("--speed", "sets a replay's pace: give it one with --replay FILE");
+  if (!replay && check.Given("--speed"))
+    check.Problem("--speed", "sets a replay's pace: give it one with --replay FILE");
   if (cl.run.verify && check.Given("--speed")) check.Problem("--speed", "--verify plays headless, as fast as it goes");
 }
 

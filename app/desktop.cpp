@@ -6,6 +6,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdint>
 #include <iostream>
@@ -156,7 +157,9 @@ int Play(GLFWwindow* window, const RunOptions& options, const WindowOptions& loo
   }
   RunOptions o = options;
   o.stuckAfterSeconds = 0;  // a person plays for as long as they like
-  o.maxTicksPerFrame = eng::MAX_TICKS_PER_DRAWN_FRAME;
+  // A replay shown fast may run its pace's worth of ticks a frame.
+  o.maxTicksPerFrame =
+      static_cast<int>(std::ceil(eng::MAX_TICKS_PER_DRAWN_FRAME * std::max(1.0, o.replay ? look.replaySpeed : 1.0)));
   HeadlessRunner runner;
   std::vector<std::string> problems;
   if (!runner.Setup(o, problems)) {
@@ -176,14 +179,20 @@ int Play(GLFWwindow* window, const RunOptions& options, const WindowOptions& loo
   int width = 0, height = 0;
   glfwGetFramebufferSize(window, &width, &height);
   if (!o.replay) runner.engine().GetModule<eng::InputModule>()->SetScreenSize(width, height);  // before the first tick
-  if (!look.quiet)
-    std::cout << RunHeader(o, "a " + std::to_string(look.width) + "x" + std::to_string(look.height) + " window")
-              << std::endl;
+  const std::string where = "a " + std::to_string(look.width) + "x" + std::to_string(look.height) + " window";
+  if (!look.quiet) std::cout << RunHeader(runner.options(), where) << std::endl;
   FrameStats stats;
   RoundReplays replays(runner);
 
   double last = glfwGetTime() - 1.0 / DEFAULT_FRAME_RATE;
-  while (!glfwWindowShouldClose(window) && !runner.Finished()) {
+  // A replay that has played to its end stays up, still, until the window is closed.
+  auto over = [&] { return runner.Finished() && !(o.replay && runner.Stopped() == StopReason::ReplayEnded); };
+  bool toldEnd = false;
+  while (!glfwWindowShouldClose(window) && !over()) {
+    if (runner.Finished() && !toldEnd) {
+      toldEnd = true;
+      ReportStop(runner, look.quiet, std::cout, std::cerr);
+    }
     double now = glfwGetTime();
     double dt = std::max(now - last, 0.0);
     if (runner.FramesRun() > 0) stats.Add(dt);  // the first frame has no start to measure from
@@ -202,7 +211,7 @@ int Play(GLFWwindow* window, const RunOptions& options, const WindowOptions& loo
     glfwGetFramebufferSize(window, &width, &height);
     eng::gles::glBindFramebuffer(GL_FRAMEBUFFER, 0);
     renderer.Render(eng::RenderWorld::Of(runner.engine().scene()), width, height);
-    if (runner.Finished() && !o.screenshotFile.empty() &&
+    if (runner.Finished() && !toldEnd && !o.screenshotFile.empty() &&
         !renderer.SaveBoundFramebuffer(width, height, o.screenshotFile)) {
       std::cerr << "twotone: cannot write " << o.screenshotFile << "\n";
       return 1;
@@ -210,7 +219,8 @@ int Play(GLFWwindow* window, const RunOptions& options, const WindowOptions& loo
     glfwSwapBuffers(window);
     Pace(now);
   }
-  int code = ReportStop(runner, look.quiet, std::cout, std::cerr);  // nothing when the player closed the window
+  // Nothing when the player closed the window (or it was told already, at a replay's end).
+  int code = toldEnd ? 0 : ReportStop(runner, look.quiet, std::cout, std::cerr);
   if (!look.recordFile.empty() && !o.replay) {
     std::string problem;
     if (!WriteReplayFile(look.recordFile, runner.Recording(), problem)) {

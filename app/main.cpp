@@ -1,5 +1,5 @@
-// twotone: the game's command line. Headless runs play with a fixed frame
-// time and a seed, so the same options print the same rounds.
+// twotone: the game's command line. Headless runs play in fixed ticks
+// with a seed, so the same options print the same rounds.
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   if (!cl.headless) {
     RunOptions windowed = cl.run;
     windowed.seed = WindowSeed(cl);
-    windowed.record = true;  // every round a window plays is kept as a replay
+    windowed.record = !windowed.replay;  // every round a window plays is kept as a replay
     WindowOptions look{cl.windowWidth, cl.windowHeight, cl.stats, cl.quiet, cl.recordFile, cl.replaySpeed};
     std::string why;
     if (PlayInWindow(windowed, look, exitCode, why)) return exitCode;

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,7 +97,7 @@ class InputReader {
   bool NextSegment();
 
   const Replay& _replay;
-  State* _state;
+  std::unique_ptr<State> _state;
   int64_t _tick = 0;
   bool _failed = false;
   std::string _problem;

@@ -321,7 +321,8 @@ std::string HashText(uint64_t hash) {
 
 bool CheckFits(const Replay& replay, const std::string& build, uint64_t contentHash, std::string& problem) {
   if (replay.build != build) {
-    problem = "recorded by twotone " + eng::Excerpt(replay.build) + "; this is twotone " + build + ", which plays it differently";
+    problem = "recorded by twotone " + eng::Excerpt(replay.build) + "; this is twotone " + build +
+              ", which plays it differently";
     return false;
   }
   if (replay.contentHash != contentHash) {

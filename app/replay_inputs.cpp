@@ -308,8 +308,8 @@ struct InputReader::State {
   explicit State(const std::vector<uint8_t>& b) : bits(b.data(), b.size()) {}
 };
 
-InputReader::InputReader(const Replay& replay) : _replay(replay), _state(new State(replay.inputBits)) {}
-InputReader::~InputReader() { delete _state; }
+InputReader::InputReader(const Replay& replay) : _replay(replay), _state(std::make_unique<State>(replay.inputBits)) {}
+InputReader::~InputReader() = default;
 
 bool InputReader::Fail(const std::string& what) {
   _failed = true;
@@ -331,7 +331,8 @@ bool InputReader::NextSegment() {
     s.grid[1] = s.bits.Bit();
   }
   if (s.bits.failed()) return Fail("the input stream ends early");
-  if (n > static_cast<uint64_t>(_replay.ticks - _tick + 1)) return Fail("the input stream holds more ticks than the replay");
+  if (n > static_cast<uint64_t>(_replay.ticks - _tick + 1))
+    return Fail("the input stream holds more ticks than the replay");
   s.left = static_cast<int64_t>(n);
   return true;
 }
@@ -356,7 +357,8 @@ bool InputReader::Next(TickInput& out) {
       if (step[i] > (int64_t{1} << 33) || step[i] < -(int64_t{1} << 33))
         return Fail("the pointer is stepped past any place");
       if (!grid[i]) {
-        if (!FromOrdinal(Ordinal(v) + step[i], v)) return Fail("the pointer is stepped to a place that is not a number");
+        if (!FromOrdinal(Ordinal(v) + step[i], v))
+          return Fail("the pointer is stepped to a place that is not a number");
         continue;
       }
       int64_t at;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -60,7 +61,10 @@ class ReplayMutator {
         case 3: in.x = OddFloat(); break;
         case 4: in.buttons = static_cast<uint32_t>(Pick(0, 511)); break;
         case 5: in.keys = static_cast<uint32_t>(Pick(0, (1 << 18) - 1)); break;
-        case 6: in.width = static_cast<int32_t>(Pick(1, 0x7FFFFFFF)), in.height = static_cast<int32_t>(Pick(1, 4000)); break;
+        case 6:
+          in.width = static_cast<int32_t>(Pick(1, 0x7FFFFFFF));
+          in.height = static_cast<int32_t>(Pick(1, 4000));
+          break;
         default: continue;
       }
       changes.push_back({t, in});

@@ -52,7 +52,8 @@ void ExpectCodedBack(const std::vector<InputChange>& changes, int64_t ticks) {
   const std::vector<TickInput> expected = Expand(changes, ticks), got = r.DecodeInputs();
   ASSERT_EQ(got.size(), expected.size()) << "the stream decodes (" << r.inputBits.size() << " bytes)";
   for (size_t i = 0; i < got.size(); ++i)
-    ASSERT_TRUE(got[i] == expected[i]) << "tick " << i + 1 << ": " << Printed(got[i]) << " for " << Printed(expected[i]);
+    ASSERT_TRUE(got[i] == expected[i]) << "tick " << i + 1 << ": " << Printed(got[i]) << " for "
+                                       << Printed(expected[i]);
 }
 
 TickInput Held(float x, float y) {
@@ -233,9 +234,9 @@ TEST(ReplayFile, AReplayReadsBackAsItWasWritten) {
   const std::vector<uint8_t> bytes = WriteReplay(written);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "TTRP");
   EXPECT_EQ(bytes[4], Replay::FORMAT_VERSION);
-  EXPECT_EQ(Crc32(bytes, bytes.size() - 4), static_cast<uint32_t>(bytes[bytes.size() - 4] | bytes[bytes.size() - 3] << 8 |
-                                                                  bytes[bytes.size() - 2] << 16 |
-                                                                  static_cast<uint32_t>(bytes[bytes.size() - 1]) << 24));
+  uint32_t stored = 0;
+  for (int i = 0; i < 4; ++i) stored |= static_cast<uint32_t>(bytes[bytes.size() - 4 + static_cast<size_t>(i)]) << (8 * i);
+  EXPECT_EQ(Crc32(bytes, bytes.size() - 4), stored) << "the last four bytes are the CRC-32 of the rest";
   Replay read;
   std::string problem;
   ASSERT_TRUE(ReadReplay(bytes, read, problem)) << problem;
@@ -290,7 +291,8 @@ TEST(ReplayFile, WhatIsNotAWholeSoundReplayIsRefusedSayingWhy) {
        "damaged: at tick 151, the input stream ends early"},
       {"a segment of no kind", with([](Replay& r) { r.inputBits = {0xC0}; }),
        "damaged: at tick 1, a segment of a kind this version does not know"},
-      {"a screen of no size", with([&](Replay& r) { r.inputBits = screenOfNoSize.bytes(), r.ticks = 1, r.checksums = {}; }),
+      {"a screen of no size",
+       with([&](Replay& r) { r.inputBits = screenOfNoSize.bytes(), r.ticks = 1, r.checksums = {}; }),
        "damaged: at tick 1, a screen of no size"},
       {"bytes past its fields", Sealed(extra), "damaged: 2 bytes more than its fields hold"},
   };
