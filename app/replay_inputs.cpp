@@ -67,7 +67,7 @@ int64_t UnZigZag(uint64_t z) { return static_cast<int64_t>((z >> 1) ^ (0 - (z & 
 
 int BitLength(uint64_t z) {
   int n = 0;
-  while (z >> n) ++n;
+  while (n < 64 && (z >> n)) ++n;  // a shift by 64 is no shift at all
   return n;
 }
 

@@ -92,7 +92,10 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
     bot->SetPlaysToLose(options.botLoses);
   }
   // After everything that feeds the input, so each tick's is complete.
-  if (options.record) _engine->AddModule<InputRecorder>(*_engine);
+  if (options.record) {
+    _engine->AddModule<InputRecorder>(*_engine);
+    _checksums.reserve(3600);  // an hour's, before the list grows
+  }
   _engine->AddModule<AudioFrame>();
   eng::Physics::Get();
   // Saves what each frame changed, at the frame's end; a change made after

@@ -145,7 +145,7 @@ EM_JS(void, twotone_install_hooks, (), {
 
 EM_JS(void, twotone_announce_ready, (), {
   window.twotone.ready = true;
-  console.log("twotone: ready");
+  if (new URLSearchParams(window.location.search).get("verbose") == "1") console.log("twotone: ready");
   window.dispatchEvent(new Event("twotone-ready"));
 });
 
@@ -174,10 +174,14 @@ void WebPageHooks::AnnounceReady() {
 
 void WebPageHooks::AnnounceFailure(const char* text) { twotone_announce_failure(text); }
 
+// The last word of each kind stays on window.twotone.replayNotes for page
+// scripts and tests; only a refusal reaches the console, as a warning.
 EM_JS(void, twotone_announce_replay, (const char* event, const char* text), {
   var type = UTF8ToString(event);
   var detail = UTF8ToString(text);
-  console.log("twotone: " + type.replace("twotone-", "") + ": " + detail);
+  window.twotone.replayNotes = window.twotone.replayNotes || {};
+  window.twotone.replayNotes[type.replace("twotone-replay-", "")] = detail;
+  if (type == "twotone-replay-refused") console.warn("twotone: replay refused: " + detail);
   window.dispatchEvent(new CustomEvent(type, {detail : detail}));
 });
 

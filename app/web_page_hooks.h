@@ -5,7 +5,7 @@
 // ratio; window.twotone.controls() gives where the HUD's buttons and labels
 // sit on the page (CSS pixels from the page's top-left corner, wherever the
 // canvas is laid out), so a test can tap them as a person would. Both only read. window.twotone.ready
-// turns true, and "twotone: ready" is logged, once the first frame has run.
+// turns true, and with `verbose=1` "twotone: ready" is logged, once the first frame has run.
 // state().replay says whether a replay plays ("playing", "ended" or null);
 // window.twotone.checksum() is the game's state checksum as it stands.
 #pragma once
@@ -25,8 +25,10 @@ class WebPageHooks {
   static void SetReplay(bool playing, bool ended);
   // Tells the page about its replay: "twotone-replay-refused" (the page's
   // replay cannot be played; the game is played instead) or
-  // "twotone-replay-ended" (it played to its end), with `text` as the detail.
+  // "twotone-replay-ended" (it played to its end), with `text` as the
+  // detail, kept as window.twotone.replayNotes.refused / .ended.
   static void AnnounceReplay(const char* event, const char* text);
-  // Tells the page a round's replay is kept in its storage (item `item`).
+  // Tells the page a round's replay is kept in its storage (item `item`;
+  // window.twotone.replayNotes.kept).
   static void AnnounceReplayKept(const char* item);
 };

@@ -305,6 +305,28 @@ TEST(ReplayFile, WhatIsNotAWholeSoundReplayIsRefusedSayingWhy) {
   }
 }
 
+// A hostile stream's longest step: a miss of all sixty-four bits, as the
+// fuzzer once found: measuring its size shifted a number by 64 bits, which
+// on this machine is no shift, and the reading never ended.
+TEST(ReplayInputs, AMissOfSixtyFourBitsIsReadAsANumberLikeAnyOther) {
+  BitWriter w;
+  w.Bits(2, 2);     // one changed tick
+  w.Bits(0b100, 3);  // the pointer moved, both axes off the grid
+  for (int axis = 0; axis < 2; ++axis) {
+    w.Bits(0xFFFF, 16);  // the escape
+    w.Count(64);
+    w.Bits(~uint64_t{0}, 64);
+  }
+  w.Bits(0, 3);  // no buttons, keys or screen
+  Replay r;
+  r.ticks = 1;
+  r.inputBits = w.bytes();
+  InputReader reader(r);
+  TickInput t;
+  EXPECT_FALSE(reader.Next(t));
+  EXPECT_EQ(reader.problem(), "the pointer is stepped past any place");
+}
+
 TEST(ReplayFile, AnyCutOrAnyFlippedBitIsRefused) {
   const std::vector<uint8_t> good = WriteReplay(AReplay());
   ASSERT_EQ(ReadProblem(good), "read");

@@ -82,6 +82,26 @@ TEST(Runner, ASecondRunOnTheSameSavePlaysTheNextLevel) {
   EXPECT_GE(second.Rounds()[0].coins, coinsAfterFirst);
 }
 
+// A round runs from the frame of its start tap to the frame that decides
+// it: the round line counts the frames in between, as its seconds do.
+TEST(Runner, TheRoundLineCountsTheFramesTheRoundRan) {
+  ContentCopy content;
+  HeadlessRunner runner;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(runner.Setup(BotRun(content, 1), problems));
+  std::ostringstream out;
+  int64_t started = -1;
+  while (runner.Rounds().empty() && runner.FramesRun() < 60 * 120) {
+    runner.StepFrame(1.f / 60, out);
+    if (started < 0 && GameState::IsStateStart()) started = runner.FramesRun();
+  }
+  ASSERT_EQ(runner.Rounds().size(), 1u);
+  ASSERT_GE(started, 0);
+  const int64_t decided = runner.FramesRun();
+  EXPECT_EQ(runner.Rounds()[0].frames, decided - started);
+  EXPECT_NE(out.str().find(" frames " + std::to_string(decided - started) + " "), std::string::npos) << out.str();
+}
+
 TEST(Runner, RoundsStopsAfterThatManyRoundLines) {
   for (int rounds : {0, 3}) {
     ContentCopy content;
