@@ -123,7 +123,7 @@ class RoundReplays {
     if (_runner.Rounds().size() == _stored || eng::Prefs::Path().empty()) return;
     _stored = _runner.Rounds().size();
     std::string problem;
-    if (!StoreLastReplay(_dir, _runner.Recording(), problem) && !_warned) {
+    if (!StoreLastReplay(_dir, _runner.RoundRecording(), problem) && !_warned) {
       std::cerr << "twotone: warning: the round's replay is not kept: " << problem << "\n";
       _warned = true;
     }

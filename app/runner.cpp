@@ -1,5 +1,6 @@
 #include "app/runner.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <sstream>
 
@@ -63,7 +64,10 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
     if (!SetUpReplay(problems)) return false;
   } else {
     std::string prefsProblem;
-    if (!eng::Prefs::Open(options.prefsFile.empty() ? eng::Prefs::DefaultPath() : options.prefsFile, &prefsProblem)) {
+    if (options.prefsInMemory) {
+      eng::Prefs::OpenInMemory();
+    } else if (!eng::Prefs::Open(options.prefsFile.empty() ? eng::Prefs::DefaultPath() : options.prefsFile,
+                                 &prefsProblem)) {
       problems.push_back(prefsProblem);
       return false;
     }
@@ -139,18 +143,23 @@ bool HeadlessRunner::SetUpReplay(std::vector<std::string>& problems) {
   return true;
 }
 
-Replay HeadlessRunner::Recording() {
+Replay HeadlessRunner::Recording() { return RecordingUntil(_ticks, StateChecksum(*_engine)); }
+
+Replay HeadlessRunner::RoundRecording() const { return RecordingUntil(_roundEndTick, _roundEndChecksum); }
+
+Replay HeadlessRunner::RecordingUntil(int64_t tick, uint32_t finalChecksum) const {
   Replay r;
   r.build = TwotoneVersion();
   r.contentHash = _contentHash;
   r.seed = _options.seed;
   r.saved = _saved;
-  r.ticks = _ticks;
+  r.ticks = tick;
   r.checksumEvery = Replay::DEFAULT_CHECKSUM_EVERY;
-  r.checksums = _checksums;
-  r.finalChecksum = StateChecksum(*_engine);
-  if (const auto* recorder = _engine->GetModule<InputRecorder>()) r.SetInputs(recorder->changes());
-  else r.SetInputs({});
+  r.checksums.assign(_checksums.begin(),
+                     _checksums.begin() + std::min<long>(static_cast<long>(_checksums.size()), tick / r.checksumEvery));
+  r.finalChecksum = finalChecksum;
+  const auto* recorder = _engine ? _engine->GetModule<InputRecorder>() : nullptr;
+  r.SetInputs(recorder ? recorder->changes() : std::vector<InputChange>{});  // later changes are left out by tick
   return r;
 }
 
@@ -274,6 +283,10 @@ void HeadlessRunner::StepTick(std::ostream& out) {
   }
   _wasStart = isStart;
   WatchCrowds();
+  if (_options.record && _printed < _rounds.size()) {  // a round was decided in this tick
+    _roundEndTick = _ticks;
+    _roundEndChecksum = StateChecksum(*_engine);
+  }
   for (; _printed < _rounds.size(); ++_printed) out << _rounds[_printed].Line() << std::endl;
   WatchIdle();
   CheckTick();

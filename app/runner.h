@@ -34,6 +34,7 @@ struct RunOptions {
   bool botLoses = false;         // the autoplayer steers into the other colour
   bool botPressesPages = true;   // off: it leaves the win and lose pages up
   std::string prefsFile;  // empty: the per-user default
+  bool prefsInMemory = false;  // no save at all (prefsFile unused): runs that must leave no trace
   std::string logFile;    // opened by the caller (RunLog), before anything logs
   // A guard for runs that never end: with no --frames, a run in which no
   // round is decided for this many seconds of frames stops as stuck (0: no
@@ -127,6 +128,9 @@ class HeadlessRunner {
   // The run so far as a replay (with options().record; the checksum of the
   // state now as its last).
   Replay Recording();
+  // The run up to the tick the last round was decided, as a replay: the
+  // same whatever frames the host drew meanwhile (empty before any round).
+  Replay RoundRecording() const;
   // The content's hash (worked out when recording or replaying).
   uint64_t contentHash() const { return _contentHash; }
   // Verifying: the desync that stopped the run, if one did.
@@ -162,6 +166,10 @@ class HeadlessRunner {
   uint64_t _contentHash = 0;
   std::vector<std::pair<std::string, int32_t>> _saved;  // the save's values as the run began
   std::vector<uint32_t> _checksums;  // recorded every Replay::DEFAULT_CHECKSUM_EVERY ticks
+  Replay RecordingUntil(int64_t tick, uint32_t finalChecksum) const;
+  // The tick the last round was decided at, and the state's checksum then.
+  int64_t _roundEndTick = 0;
+  uint32_t _roundEndChecksum = 0;
   Desync _desync;
 };
 

@@ -162,7 +162,7 @@ struct WebGame {
 void KeepRoundReplay(WebGame& g) {
   if (g.replaying || g.runner.Rounds().size() == g.roundsKept) return;
   g.roundsKept = g.runner.Rounds().size();
-  if (eng::WebStorage::Set(REPLAY_ITEM, Base64UrlEncode(WriteReplay(g.runner.Recording()))))
+  if (eng::WebStorage::Set(REPLAY_ITEM, Base64UrlEncode(WriteReplay(g.runner.RoundRecording()))))
     WebPageHooks::AnnounceReplayKept(REPLAY_ITEM);
   else
     eng::Log::Warning("the round's replay is not kept: the page's storage refuses it");

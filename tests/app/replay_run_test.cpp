@@ -84,6 +84,33 @@ TEST(ReplayRun, TheAutoplayersRoundReplaysToTheSameRoundAndStateInUnderTwoKiloby
   }
 }
 
+// The replay a window or the page keeps of a round ends at the tick the
+// round was decided: the same file however long the host's frames were.
+TEST(ReplayRun, ARoundsReplayEndsAtItsDecisionWhateverTheFrames) {
+  std::vector<uint8_t> files[2];
+  const float frameTimes[2] = {1.f / 60.f, 0.5f};
+  ContentCopy content;
+  for (int i = 0; i < 2; ++i) {
+    RunOptions o = BotRun(content, 1, 5);
+    o.frameTime = frameTimes[i];
+    o.record = true;
+    std::filesystem::remove(content.path("prefs.json"));
+    HeadlessRunner runner;
+    Play(runner, o);
+    ASSERT_EQ(runner.Rounds().size(), 1u);
+    const Replay round = runner.RoundRecording();
+    EXPECT_LT(round.ticks, runner.TicksRun()) << "the run went on to the next guide page";
+    files[i] = WriteReplay(round);
+    if (i == 0) {
+      const Replayed replayed = PlayReplay(content, round);
+      EXPECT_EQ(replayed.stop, StopReason::ReplayEnded);
+      ASSERT_EQ(replayed.rounds.size(), 1u);
+      EXPECT_EQ(replayed.rounds[0], runner.Rounds()[0].Line()) << "the replay ends with the round decided";
+    }
+  }
+  EXPECT_EQ(files[0], files[1]);
+}
+
 // A window's round: a finger sampled at 30 frames a second, its path spread
 // over the ticks; the replay, a tick at a time, plays the same game.
 TEST(ReplayRun, ARoundPlayedAtThirtyFramesASecondReplaysTickForTick) {

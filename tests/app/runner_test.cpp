@@ -82,6 +82,21 @@ TEST(Runner, ASecondRunOnTheSameSavePlaysTheNextLevel) {
   EXPECT_GE(second.Rounds()[0].coins, coinsAfterFirst);
 }
 
+// The checksum runs keep their save in memory: nothing read, nothing written.
+TEST(Runner, ARunWithItsSaveInMemoryNeitherReadsNorWritesTheFile) {
+  ContentCopy content;
+  const std::string save = R"({"CUR_LEVEL": 3, "COIN": 50})";
+  content.WriteText("prefs.json", save);
+  RunOptions o = BotRun(content, 1);
+  o.prefsInMemory = true;
+  HeadlessRunner runner;
+  Play(runner, o);
+  ASSERT_EQ(runner.Rounds().size(), 1u);
+  EXPECT_EQ(runner.Rounds()[0].level, 1) << "the save on the disk is not read";
+  EXPECT_EQ(content.ReadText("prefs.json"), save) << "nor written";
+  EXPECT_EQ(eng::Prefs::Path(), "");
+}
+
 // A round runs from the frame of its start tap to the frame that decides
 // it: the round line counts the frames in between, as its seconds do.
 TEST(Runner, TheRoundLineCountsTheFramesTheRoundRan) {

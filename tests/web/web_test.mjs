@@ -14,6 +14,7 @@
 // and "web: N passed, N failed"; any console error of the game fails its part.
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import http from "node:http";
+import { deflateRawSync } from "node:zlib";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import * as h from "./harness.mjs";
@@ -518,6 +519,17 @@ async function replays(site) {
     check("and the person's own save left as it was", (await page.evaluate((k) => localStorage.getItem(k), PREFS_ITEM)) === ownSave);
     check("the replay's end offers to play", await page.evaluate(() => !document.getElementById("replay-play").hidden));
     await page.screenshot({ path: join(SHOTS, "replay-ended.png"), scale: "css" });
+
+    // A round the desktop build played (tests/app/data): the same game here, checksum for checksum.
+    const native = readFileSync(join(h.ROOT, "tests/app/data/native-round.twotone-replay"));
+    const nativeLink = deflateRawSync(native).toString("base64url");
+    await page.goto(`${site.url}?${FIXED}&speedup=8&link=native#replay=${nativeLink}`);
+    check("a round the desktop played opens in the browser", (await h.waitReady(page)) === ""
+          && (await state(page)).replay === "playing");
+    check("and plays to its end", await until(page, () => window.twotone.state().replay === "ended", ROUND_TIMEOUT));
+    const nativeEnd = await page.evaluate(() => (window.twotone.replayNotes || {}).ended || "");
+    check("with every checksum the desktop recorded agreeing", /LEVLE 1 (Pass|Over)/.test(nativeEnd)
+          && !nativeEnd.includes("desync"), nativeEnd);
 
     // Links that hold no replay, or a damaged one.
     const damaged = Buffer.from(bytes);
