@@ -141,7 +141,9 @@ void AddOptions(CLI::App& app, CommandLine& cl, Texts& t) {
   app.add_option("--check-content", t.checkContent, "Check a content folder, print every problem, and exit")
       ->type_name("DIR");
   app.add_option("--seed", t.seed, "Random seed (headless default 1; a window draws a fresh one)")->type_name("N");
-  app.add_option("--frame-time", t.frameTime, "Seconds per headless frame, 0.001 to 0.5 (default 1/60)")
+  app.add_option("--frame-time", t.frameTime,
+                 "Seconds of real time a headless frame stands for, 0.001 to 0.5 (default 1/60); "
+                 "it runs every tick they hold")
       ->type_name("SECONDS");
   app.add_option("--frames", t.frames, "Stop after this many frames")->type_name("N");
   app.add_option("--rounds", t.rounds,
@@ -205,11 +207,12 @@ bool ParseCommandLine(int argc, const char* const argv[], CommandLine& cl, int& 
   CLI::App app{"Twotone: steer the rider, grow the crowd, beat the bosses."};
   app.name("twotone");
   app.footer(
-      "A run stops at --frames, after --rounds (at the next guide page), when a script has ended and the game\n"
-      "has waited 10 s for a tap, or when the window closes. Headless, with no --frames, a run in which no round\n"
-      "is decided for 30 minutes (frames times the frame time) stops as stuck.\n"
-      "Exit status: 0 the run did what was asked; 1 a setup problem, or a run that stopped short (stuck, or a\n"
-      "script that ended before its rounds); 2 a bad command line.");
+      "The game runs in ticks of 1/60 s; a headless frame stands for --frame-time seconds and runs every tick\n"
+      "they hold. A run stops at --frames, after --rounds (at the next guide page), when a script has ended and\n"
+      "the game has waited 10 s for a tap, at the end of a replay, or when the window closes. Headless, with no\n"
+      "--frames, a run in which no round is decided for 30 minutes of ticks stops as stuck.\n"
+      "Exit status: 0 the run did what was asked; 1 a setup problem, or a run that stopped short (stuck, a\n"
+      "script that ended before its rounds, a replay that went another way); 2 a bad command line.");
   Texts t;
   AddOptions(app, cl, t);
   try {

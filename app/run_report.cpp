@@ -65,7 +65,7 @@ std::string StopLine(const HeadlessRunner& runner) {
       break;
     case StopReason::Stuck:
       s << "stopped after " << Rounds(decided) << " at frame " << runner.FramesRun() << ": no round was decided in "
-        << o.stuckAfterSeconds / 60 << " minutes (frames times the frame time), the game looks stuck";
+        << o.stuckAfterSeconds / 60 << " minutes of ticks, the game looks stuck";
       break;
   }
   return s.str();
