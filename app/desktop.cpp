@@ -114,6 +114,16 @@ GLFWwindow* OpenWindow(const WindowOptions& size, std::string& why) {
   return window;
 }
 
+// A replay plays on the screen it was recorded on: the window takes that
+// screen's shape, as tall as asked.
+void ShapeForReplay(GLFWwindow* window, const Replay& replay, const WindowOptions& look) {
+  InputReader reader(replay);
+  TickInput first;
+  if (!reader.Next(first) || first.height <= 0) return;
+  const double aspect = static_cast<double>(first.width) / first.height;
+  glfwSetWindowSize(window, std::max(1, static_cast<int>(std::lround(look.height * aspect))), look.height);
+}
+
 // After each decided round, the run so far goes beside the save as the last
 // round's replay; a folder that cannot take it is warned about once.
 class RoundReplays {
@@ -176,6 +186,7 @@ int Play(GLFWwindow* window, const RunOptions& options, const WindowOptions& loo
   glfwSetMouseButtonCallback(window, WindowInput::OnButton);
   glfwSetKeyCallback(window, WindowInput::OnKey);
   glfwSetFramebufferSizeCallback(window, WindowInput::OnResize);
+  if (o.replay) ShapeForReplay(window, *o.replay, look);
   int width = 0, height = 0;
   glfwGetFramebufferSize(window, &width, &height);
   if (!o.replay) runner.engine().GetModule<eng::InputModule>()->SetScreenSize(width, height);  // before the first tick
@@ -209,6 +220,8 @@ int Play(GLFWwindow* window, const RunOptions& options, const WindowOptions& loo
     }
     clock.drawBlend = input.paused ? 1.f : runner.TickBlend();
     glfwGetFramebufferSize(window, &width, &height);
+    // A replay lays out for the screen it was recorded on, drawn to fit this window.
+    if (o.replay) renderer.SetLayoutSize(eng::Screen::width(), eng::Screen::height());
     eng::gles::glBindFramebuffer(GL_FRAMEBUFFER, 0);
     renderer.Render(eng::RenderWorld::Of(runner.engine().scene()), width, height);
     if (runner.Finished() && !toldEnd && !o.screenshotFile.empty() &&

@@ -44,8 +44,10 @@ void FrameInput::Spread(int ticks, const InputModule& input) {
   const auto n = static_cast<long long>(_events.size());
   for (long long i = 0; i < n; ++i) {
     // ceil((i + 1) * ticks / n), counted from 0
-    long long tick = ((i + 1) * ticks + n - 1) / n - 1;
-    _events[static_cast<size_t>(i)].tick = static_cast<int>(tick);
+    Event& e = _events[static_cast<size_t>(i)];
+    // The screen's size is how the display stands for the whole frame.
+    const long long tick = e.kind == Event::Kind::Screen ? 0 : ((i + 1) * ticks + n - 1) / n - 1;
+    e.tick = static_cast<int>(tick);
   }
 }
 

@@ -5,7 +5,7 @@
 // frame's n events the i-th (from 1) stands at i/n of the frame and goes to
 // tick ceil(i * ticks / n) (from 1), the last one to the last tick, so a
 // press and a release in one frame of two ticks or more land in ticks of
-// their own. The pointer's path is spread over the
+// their own. A new screen size holds from the frame's first tick. The pointer's path is spread over the
 // ticks: each tick ends where the path stands at its share of the frame,
 // running straight from where the pointer was to each move in turn, so a
 // finger that moved 40 pixels during a 30 Hz frame moves 20 in each of its

@@ -19,7 +19,9 @@ using eng::Key;
 class TickProbe : public eng::BehaviourOf<TickProbe> {
  public:
   std::vector<std::string> ticks;
+  std::vector<int> widths;  // the screen's, each tick
   void Update() override {
+    widths.push_back(eng::Screen::width());
     std::string seen = std::to_string(eng::Input::mousePosition().x).substr(0, 6);
     if (eng::Input::GetMouseButtonDown(0)) seen += " down";
     if (eng::Input::GetMouseButtonUp(0)) seen += " up";
@@ -107,15 +109,15 @@ TEST_F(FrameInputTest, PointsBetweenEventsAreKeptToASixteenthOfAPixel) {
   EXPECT_EQ(probe->ticks, (std::vector<std::string>{"0.0000 down held", "0.3125 held", "0.6875 held", "1.0000 held"}));
 }
 
-TEST_F(FrameInputTest, KeysAndTheScreenLandInTheTickOfTheirPlaceInTheFrame) {
+TEST_F(FrameInputTest, KeysLandInTheTickOfTheirPlaceInTheFrameAndANewScreenHoldsFromItsFirst) {
   frame.PointerMove(1, 1);
   frame.PointerMove(2, 2);
   frame.PointerMove(3, 3);
-  frame.KeyDown(Key::Space);  // the last of four events: the last of two ticks
+  frame.KeyDown(Key::Space);  // four of five events in: the last of two ticks
   frame.SetScreenSize(1080, 1920);
   RunFrame(2);
   EXPECT_EQ(probe->ticks, (std::vector<std::string>{"2.5000", "3.0000 space"}));
-  EXPECT_EQ(eng::Screen::width(), 1080);
+  EXPECT_EQ(probe->widths, (std::vector<int>{1080, 1080}));
 }
 
 }  // namespace
