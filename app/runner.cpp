@@ -17,9 +17,11 @@
 #include "game/flow/game_state.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/ui_manager.h"
+#include "game/presentation/vibrator_manager.h"
 #include "platform/host/android.h"
 #include "platform/host/device.h"
 #include "platform/input/input.h"
+#include "platform/core/excerpt.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
 #include "platform/host/prefs.h"
@@ -46,7 +48,15 @@ namespace {
 
 // The save's values a run can depend on: what a replay takes along (the
 // vibration manager's own copy of the switch included).
-const char* const SAVED_KEYS[] = {Data::CUR_LEVEL, Data::COIN, Data::VIB, AudioManager::SOUND_ON, "VibratorEnable"};
+const char* const SAVED_KEYS[] = {Data::CUR_LEVEL, Data::COIN, Data::VIB, AudioManager::SOUND_ON,
+                                  VibratorManager::VIBRATOR_ENABLE};
+
+// Whether a replay's saved value is one the game could have saved: one of
+// its keys, and no negative level or balance.
+bool GameCouldSave(const std::string& key, int32_t value) {
+  const bool known = std::any_of(std::begin(SAVED_KEYS), std::end(SAVED_KEYS), [&](const char* k) { return key == k; });
+  return known && ((key != Data::CUR_LEVEL && key != Data::COIN) || value >= 0);
+}
 
 }  // namespace
 
@@ -59,15 +69,19 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   _clock = eng::TickClock(options.maxTicksPerFrame);
   // The game's name: its save folder and its screenshots' folder are named after it.
   eng::Application::SetProductName(PRODUCT_NAME);
+  Data::DeclareSavedKeys();
   if (options.replay || options.record) _contentHash = ContentHash(options.contentDir);
   if (options.replay) {
     if (!SetUpReplay(problems)) return false;
   } else {
     std::string prefsProblem;
+    // The game's own save is the game's to mend; one named on the command line
+    // is used only when it looks like a save.
+    const bool ownSave = options.prefsFile.empty();
     if (options.prefsInMemory) {
       eng::Prefs::OpenInMemory();
-    } else if (!eng::Prefs::Open(options.prefsFile.empty() ? eng::Prefs::DefaultPath() : options.prefsFile,
-                                 &prefsProblem)) {
+    } else if (!eng::Prefs::Open(ownSave ? eng::Prefs::DefaultPath() : options.prefsFile, &prefsProblem,
+                                 ownSave ? eng::SaveOwner::Game : eng::SaveOwner::Named)) {
       problems.push_back(prefsProblem);
       return false;
     }
@@ -133,6 +147,12 @@ bool HeadlessRunner::SetUpReplay(std::vector<std::string>& problems) {
     problems.push_back((_options.replayName.empty() ? "the replay" : _options.replayName) + ": " + misfit);
     return false;
   }
+  for (const auto& [key, value] : replay.saved)
+    if (!GameCouldSave(key, value)) {
+      problems.push_back((_options.replayName.empty() ? "the replay" : _options.replayName) + ": its save holds " +
+                         eng::Excerpt(key) + " = " + std::to_string(value) + ", which the game never saves");
+      return false;
+    }
   _options.seed = replay.seed;
   _options.bot = false;
   _options.inputFile.clear();

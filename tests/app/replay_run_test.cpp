@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/replay.h"
@@ -184,7 +185,7 @@ TEST(ReplayRun, AReplayWhoseGameGoesAnotherWayStopsAtTheFirstTickThatDiffers) {
   EXPECT_EQ(r.rounds, recorded.rounds);
 }
 
-TEST(ReplayRun, AReplayOfOtherContentIsRefusedNamingBothAndTheSaveIsLeftAlone) {
+TEST(ReplayRun, AReplayOfOtherContentOrAnOddSaveIsRefusedAndTheSaveIsLeftAlone) {
   ContentCopy content;
   const Recorded recorded = RecordBotRound(content, 5);
   const std::string save = content.path("prefs.json");
@@ -192,6 +193,17 @@ TEST(ReplayRun, AReplayOfOtherContentIsRefusedNamingBothAndTheSaveIsLeftAlone) {
   const Replayed same = PlayReplay(content, recorded.replay, false);
   EXPECT_TRUE(same.problems.empty());
   EXPECT_FALSE(std::filesystem::exists(save)) << "a replay keeps its save in memory";
+
+  // A save the game could never have written: refused before anything plays.
+  for (const auto& [key, value] : std::vector<std::pair<std::string, int32_t>>{{"COIN", -5}, {"CUR_LEVEL", -1},
+                                                                               {"CHEAT", 1}}) {
+    Replay odd = recorded.replay;
+    odd.saved = {{key, value}};
+    const Replayed refused = PlayReplay(content, odd);
+    ASSERT_EQ(refused.problems.size(), 1u) << key;
+    EXPECT_EQ(refused.problems[0], "the replay: its save holds " + key + " = " + std::to_string(value) +
+                                       ", which the game never saves");
+  }
 
   content.Patch("templates/Rider.json", "/components/0/moveSpeed", 11);
   const Replayed other = PlayReplay(content, recorded.replay);

@@ -1,7 +1,7 @@
-// The replay reader under libFuzzer, with the structure-keeping mutator the
-// CTest fuzz uses, so the changes reach past the file's checksum. Built by
-// the fuzz preset (clang); run with, for example,
-//   build/fuzz/tests/fuzz/fuzz_replay -max_total_time=600 -jobs=3 -workers=3 CORPUS_DIR
+// The replay file reader (app/replay.h) as a fuzz target, with the
+// structure-keeping mutator of tests/app/replay_mutator.h, so the changes
+// reach past the file's checksum to its fields and its input stream.
+// scripts/fuzz runs it under libFuzzer; ./test through the plain driver.
 // Any crash, hang, sanitizer report or abort below is a fault of the reader.
 #include <cstdint>
 #include <cstdlib>
