@@ -212,7 +212,8 @@ bool ParseCommandLine(int argc, const char* const argv[], CommandLine& cl, int& 
       "the game has waited 10 s for a tap, at the end of a replay, or when the window closes. Headless, with no\n"
       "--frames, a run in which no round is decided for 30 minutes of ticks stops as stuck.\n"
       "Exit status: 0 the run did what was asked; 1 a setup problem, or a run that stopped short (stuck, a\n"
-      "script that ended before its rounds, a replay that went another way); 2 a bad command line.");
+      "script that ended before its rounds, a replay that went another way); 2 a bad command line; 3 a replay\n"
+      "of another game version or other content.");
   Texts t;
   AddOptions(app, cl, t);
   try {

@@ -9,6 +9,10 @@
 
 #include "app/runner.h"
 
+// The exit status of a run refused a replay of another game version or
+// other content (tests skip on it: a replay to record again, not a fault).
+inline constexpr int REPLAY_MISFIT = 3;
+
 struct CommandLine {
   RunOptions run;
   bool headless = false;

@@ -6,6 +6,8 @@
 #include <iostream>
 
 #include "app/audio_setup.h"
+#include "app/content_hash.h"
+#include "app/version.h"
 #include "app/command_line.h"
 #include "app/desktop.h"
 #include "app/frame_stats.h"
@@ -47,18 +49,24 @@ bool Record(HeadlessRunner& runner, const std::string& path, bool quiet) {
   return true;
 }
 
-// Reads --replay's file into the options; false (the problem on standard error) when it cannot be played.
-bool LoadReplay(CommandLine& cl) {
-  if (cl.replayFile.empty()) return true;
+// Reads --replay's file into the options: 0 when it can be played, else
+// the exit code (the problem on standard error): 1 for a file that is no
+// sound replay, REPLAY_MISFIT for one of another game version or content.
+int LoadReplay(CommandLine& cl) {
+  if (cl.replayFile.empty()) return 0;
   auto replay = std::make_shared<Replay>();
   std::string problem;
   if (!ReadReplayFile(cl.replayFile, *replay, problem)) {
     std::cerr << "twotone: " << problem << "\n";
-    return false;
+    return 1;
+  }
+  cl.run.replayName = std::filesystem::path(cl.replayFile).filename().string();
+  if (!CheckFits(*replay, TwotoneVersion(), ContentHash(cl.run.contentDir), problem)) {
+    std::cerr << "twotone: " << cl.run.replayName << ": " << problem << "\n";
+    return REPLAY_MISFIT;
   }
   cl.run.replay = replay;
-  cl.run.replayName = std::filesystem::path(cl.replayFile).filename().string();
-  return true;
+  return 0;
 }
 
 int PlayHeadless(const CommandLine& cl) {
@@ -110,7 +118,7 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   if (!ParseCommandLine(argc, argv, cl, exitCode, std::cout, std::cerr)) return exitCode;
   if (cl.checkContent) return CheckContentFolder(cl.checkContentDir);
-  if (!LoadReplay(cl)) return 1;
+  if (int code = LoadReplay(cl)) return code;
   cl.run.record = !cl.recordFile.empty();
 
   // The log first, so it holds every line (the save file's included).
