@@ -280,8 +280,10 @@ void AnimationWorld::ExpireTriggers(Animator& a) {
 }
 
 bool AnimationWorld::Holds(const Animator& a, const AnimTransition& t) const {
-  for (const AnimCondition& c : t.conditions)
-    if (!ConditionHolds(c.kind, a._params[static_cast<size_t>(c.param)].value, c.operand)) return false;
+  for (const AnimCondition& c : t.conditions) {
+    const Animator::Param& p = a._params[static_cast<size_t>(c.param)];
+    if (!ConditionHolds(c.kind, p.value, c.operand)) return false;
+  }
   return true;
 }
 

@@ -1,7 +1,6 @@
 // Inside the physics module: the broad phase. Colliders are sorted into
-// slices of z (the worlds it is made for are long and thin along z), so
-// finding who may touch whom costs about linear time in the number of
-// colliders.
+// slices of z (the road is long and thin), so finding who may touch whom
+// costs about linear time in the number of colliders.
 #pragma once
 
 #include <vector>
@@ -10,7 +9,7 @@
 
 namespace eng::physics {
 
-// Buckets a few bodies long: a moving body and the things it can touch share one or two.
+// Road-sized buckets: a moving body and the things it can touch share one or two.
 constexpr float BUCKET_SIZE = 8.f;
 // A scene spread over a huge z range gets wider buckets rather than millions.
 constexpr int MAX_BUCKETS = 8192;
