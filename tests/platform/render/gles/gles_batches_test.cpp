@@ -322,6 +322,37 @@ TEST_F(GlesWorldBatches, ATrailLeavesSegmentsThatAgeAway) {
   EXPECT_EQ(batches.InstanceCount(), 0);
 }
 
+// The streak as the frame shows it, from its tail to the rider, whether or
+// not earlier frames were drawn: a headless picture of one frame shows it too.
+TEST_F(GlesWorldBatches, ATrailNarrowsAndFadesTowardItsTailFromTheFramesItWasNotDrawnIn) {
+  auto* rider = scene.CreateObject("Rider");
+  auto* trail = rider->AddBehaviour<eng::TrailRenderer>();
+  trail->SetSharedMaterial(MaterialOf({0.3f, 0.6f, 1, 0.8f}, "unlit"));
+  trail->time = 0.5f;
+  trail->width = 0.4f;
+  for (int i = 0; i < 30; ++i) {  // half a second at 10 units a second, never drawn
+    rider->SetPosition({0, 0, i / 6.f});
+    engine.RunFrames(1);
+  }
+  Collect();
+  const Batch* ribbon = nullptr;
+  for (const Batch* b : Drawn())
+    if (b->part == PartOf("quad") && b->transparent) ribbon = b;
+  ASSERT_NE(ribbon, nullptr);
+  ASSERT_GT(ribbon->instances.size(), 10u);
+  std::vector<eng::gles::Instance> pieces = ribbon->instances;
+  std::sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.rows[11] > b.rows[11]; });
+  auto width = [](const eng::gles::Instance& in) { return glm::length(Vec3(in.rows[0], in.rows[4], in.rows[8])); };
+  for (size_t i = 1; i < pieces.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "piece " << i << " from the rider");
+    EXPECT_LT(width(pieces[i]), width(pieces[i - 1])) << "narrower than the piece before it";
+    EXPECT_LT(pieces[i].color[3], pieces[i - 1].color[3]) << "fainter than the piece before it";
+  }
+  EXPECT_GT(width(pieces.front()), 0.35f) << "about the trail's width at the rider";
+  EXPECT_LT(width(pieces.back()), 0.1f) << "next to nothing at the tail";
+  EXPECT_LT(pieces.back().color[3], 0.1f);
+}
+
 // ---- The interface quads ------------------------------------------------------------
 
 class GlesUiBatches : public testing::Test {
