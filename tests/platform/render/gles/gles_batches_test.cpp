@@ -353,6 +353,38 @@ TEST_F(GlesWorldBatches, ATrailNarrowsAndFadesTowardItsTailFromTheFramesItWasNot
   EXPECT_LT(pieces.back().color[3], 0.1f);
 }
 
+// However fast the object goes, a streak with a length reaches no farther
+// back than it; without one, its time alone sets how far it reaches.
+TEST_F(GlesWorldBatches, ATrailWithALengthReachesNoFartherBackThanIt) {
+  struct Case {
+    float length;
+    float reachAtLeast, reachAtMost;
+  };
+  for (Case c : {Case{2, 1.5f, 2.1f}, Case{0, 6, 8.1f}}) {
+    SCOPED_TRACE(testing::Message() << "length " << c.length);
+    eng::Engine e;
+    eng::RenderWorld& w = eng::RenderWorld::Of(e.scene());
+    auto* cam = e.scene().CreateObject("Camera")->AddBehaviour<eng::Camera>();
+    auto* rider = e.scene().CreateObject("Rider");
+    auto* trail = rider->AddBehaviour<eng::TrailRenderer>();
+    trail->SetSharedMaterial(MaterialOf({1, 1, 1, 1}, "unlit"));
+    trail->time = 0.4f;
+    trail->length = c.length;
+    for (int i = 0; i < 30; ++i) {  // 20 units a second
+      rider->SetPosition({0, 0, 10 + i / 3.f});
+      e.RunFrames(1);
+    }
+    eng::gles::WorldBatches b;
+    b.Collect(w, *cam, e.clock().time);
+    float tail = 1e9f;
+    for (const Batch& batch : b.batches())
+      for (const auto& in : batch.instances) tail = std::min(tail, in.rows[11] - std::fabs(in.rows[9]) / 2);  // its middle less half its length along z
+    const float reach = rider->position().z - tail;
+    EXPECT_GE(reach, c.reachAtLeast);
+    EXPECT_LE(reach, c.reachAtMost);
+  }
+}
+
 // ---- The interface quads ------------------------------------------------------------
 
 class GlesUiBatches : public testing::Test {
