@@ -1,5 +1,6 @@
 #include "game/presentation/ui_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "game/flow/level_manager.h"
 #include "game/presentation/vibrator_manager.h"
 #include "platform/input/input.h"
+#include "platform/render/render_world.h"
 #include "platform/core/time.h"
 #include "platform/core/tween.h"
 
@@ -79,6 +81,24 @@ void UIManager::Update() {
     GameState::GameStart();
   }
   UpdateDeveloperKeys();
+}
+
+void UIManager::LateUpdate() {
+  eng::RenderWorld::Of(object().scene()).settings.overlayTopInset =
+      static_cast<float>(eng::Screen::height()) - TopRowBottom();
+}
+
+float UIManager::TopRowBottom() const {
+  float bottom = static_cast<float>(eng::Screen::height());
+  const eng::Behaviour* parts[] = {levelTxt.Get(), coinTxt.Get(), VIB_Btn.Get()};
+  for (const eng::Behaviour* part : parts) {
+    const eng::UIRect* rect = part ? part->object().GetBehaviour<eng::UIRect>() : nullptr;
+    if (!rect || !part->object().activeInHierarchy()) continue;
+    eng::Vec2 lo, hi;
+    rect->ScreenRect(lo, hi);
+    bottom = std::min(bottom, lo.y);
+  }
+  return bottom;
 }
 
 void UIManager::UpdateDeveloperKeys() {

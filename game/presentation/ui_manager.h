@@ -36,7 +36,15 @@ class UIManager : public MonoSingleton<UIManager> {
   void OnEnable() override;
   void Start() override;
   void Update() override;
+  // Keeps what is drawn over the world (the bosses' bars, the hit numbers,
+  // the count badges) under the top row, for the screen of this frame.
+  void LateUpdate() override;
   void Describe(eng::FieldVisitor& v) override;
+
+  // How far down the top row (the level label, the coin counter, the switch
+  // buttons) reaches: the lowest bottom edge of their rectangles, in pixels
+  // from the bottom of the screen; the screen's height when none is there.
+  float TopRowBottom() const;
 
   // True when the pointer is over an element of this canvas.
   bool isRaycastUI() const;

@@ -1,11 +1,14 @@
 // Where the HUD lands on screens of every shape, in the shipped content: the
-// guide page's hand never covers the line it illustrates, and the crowds'
-// count badges stand by their own crowd at the fight, off the bosses, and
-// stay whole on the screen on the win page.
+// guide page's hand never covers the line it illustrates; the crowds' count
+// badges stand by their own crowd at the fight, off the bosses, and stay
+// whole on the screen on the win page; the bosses' health bars and hit
+// numbers keep out of the HUD's top row, the numbers never pile up, and a
+// fallen boss's bar and numbers go with it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,12 +18,16 @@
 #include "game/battle/people_manager.h"
 #include "game/crowd/crowd_count_label.h"
 #include "game/crowd/people.h"
+#include "game/crowd/player.h"
 #include "game/presentation/drag_hint.h"
+#include "game/presentation/text_effect.h"
 #include "game/presentation/ui_manager.h"
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 #include "tests/app/run_helpers.h"
+#include "tests/app/screen_box.h"
 
 #if TWOTONE_HAS_GLES
 #include "platform/render/gles/ui_batches.h"
@@ -271,6 +278,134 @@ TEST(HudLayout, OnTheWinPageTheCountBadgesStayWholeOnTheScreen) {
     if (!HasFailure()) {
       EXPECT_GT(checked, 60) << "the win page was watched";
     }
+  }
+}
+
+// ---- The bosses' bars and hit numbers
+
+// A number is readable from this much of its colour on; one fainter than
+// the other threshold no longer shows at all.
+constexpr float READABLE = 0.5f;
+constexpr float SHOWING = 0.05f;
+// A fallen boss's bar and numbers are gone this long after its fall.
+constexpr float GONE_AFTER_FALL = 0.5f;
+
+struct HitNumber {
+  ScreenBox box;
+  float alpha = 0;
+  const Boss* boss = nullptr;  // the boss it stands over
+};
+
+// The hit numbers up now, each with the box its text covers on the screen
+// (as wide as 0.6 of its size a character, as the font's figures are) and
+// the boss nearest it. The rider's own "+1"s ride with the rider and are
+// not the bosses'.
+std::vector<HitNumber> HitNumbers(HeadlessRunner& runner, const eng::Camera& camera, const Shape& shape) {
+  std::vector<TextEffect*> effects;
+  for (eng::SceneObject* root : runner.engine().scene().Roots()) root->GetBehavioursInChildren(effects);
+  PeopleManager* battle = PeopleManager::Instance();
+  const Player* rider = battle->player.Get();
+  const ScreenProjection project(camera, static_cast<float>(shape.width), static_cast<float>(shape.height));
+  std::vector<HitNumber> out;
+  for (const TextEffect* fx : effects) {
+    const eng::Text* text = fx->text.Get();
+    if (!text || (rider && fx->object().IsChildOf(&rider->object()))) continue;
+    const eng::Vec3 at = text->object().position();
+    const eng::Vec3 centre = project(at);
+    if (centre.z <= camera.nearClip) continue;
+    const float size = static_cast<float>(text->fontSize) * eng::gles::UiBatches::WORLD_UNITS_PER_FONT_UNIT *
+                       text->object().lossyScale().y;
+    const float pixels = glm::length(eng::Vec2(project(at + camera.object().rotation() * eng::UP * size)) - eng::Vec2(centre));
+    const float half = 0.3f * pixels * static_cast<float>(text->text.size());
+    HitNumber n;
+    n.box.Add({centre.x - half, centre.y - pixels / 2});
+    n.box.Add({centre.x + half, centre.y + pixels / 2});
+    n.alpha = text->color.a;
+    float nearest = 1e9f;
+    for (const Boss* b : {battle->redBoss.Get(), battle->blueBoss.Get()}) {
+      float d = b ? std::fabs(b->object().position().x - at.x) : 1e9f;
+      if (d < nearest) {
+        nearest = d;
+        n.boss = b;
+      }
+    }
+    out.push_back(n);
+  }
+  return out;
+}
+
+bool OnScreen(const ScreenBox& b, const Shape& s) {
+  return b.max.x > 0 && b.max.y > 0 && b.min.x < s.width && b.min.y < s.height;
+}
+
+// From the start tap to the win page, every frame: each boss's bar and each
+// hit number on the screen lie below the HUD's top row; at most two numbers
+// are readable at once and no two that are overlap; half a second after a
+// boss falls its bar and its numbers are gone.
+void WatchTheBarsAndNumbers(const ContentCopy& content, const Shape& shape, uint64_t seed, int& bars, int& numbers) {
+  RunOptions o = ScriptRun(content, ScreenScript(shape));
+  o.bot = true;
+  o.botPressesPages = false;
+  o.seed = seed;
+  o.frames = 2800;
+  HeadlessRunner runner;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(runner.Setup(o, problems));
+  std::ostringstream out;
+  std::map<const Boss*, double> fellAt;
+  while (!runner.Finished()) {
+    runner.StepFrame(o.frameTime, out);
+    const eng::Camera* camera = eng::Camera::main();
+    PeopleManager* battle = PeopleManager::Instance();
+    if (!camera || !battle->redBoss || !battle->blueBoss) continue;
+    const std::string frame = "frame " + std::to_string(runner.FramesRun()) + ": ";
+    const float hud = HudTopRowBottom(static_cast<float>(shape.height));
+    const double now = eng::Time::timePrecise();
+    for (const Boss* boss : {battle->redBoss.Get(), battle->blueBoss.Get()}) {
+      if (boss->IsDie()) fellAt.try_emplace(boss, now);
+      const bool gone = fellAt.count(boss) && now - fellAt[boss] >= GONE_AFTER_FALL;
+      const HpUI* bar = boss->hpUi.Get();
+      const eng::Canvas* canvas = bar ? bar->object().GetBehaviour<eng::Canvas>() : nullptr;
+      ScreenBox box;
+      float depth = 0;
+      if (!canvas || !canvas->object().activeInHierarchy() ||
+          !eng::gles::UiBatches::WorldCanvasRect(*canvas, *camera, box.min, box.max, depth) || !OnScreen(box, shape))
+        continue;
+      ++bars;
+      ASSERT_FALSE(gone) << frame << "a fallen boss's bar still shows at " << box;
+      ASSERT_LE(box.max.y, hud) << frame << "a boss's bar at " << box << " reaches into the HUD's top row, down to " << hud;
+    }
+    std::vector<HitNumber> shown = HitNumbers(runner, *camera, shape);
+    int readable = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      const HitNumber& n = shown[i];
+      if (n.alpha < SHOWING || !OnScreen(n.box, shape)) continue;
+      ++numbers;
+      ASSERT_FALSE(fellAt.count(n.boss) && now - fellAt[n.boss] >= GONE_AFTER_FALL)
+          << frame << "a fallen boss's hit number still shows at " << n.box;
+      ASSERT_LE(n.box.max.y, hud) << frame << "a hit number at " << n.box << " reaches into the HUD's top row, down to "
+                                  << hud;
+      if (n.alpha < READABLE) continue;
+      ++readable;
+      for (size_t j = 0; j < i; ++j)
+        ASSERT_FALSE(shown[j].alpha >= READABLE && shown[j].box.Overlaps(n.box))
+            << frame << "hit numbers at " << shown[j].box << " and " << n.box << " pile up";
+    }
+    ASSERT_LE(readable, 2) << frame << readable << " hit numbers readable at once";
+  }
+}
+
+// Seed 7: both crowds fight long, a dozen people each, and win.
+TEST(HudLayout, TheBossesBarsAndHitNumbersKeepOutOfTheHudAndGoWithTheirBoss) {
+  eng::Log::SetEcho(false);
+  ContentCopy content;
+  for (const Shape& shape : ROUND_SHAPES) {
+    SCOPED_TRACE(shape.name);
+    int bars = 0, numbers = 0;
+    WatchTheBarsAndNumbers(content, shape, 7, bars, numbers);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(bars, 300) << "the bars were watched";
+    EXPECT_GT(numbers, 100) << "the numbers were watched";
   }
 }
 

@@ -81,6 +81,46 @@ TEST_F(BossHitFeedbackTest, ANumberStillUpWhenTheLevelIsClearedGoesWithIt) {
   EXPECT_EQ(number.Get(), nullptr);
 }
 
+// A boss shows one number at a time, so numbers never rise one over the
+// other; its last one does not outstay the fall by long.
+TEST_F(BossHitFeedbackTest, ANewHitsNumberReplacesTheLastAndTheLastGoesSoonAfterTheFall) {
+  boss->SubHp();
+  engine.RunFrames(1);
+  ASSERT_EQ(Numbers().size(), 1u);
+  eng::ObjectRef first(Numbers()[0]);
+  engine.RunFrames(10);
+  boss->SubHp();
+  engine.RunFrames(1);
+  ASSERT_EQ(Numbers().size(), 1u);
+  EXPECT_NE(Numbers()[0], first.Get()) << "the new hit's own number";
+  boss->SubHp();
+  boss->SubHp();  // the fall
+  ASSERT_TRUE(boss->IsDie());
+  engine.RunFrames(1);
+  EXPECT_EQ(Numbers().size(), 1u) << "the last blow shows";
+  engine.RunForGameSeconds(BossHitFeedback::NUMBER_AFTER_FALL + 0.05f);
+  EXPECT_TRUE(Numbers().empty()) << "gone well before a pop-up's own end";
+}
+
+// The number's place and size follow the boss's size, so as the boss shrinks
+// its number stays as far under the boss's bar.
+TEST_F(BossHitFeedbackTest, AShrunkenBosssNumberIsLowerAndSmaller) {
+  struct Case {
+    float size;
+  };
+  for (Case c : {Case{1}, Case{0.5f}}) {
+    SCOPED_TRACE(testing::Message() << "boss size " << c.size);
+    boss->object().SetLocalScale(eng::Vec3{c.size});
+    boss->SubHp();
+    engine.RunFrames(1);
+    ASSERT_EQ(Numbers().size(), 1u);
+    // The hit's own shrink has begun by the time the number comes.
+    EXPECT_NEAR(Numbers()[0]->position().y, feedback->numberHeight * c.size, 0.03f * c.size * feedback->numberHeight);
+    EXPECT_NEAR(Numbers()[0]->localScale().y, feedback->numberScale * c.size, 0.03f * c.size * feedback->numberScale);
+    engine.RunFrames(20);
+  }
+}
+
 TEST_F(BossHitFeedbackTest, TheBodyIsKnockedBackAndComesToRestAgain) {
   boss->SubHp();
   engine.RunFrames(5);

@@ -589,6 +589,52 @@ TEST_F(GlesUiBatches, ACanvasThatKeepsOnScreenStaysWholeInsideTheEdges) {
   EXPECT_TRUE(Collect().empty());
 }
 
+// With a band at the top of the screen kept clear (a HUD's top row), a bar
+// whose top reaches into it is drawn just under it, whole; one below the
+// band, or one wholly above the screen, stands where the camera sees it.
+TEST_F(GlesUiBatches, WhatIsDrawnOverTheWorldKeepsUnderTheTopBand) {
+  auto* boss = scene.CreateObject("Boss");
+  auto* bar = scene.CreateObject("HpBar", boss);
+  bar->AddBehaviour<eng::Canvas>()->referenceResolution = {200, 30};
+  bar->AddBehaviour<eng::UIRect>()->sizeDelta = {200, 24};
+  // At depth 10: 115.5 pixels a unit, so the 0.36 units high bar is 41.6 pixels.
+  const float ppu = 1334 / (2 * 0.57735f * 10), height = 24 * 0.015f * ppu, band = 150;
+  world.settings.overlayTopInset = band;
+  struct Case {
+    const char* where;
+    float y;       // the bar's height in the world
+    float bottom;  // its lower edge on the screen
+  };
+  const Case cases[] = {
+      {"under the band", 3, 667 + 3 * ppu - height / 2},
+      {"its top in the band", 4.9f, 1334 - band - height},
+      {"its bottom in the band", 5.5f, 1334 - band - height},
+      {"wholly over the screen", 6.5f, 667 + 6.5f * ppu - height / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    boss->SetPosition({0, c.y, 10});
+    Vec2 min, max;
+    float depth = 0;
+    ASSERT_TRUE(eng::gles::UiBatches::WorldCanvasRect(*bar->GetBehaviour<eng::Canvas>(), *camera, min, max, depth));
+    EXPECT_NEAR(min.y, c.bottom, 0.5f);
+    EXPECT_NEAR(max.y - min.y, height, 0.5f) << "whole";
+  }
+  // A floating text, the same way: its middle moves down until its top clears the band.
+  auto* label = scene.CreateObject("Label");
+  label->SetPosition({0, 5.2f, 10});
+  auto* t = label->AddBehaviour<eng::Text>();
+  t->fontSize = 40;
+  Vec2 middle;
+  float size = 0;
+  ASSERT_TRUE(eng::gles::UiBatches::WorldTextPlace(*t, *camera, middle, size));
+  EXPECT_NEAR(size, 0.4f * ppu, 0.5f);
+  EXPECT_NEAR(middle.y + size / 2, 1334 - band, 0.5f);
+  world.settings.overlayTopInset = 0;
+  ASSERT_TRUE(eng::gles::UiBatches::WorldTextPlace(*t, *camera, middle, size));
+  EXPECT_NEAR(middle.y, 667 + 5.2f * ppu, 0.5f) << "no band: where the camera sees it";
+}
+
 class GlesText : public GlesUiBatches {
  protected:
   void SetUp() override {
