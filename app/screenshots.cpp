@@ -24,6 +24,7 @@
 
 #include "app/runner.h"
 #include "game/battle/boss.h"
+#include "game/battle/boss_reactions.h"
 #include "game/battle/people_manager.h"
 #include "game/crowd/player.h"
 #include "game/presentation/effect_item.h"
@@ -64,6 +65,8 @@ struct Watch {
   int64_t hitFrames = -1;  // frames since the first hit of the fight
   int64_t pageFrames = -1;  // frames since a win or lose page came up
   int64_t deathFrames = -1;  // frames since the first death on the road
+  int64_t fallFrames = -1;   // frames since the first boss fell
+  int64_t tauntFrames = -1;  // frames since a boss that beat its crowd began to roar
   float toFinish = 1e9f;     // how far down the road the finish line still is
   float toRing = 1e9f;       // how far down the road the nearest colour ring still is
 };
@@ -86,6 +89,22 @@ bool AnyBossHit() {
   PeopleManager* pm = PeopleManager::Instance();
   for (Boss* b : {pm->blueBoss.Get(), pm->redBoss.Get()})
     if (b && b->isHit) return true;
+  return false;
+}
+
+bool AnyBossFallen() {
+  PeopleManager* pm = PeopleManager::Instance();
+  for (Boss* b : {pm->blueBoss.Get(), pm->redBoss.Get()})
+    if (b && b->IsDie()) return true;
+  return false;
+}
+
+bool AnyBossTaunting() {
+  PeopleManager* pm = PeopleManager::Instance();
+  for (Boss* b : {pm->blueBoss.Get(), pm->redBoss.Get()}) {
+    const BossReactions* r = b ? b->object().GetBehaviour<BossReactions>() : nullptr;
+    if (r && r->taunting()) return true;
+  }
   return false;
 }
 
@@ -137,6 +156,8 @@ void Observe(Watch& w, double& roundStart) {
   if (w.hitFrames >= 0 || AnyBossHit()) ++w.hitFrames;
   if (w.pageFrames >= 0 || PageUp()) ++w.pageFrames;
   if (w.deathFrames >= 0 || (!AnyBossHit() && AnyDeathEffect())) ++w.deathFrames;
+  if (w.fallFrames >= 0 || AnyBossFallen()) ++w.fallFrames;
+  if (w.tauntFrames >= 0 || AnyBossTaunting()) ++w.tauntFrames;
   w.toFinish = DistanceToFinish(rider);
   w.toRing = DistanceToRing(rider);
 }
@@ -180,6 +201,13 @@ const std::vector<Moment>& Moments() {
        [](const Watch& w) { return w.jumpsLanded == 2 && w.landedFrames == 30; }},
       {"rings.png", "colour rings coming up on level 3", true, nullptr,
        [](const Watch& w) { return w.roundSeconds > 0 && w.toRing < 16.f; }, 2},
+      // A beaten boss's fall: the last blow, on the way down, the landing.
+      {"fall-1.png", "a boss's last blow", true, nullptr, [](const Watch& w) { return w.fallFrames == 2; }},
+      {"fall-2.png", "a beaten boss falling", true, nullptr, [](const Watch& w) { return w.fallFrames == 36; }},
+      {"fall-3.png", "a beaten boss landing", true, nullptr, [](const Watch& w) { return w.fallFrames == 62; }},
+      // The wait between a lost fight and the lose page.
+      {"lose-wait.png", "a second into the wait before the lose page", false, HANDS_OFF_SCRIPT,
+       [](const Watch& w) { return w.tauntFrames == 60; }},
       {"win.png", "the win page, a second after it came up", true, nullptr,
        [](const Watch& w) { return w.pageFrames == 60; }},
       {"lose.png", "the lose page, a second after it came up", false, HANDS_OFF_SCRIPT,

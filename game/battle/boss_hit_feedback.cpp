@@ -56,9 +56,11 @@ void BossHitFeedback::ShowHitNumber() {
   if (!source) return;
   // The last one makes way: two numbers of one boss would rise one over the other.
   if (_number) eng::CurrentScene().Destroy(_number.Get());
-  // Placed and sized by the boss's current size: a shrunken boss's body is
-  // lower and its bar nearer, and the number's rise shrinks with it.
-  float size = object().localScale().y;
+  // Placed and sized by the size the hit shrinks the boss to: a shrunken
+  // boss's body is lower and its bar nearer, and the number's rise shrinks
+  // with it, so the bar coming down with the boss never meets the number.
+  const Boss* b = _boss.Get();
+  float size = b && b->isHit ? b->targetScale.y : object().localScale().y;
   eng::Vec3 at = object().position() + eng::UP * (numberHeight * size);
   // Inside the level being played, so a number still up when the level is
   // cleared goes with it.

@@ -3,9 +3,9 @@
 // boss's body. Watches the boss's hit points, so the fight itself is not
 // told about it. (The flash is the boss's own.) A boss shows one number at
 // a time: a new hit's number replaces the last one, so numbers never pile
-// up; the number is placed and sized by the boss's current size, so as the
-// boss shrinks it stays under the boss's bar; and the last one goes soon
-// after the boss has fallen.
+// up; the number is placed and sized by the size the hit shrinks the boss
+// to, so it stays under the boss's bar; and the last one goes soon after the
+// boss has fallen.
 #pragma once
 
 #include "platform/core/scene.h"

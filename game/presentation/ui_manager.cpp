@@ -85,7 +85,25 @@ void UIManager::Update() {
 
 void UIManager::LateUpdate() {
   eng::RenderWorld::Of(object().scene()).settings.overlayTopInset =
-      static_cast<float>(eng::Screen::height()) - TopRowBottom();
+      static_cast<float>(eng::Screen::height()) - std::min(TopRowBottom(), PageTitlesBottom());
+}
+
+float UIManager::PageTitlesBottom() const {
+  const float screen = static_cast<float>(eng::Screen::height());
+  float bottom = screen;
+  for (const eng::SceneObject* page : {passUI.Get(), failUI.Get()}) {
+    if (!page || !page->activeInHierarchy()) continue;
+    _pageTexts.clear();
+    page->GetBehavioursInChildren(_pageTexts);
+    for (const eng::Text* text : _pageTexts) {
+      const eng::UIRect* rect = text->object().GetBehaviour<eng::UIRect>();
+      if (!rect) continue;
+      eng::Vec2 lo, hi;
+      rect->ScreenRect(lo, hi);
+      if ((lo.y + hi.y) * 0.5f > screen * 0.6f) bottom = std::min(bottom, lo.y);
+    }
+  }
+  return bottom;
 }
 
 float UIManager::TopRowBottom() const {

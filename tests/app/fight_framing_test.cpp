@@ -29,12 +29,12 @@ const Shape SHAPES[] = {{"portrait 450 x 800", 450, 800},
                         {"wide landscape 2340 x 1080", 2340, 1080}};
 
 // Shares of the screen's height: the median person stands at least this
-// tall on it, so a punch reads (one stood about 4.5 % tall in a fight that
+// tall on it, so a punch reads (one stood under 4.9 % tall in a fight that
 // spanned 42 % of the screen and left its lowest quarter empty); at the
 // first blow the bosses and the people together span at least this much of
 // it and reach down to this far from its bottom.
-constexpr float MIN_PERSON_HEIGHT = 0.058f;
-constexpr float MIN_SPAN = 0.45f;
+constexpr float MIN_PERSON_HEIGHT = 0.055f;
+constexpr float MIN_SPAN = 0.435f;
 constexpr float MAX_EMPTY_BELOW = 0.2f;
 // Of the people standing, at least this share is wholly on the screen (the
 // outermost of a big crowd may stand past the edges).

@@ -340,11 +340,14 @@ bool OnScreen(const ScreenBox& b, const Shape& s) {
 
 // From the start tap to the win page, every frame: each boss's bar and each
 // hit number on the screen lie below the HUD's top row; at most two numbers
-// are readable at once and no two that are overlap; half a second after a
-// boss falls its bar and its numbers are gone.
-void WatchTheBarsAndNumbers(const ContentCopy& content, const Shape& shape, uint64_t seed, int& bars, int& numbers) {
-  RunOptions o = ScriptRun(content, ScreenScript(shape));
-  o.bot = true;
+// are readable at once, and none that is overlaps another or a bar; half a
+// second after a boss falls its bar and its numbers are gone.
+// The autoplayer wins; a finger that only starts the round loses it.
+void WatchTheBarsAndNumbers(const ContentCopy& content, const Shape& shape, uint64_t seed, bool win, int& bars,
+                            int& numbers) {
+  std::string tap = std::to_string(shape.width / 2) + " " + std::to_string(shape.height / 2);
+  RunOptions o = ScriptRun(content, ScreenScript(shape) + (win ? "" : "0.5 down " + tap + "\n0.55 up " + tap + "\n"));
+  o.bot = win;
   o.botPressesPages = false;
   o.seed = seed;
   o.frames = 2800;
@@ -361,6 +364,7 @@ void WatchTheBarsAndNumbers(const ContentCopy& content, const Shape& shape, uint
     const std::string frame = "frame " + std::to_string(runner.FramesRun()) + ": ";
     const float hud = HudTopRowBottom(static_cast<float>(shape.height));
     const double now = eng::Time::timePrecise();
+    std::vector<ScreenBox> barBoxes;
     for (const Boss* boss : {battle->redBoss.Get(), battle->blueBoss.Get()}) {
       if (boss->IsDie()) fellAt.try_emplace(boss, now);
       const bool gone = fellAt.count(boss) && now - fellAt[boss] >= GONE_AFTER_FALL;
@@ -372,6 +376,7 @@ void WatchTheBarsAndNumbers(const ContentCopy& content, const Shape& shape, uint
           !eng::gles::UiBatches::WorldCanvasRect(*canvas, *camera, box.min, box.max, depth) || !OnScreen(box, shape))
         continue;
       ++bars;
+      barBoxes.push_back(box);
       ASSERT_FALSE(gone) << frame << "a fallen boss's bar still shows at " << box;
       ASSERT_LE(box.max.y, hud) << frame << "a boss's bar at " << box << " reaches into the HUD's top row, down to " << hud;
     }
@@ -387,6 +392,8 @@ void WatchTheBarsAndNumbers(const ContentCopy& content, const Shape& shape, uint
                                   << hud;
       if (n.alpha < READABLE) continue;
       ++readable;
+      for (const ScreenBox& bar : barBoxes)
+        ASSERT_FALSE(bar.Overlaps(n.box)) << frame << "a hit number at " << n.box << " covers a bar at " << bar;
       for (size_t j = 0; j < i; ++j)
         ASSERT_FALSE(shown[j].alpha >= READABLE && shown[j].box.Overlaps(n.box))
             << frame << "hit numbers at " << shown[j].box << " and " << n.box << " pile up";
@@ -395,17 +402,27 @@ void WatchTheBarsAndNumbers(const ContentCopy& content, const Shape& shape, uint
   }
 }
 
-// Seed 7: both crowds fight long, a dozen people each, and win.
+// Seed 7: both crowds fight long, a dozen people each, and win. Seed 1 lost:
+// the red crowd is empty at the fight, the blue one fights on while the
+// camera closes in on the red boss, and the lose page comes up.
 TEST(HudLayout, TheBossesBarsAndHitNumbersKeepOutOfTheHudAndGoWithTheirBoss) {
   eng::Log::SetEcho(false);
   ContentCopy content;
-  for (const Shape& shape : ROUND_SHAPES) {
-    SCOPED_TRACE(shape.name);
-    int bars = 0, numbers = 0;
-    WatchTheBarsAndNumbers(content, shape, 7, bars, numbers);
-    if (HasFatalFailure()) return;
-    EXPECT_GT(bars, 300) << "the bars were watched";
-    EXPECT_GT(numbers, 100) << "the numbers were watched";
+  struct Round {
+    const char* name;
+    uint64_t seed;
+    bool win;
+    int numbers;  // at least this many frames with a number shown
+  };
+  for (const Round& r : {Round{"won", 7, true, 100}, Round{"lost", 1, false, 40}}) {
+    for (const Shape& shape : ROUND_SHAPES) {
+      SCOPED_TRACE(testing::Message() << shape.name << ", " << r.name);
+      int bars = 0, numbers = 0;
+      WatchTheBarsAndNumbers(content, shape, r.seed, r.win, bars, numbers);
+      if (HasFatalFailure()) return;
+      EXPECT_GT(bars, 300) << "the bars were watched";
+      EXPECT_GT(numbers, r.numbers) << "the numbers were watched";
+    }
   }
 }
 

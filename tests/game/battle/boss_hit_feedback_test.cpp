@@ -55,7 +55,7 @@ TEST_F(BossHitFeedbackTest, AHitRaisesOneNumberOverTheBossInItsOwnColour) {
   ASSERT_EQ(numbers.size(), 1u);
   eng::Vec3 at = numbers[0]->position();
   EXPECT_FLOAT_EQ(at.x, 2);
-  EXPECT_GT(at.y, 3);
+  EXPECT_GT(at.y, 2) << "over the boss's body";
   auto* label = numbers[0]->GetBehaviourInChildren<eng::Text>();
   EXPECT_EQ(label->text, "-1");
   EXPECT_EQ(label->color.r, 1);
@@ -102,21 +102,19 @@ TEST_F(BossHitFeedbackTest, ANewHitsNumberReplacesTheLastAndTheLastGoesSoonAfter
   EXPECT_TRUE(Numbers().empty()) << "gone well before a pop-up's own end";
 }
 
-// The number's place and size follow the boss's size, so as the boss shrinks
-// its number stays as far under the boss's bar.
-TEST_F(BossHitFeedbackTest, AShrunkenBosssNumberIsLowerAndSmaller) {
-  struct Case {
-    float size;
-  };
-  for (Case c : {Case{1}, Case{0.5f}}) {
-    SCOPED_TRACE(testing::Message() << "boss size " << c.size);
-    boss->object().SetLocalScale(eng::Vec3{c.size});
+// The number's place and size follow the size each hit shrinks the boss to
+// (not the size it has yet shrunk to), so the bar coming down with the boss
+// never meets the number.
+TEST_F(BossHitFeedbackTest, EachHitsNumberIsPlacedAndSizedByTheSizeTheHitShrinksTheBossTo) {
+  for (int hit = 1; hit <= 2; ++hit) {
+    SCOPED_TRACE(testing::Message() << "hit " << hit);
     boss->SubHp();
+    const float size = boss->targetScale.y;  // 0.825, then 0.65
     engine.RunFrames(1);
     ASSERT_EQ(Numbers().size(), 1u);
-    // The hit's own shrink has begun by the time the number comes.
-    EXPECT_NEAR(Numbers()[0]->position().y, feedback->numberHeight * c.size, 0.03f * c.size * feedback->numberHeight);
-    EXPECT_NEAR(Numbers()[0]->localScale().y, feedback->numberScale * c.size, 0.03f * c.size * feedback->numberScale);
+    EXPECT_GT(boss->object().localScale().y, size + 0.05f) << "the boss is still on its way down";
+    EXPECT_NEAR(Numbers()[0]->position().y, feedback->numberHeight * size, 1e-4);
+    EXPECT_NEAR(Numbers()[0]->localScale().y, feedback->numberScale * size, 1e-4);
     engine.RunFrames(20);
   }
 }
