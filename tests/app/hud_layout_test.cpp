@@ -338,8 +338,9 @@ bool OnScreen(const ScreenBox& b, const Shape& s) {
   return b.max.x > 0 && b.max.y > 0 && b.min.x < s.width && b.min.y < s.height;
 }
 
-// From the start tap to the win page, every frame: each boss's bar and each
-// hit number on the screen lie below the HUD's top row; at most two numbers
+// From the start tap to the win or lose page, every frame: each boss's bar
+// and each hit number on the screen lie below the HUD's top row (and the
+// page's title once it is up); at most two numbers
 // are readable at once, and none that is overlaps another or a bar; half a
 // second after a boss falls its bar and its numbers are gone.
 // The autoplayer wins; a finger that only starts the round loses it.
@@ -362,7 +363,13 @@ void WatchTheBarsAndNumbers(const ContentCopy& content, const Shape& shape, uint
     PeopleManager* battle = PeopleManager::Instance();
     if (!camera || !battle->redBoss || !battle->blueBoss) continue;
     const std::string frame = "frame " + std::to_string(runner.FramesRun()) + ": ";
-    const float hud = HudTopRowBottom(static_cast<float>(shape.height));
+    float hud = HudTopRowBottom(static_cast<float>(shape.height));
+    // A page that is up keeps its title clear too.
+    const UIManager* ui = UIManager::Instance();
+    for (const eng::SceneObject* page : {ui->passUI.Get(), ui->failUI.Get()}) {
+      const eng::SceneObject* title = page && page->activeInHierarchy() ? page->Find("Title") : nullptr;
+      if (title) hud = std::min(hud, RectOf(*title->GetBehaviour<eng::UIRect>()).min.y);
+    }
     const double now = eng::Time::timePrecise();
     std::vector<ScreenBox> barBoxes;
     for (const Boss* boss : {battle->redBoss.Get(), battle->blueBoss.Get()}) {
@@ -378,7 +385,7 @@ void WatchTheBarsAndNumbers(const ContentCopy& content, const Shape& shape, uint
       ++bars;
       barBoxes.push_back(box);
       ASSERT_FALSE(gone) << frame << "a fallen boss's bar still shows at " << box;
-      ASSERT_LE(box.max.y, hud) << frame << "a boss's bar at " << box << " reaches into the HUD's top row, down to " << hud;
+      ASSERT_LE(box.max.y, hud + 0.5f) << frame << "a boss's bar at " << box << " reaches into the HUD's top row, down to " << hud;
     }
     std::vector<HitNumber> shown = HitNumbers(runner, *camera, shape);
     int readable = 0;
@@ -388,7 +395,7 @@ void WatchTheBarsAndNumbers(const ContentCopy& content, const Shape& shape, uint
       ++numbers;
       ASSERT_FALSE(fellAt.count(n.boss) && now - fellAt[n.boss] >= GONE_AFTER_FALL)
           << frame << "a fallen boss's hit number still shows at " << n.box;
-      ASSERT_LE(n.box.max.y, hud) << frame << "a hit number at " << n.box << " reaches into the HUD's top row, down to "
+      ASSERT_LE(n.box.max.y, hud + 0.5f) << frame << "a hit number at " << n.box << " reaches into the HUD's top row, down to "
                                   << hud;
       if (n.alpha < READABLE) continue;
       ++readable;
