@@ -436,7 +436,8 @@ def boss_clips(rest, s):
             "LowerLeg_R": {"r": euler(70 * buckle * (1 - topple) + 15 * topple, 0, 0)},
         }
 
-    clips["Death"] = [(t, death(t)) for t in sorted(set(frange(0, 1.6, 33) + [DEATH_LANDS]))]
+    # Keys every 0.05 s, the landing among them.
+    clips["Death"] = [(t, death(t)) for t in frange(0, 1.6, 33)]
 
     def taunt(t):
         # Arms thrown up and out, a roar at the sky, three pumps of the fists;
