@@ -6,6 +6,7 @@
 #include "game/battle/people_manager.h"
 #include "game/rider/rotate_skids.h"
 #include "platform/core/engine.h"
+#include "platform/core/float_math.h"
 #include "platform/core/time.h"
 
 namespace {
@@ -19,7 +20,7 @@ constexpr float RIDER_HEIGHT = 1.9f;
 // screen.
 constexpr float JUMP_AIM_HEIGHT = (RotateSkids::BOARD_JUMP_HEIGHT + RIDER_HEIGHT) * 0.5f + 0.1f;
 
-float HalfViewTan(float fieldOfView) { return std::tan(fieldOfView * 0.5f * DEG_TO_RAD); }
+float HalfViewTan(float fieldOfView) { return eng::Tan(fieldOfView * 0.5f * DEG_TO_RAD); }
 }  // namespace
 
 void CameraFollow::Awake() {
