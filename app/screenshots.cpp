@@ -24,7 +24,7 @@
 
 #include "app/runner.h"
 #include "game/battle/boss.h"
-#include "game/battle/boss_reactions.h"
+#include "game/battle/attack_point.h"
 #include "game/battle/people_manager.h"
 #include "game/crowd/player.h"
 #include "game/presentation/effect_item.h"
@@ -66,7 +66,7 @@ struct Watch {
   int64_t pageFrames = -1;  // frames since a win or lose page came up
   int64_t deathFrames = -1;  // frames since the first death on the road
   int64_t fallFrames = -1;   // frames since the first boss fell
-  int64_t tauntFrames = -1;  // frames since a boss that beat its crowd began to roar
+  int64_t lostFrames = -1;   // frames since a boss stood with none of its crowd left
   float toFinish = 1e9f;     // how far down the road the finish line still is
   float toRing = 1e9f;       // how far down the road the nearest colour ring still is
 };
@@ -99,11 +99,18 @@ bool AnyBossFallen() {
   return false;
 }
 
-bool AnyBossTaunting() {
+// A boss still stands with none of its crowd left: the round is lost.
+bool AnyCrowdBeaten() {
   PeopleManager* pm = PeopleManager::Instance();
-  for (Boss* b : {pm->blueBoss.Get(), pm->redBoss.Get()}) {
-    const BossReactions* r = b ? b->object().GetBehaviour<BossReactions>() : nullptr;
-    if (r && r->taunting()) return true;
+  const AttackPoint* point = pm->attackPoint.Get();
+  if (!point || !point->isAttack) return false;
+  for (bool red : {true, false}) {
+    const Boss* b = red ? pm->redBoss.Get() : pm->blueBoss.Get();
+    if (!b || b->IsDie()) continue;
+    bool anyone = false;
+    for (const eng::Ref<People>& p : red ? pm->redPeoples : pm->bluePeoples)
+      anyone = anyone || (p.Get() && p->object().activeInHierarchy());
+    if (!anyone) return true;
   }
   return false;
 }
@@ -157,7 +164,7 @@ void Observe(Watch& w, double& roundStart) {
   if (w.pageFrames >= 0 || PageUp()) ++w.pageFrames;
   if (w.deathFrames >= 0 || (!AnyBossHit() && AnyDeathEffect())) ++w.deathFrames;
   if (w.fallFrames >= 0 || AnyBossFallen()) ++w.fallFrames;
-  if (w.tauntFrames >= 0 || AnyBossTaunting()) ++w.tauntFrames;
+  if (w.lostFrames >= 0 || AnyCrowdBeaten()) ++w.lostFrames;
   w.toFinish = DistanceToFinish(rider);
   w.toRing = DistanceToRing(rider);
 }
@@ -207,7 +214,7 @@ const std::vector<Moment>& Moments() {
       {"fall-3.png", "a beaten boss landing", true, nullptr, [](const Watch& w) { return w.fallFrames == 62; }},
       // The wait between a lost fight and the lose page.
       {"lose-wait.png", "a second into the wait before the lose page", false, HANDS_OFF_SCRIPT,
-       [](const Watch& w) { return w.tauntFrames == 60; }},
+       [](const Watch& w) { return w.lostFrames == 60; }},
       {"win.png", "the win page, a second after it came up", true, nullptr,
        [](const Watch& w) { return w.pageFrames == 60; }},
       {"lose.png", "the lose page, a second after it came up", false, HANDS_OFF_SCRIPT,
