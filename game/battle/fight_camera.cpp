@@ -2,6 +2,7 @@
 
 void FightCamera::Describe(eng::FieldVisitor& v) {
   v("closeIn", closeIn);
+  v("turn", turn);
   v("closeInSeconds", closeInSeconds);
   v("joltStrength", joltStrength);
   v("joltSeconds", joltSeconds);
@@ -18,7 +19,8 @@ void FightCamera::CloseIn(const eng::Vec3& on) {
   _move.Kill();
   _turn.Kill();
   _move = eng::Tweens::Move(&self, to, closeInSeconds).SetEase(eng::Ease::InOutQuad);
-  _turn = eng::Tweens::Rotate(&self, eng::LookRotation(focus - to, eng::UP), closeInSeconds).SetEase(eng::Ease::InOutQuad);
+  const eng::Quat facing = eng::LookRotation(focus - to, eng::UP);
+  _turn = eng::Tweens::Rotate(&self, eng::Slerp(self.rotation(), facing, turn), closeInSeconds).SetEase(eng::Ease::InOutQuad);
 }
 
 void FightCamera::Jolt() {

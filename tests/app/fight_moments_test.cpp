@@ -40,6 +40,14 @@ Boss* BossOf(bool red) {
   return red ? battle->redBoss.Get() : battle->blueBoss.Get();
 }
 
+// Pixels a metre upright at the boss's feet: how large the camera shows it,
+// whatever its pose.
+float BossScale(const Boss& boss) {
+  const ScreenProjection project(*eng::Camera::main(), W, H);
+  const eng::Vec3 feet = boss.object().position();
+  return glm::length(eng::Vec2(project(feet + eng::UP)) - eng::Vec2(project(feet)));
+}
+
 ScreenBox BossOnScreen(const Boss& boss, MeshVertices& vertices, std::vector<eng::Vec3>& points) {
   PosedPoints(boss.object(), vertices, points);
   return BoxOf(points, ScreenProjection(*eng::Camera::main(), W, H));
@@ -110,7 +118,7 @@ TEST(FightMoments, TheWaitAfterALossShowsTheBossesAnswerAndTheCameraClosingIn) {
   struct Case {
     uint64_t seed;
     bool red, blue;  // the bosses that beat their crowd
-    float growth;    // at least this much taller on the screen by the page (two need room side by side)
+    float growth;    // shown at least this much larger by the page (two need room side by side)
   };
   for (const Case& c : {Case{1, true, false, 1.2f}, Case{13, true, true, 1.08f}}) {
     SCOPED_TRACE(testing::Message() << "seed " << c.seed);
@@ -120,7 +128,8 @@ TEST(FightMoments, TheWaitAfterALossShowsTheBossesAnswerAndTheCameraClosingIn) {
     MeshVertices vertices;
     std::vector<eng::Vec3> points;
     double lostAt = -1;
-    ScreenBox first[2], last[2];
+    ScreenBox last[2];
+    float firstScale[2] = {0, 0}, lastScale[2] = {0, 0};
     int frames = 0, moved[2] = {0, 0}, roaring[2] = {0, 0};
     while (run.Step() && !PageUp()) {
       // The game answers a decided round in its next frame, and shows the page 2 s after that.
@@ -133,7 +142,8 @@ TEST(FightMoments, TheWaitAfterALossShowsTheBossesAnswerAndTheCameraClosingIn) {
         ASSERT_TRUE(boss && !boss->IsDie());
         roaring[side] += boss->_animator->IsInState(0, "Taunt");
         const ScreenBox box = BossOnScreen(*boss, vertices, points);
-        if (frames == 1) first[side] = box;
+        if (frames == 1) firstScale[side] = BossScale(*boss);
+        lastScale[side] = BossScale(*boss);
         moved[side] += frames > 1 && (box.min != last[side].min || box.max != last[side].max);
         last[side] = box;
       }
@@ -147,8 +157,8 @@ TEST(FightMoments, TheWaitAfterALossShowsTheBossesAnswerAndTheCameraClosingIn) {
       SCOPED_TRACE(side == 0 ? "red boss" : "blue boss");
       EXPECT_GE(roaring[side], frames * 9 / 10) << "roaring from the loss on";
       EXPECT_GE(moved[side], frames * 9 / 10) << "never standing still";
-      EXPECT_GT(last[side].Height(), c.growth * first[side].Height()) << "the camera closes in: from " << first[side]
-                                                                 << " to " << last[side];
+      EXPECT_GT(lastScale[side], c.growth * firstScale[side])
+          << "the camera closes in: " << firstScale[side] << " then " << lastScale[side] << " pixels a metre";
       EXPECT_TRUE(last[side].Inside(W, H, 0)) << "whole on the screen at the end of the wait: " << last[side];
     }
   }
