@@ -69,10 +69,16 @@ void AuthoredCall::Invoke() const {
 void AuthoredCall::RegisterAnimationCalls(eng::AnimationWorld& world) {
   for (const Operation& op : OPERATIONS) {
     auto run = op.run;
-    world.RegisterCall(op.name, [run](eng::SceneObject& o, float argument) {
-      for (eng::SceneObject* at = &o; at; at = at->parent())
-        if (run(*at, static_cast<int32_t>(argument))) return;
-    });
+    // Controllers are checked to give these calls whole numbers; one made
+    // in code that does not is read as 0 rather than cast past the int range.
+    world.RegisterCall(
+        op.name,
+        [run](eng::SceneObject& o, float argument) {
+          const float whole = argument >= -2147483648.f && argument < 2147483648.f ? argument : 0.f;
+          for (eng::SceneObject* at = &o; at; at = at->parent())
+            if (run(*at, static_cast<int32_t>(whole))) return;
+        },
+        eng::AnimationWorld::CallArgument::WholeNumber);
   }
 }
 
