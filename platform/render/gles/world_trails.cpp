@@ -9,7 +9,9 @@ namespace eng::gles {
 void WorldBatches::AddTrail(const TrailRenderer& t, double time) {
   const Material* m = t.sharedMaterial().get();
   const int quad = _meshes->FirstPart(_meshes->quad());
-  Vec3 to = t.object().position();
+  // The head is where the object is drawn, between its last two ticks; the
+  // kept points are where it was at the ticks themselves.
+  Vec3 to = Vec3(_world->DrawnMatrix(t.object(), t.tickPlacement)[3]);
   double toTime = time;
   float behind = 0;  // along the path, from the object to `to`
   for (int i = t.pointCount() - 1; i >= 0; --i) {
