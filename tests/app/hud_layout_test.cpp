@@ -102,6 +102,43 @@ TEST(HudLayout, TheGuidesHandNeverCoversTheHintAtAnyScreenShape) {
   }
 }
 
+// The win page's column, top to bottom: the title on its banner, the coins
+// won, the next level's line and the button. On a landscape screen the
+// column is short, so parts placed by shares of the height alone would
+// run into each other; none may touch the next at any shape.
+TEST(HudLayout, TheWinPagesPartsKeepClearOfEachOtherAtAnyScreenShape) {
+  eng::Log::SetEcho(false);
+  ContentCopy content;
+  for (const Shape& shape : SHAPES) {
+    SCOPED_TRACE(shape.name);
+    RunOptions o = ScriptRun(content, ScreenScript(shape));
+    o.frames = 2;
+    HeadlessRunner runner;
+    Play(runner, o);
+    const UIManager* hud = UIManager::Instance();
+    eng::SceneObject* page = hud ? hud->passUI.Get() : nullptr;
+    ASSERT_NE(page, nullptr);
+    page->SetActive(true);
+    const char* const column[] = {"Banner", "Coins", "NextLevel", "Button"};
+    std::vector<Box> boxes;
+    for (const char* name : column) {
+      const eng::SceneObject* part = page->Find(name);
+      ASSERT_NE(part, nullptr) << name;
+      boxes.push_back(RectOf(*part->GetBehaviour<eng::UIRect>()));
+    }
+    const eng::SceneObject* title = page->Find("Title");
+    ASSERT_NE(title, nullptr);
+    boxes[0].Add(RectOf(*title->GetBehaviour<eng::UIRect>()).min);
+    boxes[0].Add(RectOf(*title->GetBehaviour<eng::UIRect>()).max);
+    for (size_t i = 0; i + 1 < boxes.size(); ++i) {
+      EXPECT_GT(boxes[i].min.y, boxes[i + 1].max.y)
+          << column[i] << " at " << boxes[i] << " runs into " << column[i + 1] << " at " << boxes[i + 1];
+      EXPECT_GE(boxes[i + 1].min.y, 0) << column[i + 1] << " leaves the screen at " << boxes[i + 1];
+    }
+    EXPECT_LE(boxes[0].max.y, shape.height) << "the title leaves the screen at " << boxes[0];
+  }
+}
+
 #if TWOTONE_HAS_GLES
 
 // The boss model is about 2 units wide, 4.2 tall and 1.05 deep before its
