@@ -2,13 +2,15 @@
 // board included, stays whole on the screen and below the HUD's top row in
 // every frame in the air; after the landing the view eases back to the ride
 // instead of snapping; the jump board's dust stays small and never comes
-// between the camera and the rider; and the crowds' count badges do not
-// swell with the close-up. The levels are played once, by
+// between the camera and the rider; the rider's streak is short and thins
+// out toward its tail instead of hanging to the bottom of the screen like a
+// pole; and the crowds' count badges do not swell with the close-up. The levels are played once, by
 // the autoplayer, and each test reads what was seen in them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,8 +27,11 @@
 
 #if TWOTONE_HAS_GLES
 #include "game/crowd/crowd_count_label.h"
+#include "platform/core/time.h"
 #include "platform/render/gles/burst.h"
 #include "platform/render/gles/ui_batches.h"
+#include "platform/render/gles/world_batches.h"
+#include "platform/render/render_world.h"
 #endif
 
 namespace {
@@ -56,6 +61,13 @@ constexpr float IN_FRONT = 0.5f;
 // four times as large, and the crowds fall back toward the camera while the
 // rider flies on).
 constexpr float MAX_BADGE_GROWTH = 1.25f;
+// What shows of the streak (pieces with at least STREAK_SHOWS of the colour
+// it has at the rider) reaches no farther below the rider's lowest point
+// than MAX_STREAK_DROP of the screen's height, and its tail piece is at most
+// MAX_STREAK_TAIL as wide and as strong as the piece at the rider.
+constexpr float STREAK_SHOWS = 0.25f;
+constexpr float MAX_STREAK_DROP = 0.15f;
+constexpr float MAX_STREAK_TAIL = 0.5f;
 // The dust is watched from each take-off until this long after the landing.
 constexpr float DUST_WATCH_AFTER_LANDING = 1.5f;
 
@@ -78,7 +90,8 @@ struct Seen {
   int returns = 0;  // landings followed until the view was back
   int dustFrames = 0;  // frames with some of a jump board's dust showing
   int badgeFrames = 0;  // frames in the air with a count badge showing
-  std::string riderFault, returnFault, dustFault, badgeFault;
+  int streakFrames = 0;  // frames in the air with the rider's streak drawn
+  std::string riderFault, returnFault, dustFault, badgeFault, streakFault;
 };
 
 class JumpCamera : public testing::Test {
@@ -170,6 +183,69 @@ std::string CheckTheDust(HeadlessRunner& runner, int jump, const std::vector<eng
   return "";
 }
 
+// The rider's streak as the 3D pass draws it this frame: the blended flat
+// quads that go when the streak has no width, each with its middle on
+// the screen (played shape), its width and how much of its colour shows.
+struct StreakPiece {
+  eng::Vec3 at;
+  float width, alpha;
+};
+
+void DrawnStreak(HeadlessRunner& runner, const eng::Camera& camera, std::vector<StreakPiece>& out) {
+  out.clear();
+  eng::TrailRenderer* trail = Rider()->object().GetBehaviourInChildren<eng::TrailRenderer>();
+  if (!trail) return;
+  const eng::RenderWorld& world = eng::RenderWorld::Of(runner.engine().scene());
+  static eng::gles::WorldBatches with, without;
+  const double now = eng::Time::timePrecise();
+  with.Collect(world, camera, now);
+  // Without width it draws nothing (switched off, it would forget its points).
+  const float width = trail->width, endWidth = trail->endWidth;
+  trail->width = trail->endWidth = 0;
+  without.Collect(world, camera, now);
+  trail->width = width;
+  trail->endWidth = endWidth;
+  const int quad = world.meshes().FirstPart(world.meshes().quad());
+  auto blended = [quad](const eng::gles::WorldBatches& b) -> const std::vector<eng::gles::Instance>* {
+    for (const eng::gles::Batch& batch : b.batches())
+      if (batch.part == quad && batch.transparent && batch.sprite < 0) return &batch.instances;
+    return nullptr;
+  };
+  const std::vector<eng::gles::Instance>* all = blended(with);
+  const std::vector<eng::gles::Instance>* rest = blended(without);
+  if (!all) return;
+  const size_t others = rest ? rest->size() : 0;
+  // The streak's pieces are added in one run: the list without it differs in one block.
+  size_t start = 0;
+  while (start < others && std::memcmp(&(*rest)[start], &(*all)[start], sizeof(eng::gles::Instance)) == 0) ++start;
+  const ScreenProjection project(camera, 450, 800);
+  for (size_t i = start; i < start + (all->size() - others); ++i) {
+    const eng::gles::Instance& in = (*all)[i];
+    out.push_back({project({in.rows[3], in.rows[7], in.rows[11]}),
+                   glm::length(eng::Vec3(in.rows[0], in.rows[4], in.rows[8])), in.color[3]});
+  }
+}
+
+// The streak drawn in the air: short below the rider, thinning out toward its tail.
+std::string CheckTheStreak(HeadlessRunner& runner, int jump, const std::vector<eng::Vec3>& rider,
+                           const eng::Camera& camera, std::vector<StreakPiece>& pieces) {
+  DrawnStreak(runner, camera, pieces);
+  if (pieces.size() < 2) return "";
+  const ScreenBox body = BoxOf(rider, ScreenProjection(camera, 450, 800));
+  std::ostringstream s;
+  const StreakPiece &head = pieces.front(), &tail = pieces.back();  // walked back from the rider
+  for (const StreakPiece& p : pieces)
+    if (p.at.z > 0 && p.alpha >= STREAK_SHOWS * head.alpha && p.at.y < body.min.y - MAX_STREAK_DROP * 800) {
+      s << Where(SHAPES[0], jump, runner) << ": the streak reaches " << p.at.y << " on the screen, the rider's lowest point is at "
+        << body.min.y;
+      return s.str();
+    }
+  if (tail.width > MAX_STREAK_TAIL * head.width || tail.alpha > MAX_STREAK_TAIL * head.alpha)
+    s << Where(SHAPES[0], jump, runner) << ": the streak's tail is " << tail.width << " wide and " << tail.alpha
+      << " strong, at the rider " << head.width << " and " << head.alpha;
+  return s.str();
+}
+
 // The count badges shown, each with its height on the screen in pixels.
 std::vector<std::pair<const eng::Canvas*, float>> BadgeHeights(HeadlessRunner& runner, const eng::Camera& camera) {
   std::vector<CrowdCountLabel*> labels;
@@ -212,6 +288,9 @@ Seen JumpCamera::Watch(const ContentCopy& content, int level) {
   bool returning = false;
   float lastScale = 0;
   float rideBadge = 0;  // a badge's height in the ride, before the first jump
+#if TWOTONE_HAS_GLES
+  std::vector<StreakPiece> streak;
+#endif
   while (!runner.Finished()) {
     runner.StepFrame(o.frameTime, out);
     RotateSkids* skids = Rider();
@@ -240,6 +319,10 @@ Seen JumpCamera::Watch(const ContentCopy& content, int level) {
       if (seen.badgeFault.empty() && height > MAX_BADGE_GROWTH * rideBadge)
         seen.badgeFault = Where(played, seen.jumps, runner) + ": a count badge " + std::to_string(height) +
                           " pixels high, " + std::to_string(rideBadge) + " in the ride";
+    }
+    if (inAir && seen.streakFault.empty()) {
+      seen.streakFault = CheckTheStreak(runner, seen.jumps, rider, *camera, streak);
+      seen.streakFrames += streak.size() >= 2;
     }
     if (watchDust) {
       bool shown = false;
@@ -296,6 +379,15 @@ TEST_F(JumpCamera, TheBoardsDustStaysSmallAndNeverComesBetweenTheCameraAndTheRid
     const Seen& s = seen()[static_cast<size_t>(level)];
     EXPECT_EQ(s.dustFault, "");
     EXPECT_GT(s.dustFrames, 10 * s.jumps) << "the dust was seen";
+  }
+}
+
+TEST_F(JumpCamera, TheRidersStreakIsShortAndThinsOutTowardItsTail) {
+  for (int level = 0; level < LEVELS; ++level) {
+    SCOPED_TRACE(testing::Message() << "level " << level + 1);
+    const Seen& s = seen()[static_cast<size_t>(level)];
+    EXPECT_EQ(s.streakFault, "");
+    EXPECT_GT(s.streakFrames, 50 * s.jumps) << "the streak was seen in the air";
   }
 }
 
