@@ -18,12 +18,14 @@
 #include "game/presentation/drag_hint.h"
 #include "game/presentation/ui_manager.h"
 #include "platform/core/log.h"
+#include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_world.h"
 #include "tests/app/run_helpers.h"
 
 #if TWOTONE_HAS_GLES
-#include "platform/render/gles/ui_batches.h"
+#include "platform/render/ui_batches.h"
 #endif
 
 namespace {
@@ -107,7 +109,7 @@ Box BossOnScreen(const Boss& boss, const eng::Camera& camera) {
   for (float x : {-1.f, 1.f})
     for (float y : {0.f, 4.2f})
       for (float z : {-0.53f, 0.53f}) {
-        eng::Vec3 at = camera.WorldToScreenPoint(o.position() + o.rotation() * eng::Vec3{x * s.x, y * s.y, z * s.z});
+        eng::Vec3 at = camera.WorldToScreenPoint(o.position() + o.rotation() * eng::Vec3{x * s.x, y * s.y, z * s.z}, eng::Screen::size());
         b.Add({at.x, at.y});
       }
   return b;
@@ -120,7 +122,7 @@ Box CrowdOnScreen(const PeopleManager::PeopleStack& stack, const eng::Camera& ca
   for (const eng::Ref<People>& p : stack) {
     const People* person = p.Get();
     if (!person || !person->object().activeInHierarchy()) continue;
-    eng::Vec3 at = camera.WorldToScreenPoint(person->object().position());
+    eng::Vec3 at = camera.WorldToScreenPoint(person->object().position(), eng::Screen::size());
     b.Add({at.x, at.y});
     ++standing;
   }
@@ -147,7 +149,7 @@ bool Shown(const Badge& b) { return b.canvas && b.canvas->object().activeInHiera
 Box BadgeOnScreen(const Badge& b, const eng::Camera& camera) {
   Box box;
   float depth = 0;
-  EXPECT_TRUE(eng::gles::UiBatches::WorldCanvasRect(*b.canvas, camera, box.min, box.max, depth));
+  EXPECT_TRUE(eng::UiWorld::WorldCanvasRect(*b.canvas, camera, eng::Screen::size(), box.min, box.max, depth));
   return box;
 }
 

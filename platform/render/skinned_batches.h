@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/anim/animation_world.h"
-#include "platform/render/gles/view_culler.h"
+#include "platform/render/view_culler.h"
 #include "platform/render/render.h"
 
-namespace eng::gles {
+namespace eng {
 
 struct SkinnedInstance {
   float rows[12];
@@ -43,4 +43,4 @@ class SkinnedBatches {
   std::vector<SkinnedBatch> _batches;
 };
 
-}  // namespace eng::gles
+}  // namespace eng

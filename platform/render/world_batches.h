@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "platform/core/scene.h"
-#include "platform/render/gles/skinned_batches.h"
-#include "platform/render/gles/view_culler.h"
+#include "platform/render/skinned_batches.h"
+#include "platform/render/view_culler.h"
 #include "platform/render/mesh_library.h"
 #include "platform/render/render_world.h"
 
-namespace eng::gles {
+namespace eng {
 
 // One drawn copy of a mesh part: the object's world matrix (its top three
 // rows) and its colour.
@@ -43,9 +43,10 @@ class WorldBatches {
   WorldBatches() = default;
 
   // Gathers every mesh renderer, playing particle system and trail of the
-  // world. `camera` turns particles toward it; `time` is the game clock
-  // that trails age by.
-  void Collect(const RenderWorld& world, const Camera& camera, double time);
+  // world. `camera` turns particles toward it and, with the frame's
+  // `aspect` (width over height), decides what it cannot see; `time` is the
+  // game clock that trails age by.
+  void Collect(const RenderWorld& world, const Camera& camera, double time, float aspect);
 
   // Batches in drawing order: opaque ones first, then the blended ones,
   // within each by mesh part; then the sprites, by shape. A renderer whose
@@ -113,4 +114,4 @@ bool MaterialLit(const Material& m);
 // rotation and the product of the local scales.
 glm::mat4 WorldMatrix(const SceneObject& o);
 
-}  // namespace eng::gles
+}  // namespace eng

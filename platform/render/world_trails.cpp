@@ -1,8 +1,8 @@
-#include "platform/render/gles/world_batches.h"
+#include "platform/render/world_batches.h"
 
 #include <algorithm>
 
-namespace eng::gles {
+namespace eng {
 
 namespace {
 // A trail gets a new point once its end has moved this far.
@@ -58,4 +58,4 @@ void WorldBatches::AddTrail(const TrailRenderer& t, double time) {
   }
 }
 
-}  // namespace eng::gles
+}  // namespace eng

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace eng::gles {
+namespace eng {
 
 class Font {
  public:
@@ -49,4 +49,4 @@ class Font {
 // The face the game's text uses, from the system's font folder.
 const char* DefaultFontPath();
 
-}  // namespace eng::gles
+}  // namespace eng
