@@ -1,6 +1,8 @@
 // One TrueType face baked once into a glyph atlas (printable ASCII), with
 // the metrics to lay text out: advances, kerning, ascent and descent. Pure
-// data; the interface pass turns the atlas into a texture.
+// data that the interface's draw list lays text out with; a backend's
+// interface pass turns the atlas into a texture. Baking (Load) goes through
+// stb_truetype and is built with the GLES backend.
 #pragma once
 
 #include <cstdint>

@@ -206,9 +206,9 @@ class Camera : public BehaviourOf<Camera> {
 
   // The current engine's main camera (RenderWorld::MainCamera); null when none.
   static Camera* main();
-  // Pixels (origin bottom-left) of a frame `screen` pixels large (the
-  // input's Screen::size() for the screen the player touches) and z = depth
-  // along the view direction.
+  // Pixels (origin bottom-left) of a frame `screen` pixels large (for the
+  // screen the player touches, the input's screen size) and z = depth along
+  // the view direction.
   Vec3 WorldToScreenPoint(const Vec3& world, const Vec2& screen) const;
   // The way back: point.z is the depth along the view direction.
   Vec3 ScreenToWorldPoint(const Vec3& point, const Vec2& screen) const;
