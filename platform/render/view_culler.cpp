@@ -6,7 +6,7 @@
 namespace eng {
 
 void ViewCuller::Prepare(const RenderWorld& world, const Camera& camera, float aspect) {
-  _view = camera.ViewMatrix();
+  _view = camera.DrawnViewMatrix();
   _slopeY = std::tan(camera.fieldOfView * 0.5f * 0.017453293f);
   _slopeX = _slopeY * aspect;
   _near = camera.nearClip;
