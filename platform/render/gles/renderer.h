@@ -1,8 +1,9 @@
 // The GLES3 backend: draws a render world as a camera sees it at a given
 // game time (every renderer, particle system and trail, in the sky colour
 // and fog of the world's settings), then the interface the world hands it
-// on top, all at the size it is given. It offers the worlds it draws a
-// screen capture for as long as it lives.
+// on top, all laid out for the size it is given (or the layout size set
+// below); it never asks the input for the screen. It offers the worlds it
+// draws a screen capture for as long as it lives.
 //
 // Needs a current OpenGL ES 3 context whose entry points are loaded (see
 // gl.h). Drawing a frame allocates nothing once the lists have grown to the
