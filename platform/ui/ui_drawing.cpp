@@ -15,7 +15,7 @@ namespace eng {
 namespace {
 
 // Rounded pictures round their corners by at most this many canvas units;
-// small ones (a coin) become circles.
+// small ones (a dot) become circles.
 constexpr float MAX_CORNER_RADIUS = 36.f;
 // Flat bursts read their distances as hundreds of canvas units.
 constexpr float CANVAS_UNITS_PER_BURST_UNIT = 100.f;
