@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "platform/anim/animation_world.h"
-#include "platform/render/gles/view_culler.h"
+#include "platform/render/view_culler.h"
 #include "platform/render/render.h"
 #include "platform/render/render_world.h"
 
-namespace eng::gles {
+namespace eng {
 
 struct SkinnedInstance {
   float rows[12];
@@ -46,4 +46,4 @@ class SkinnedBatches {
   std::vector<SkinnedBatch> _batches;
 };
 
-}  // namespace eng::gles
+}  // namespace eng

@@ -1,13 +1,15 @@
 // One TrueType face baked once into a glyph atlas (printable ASCII), with
 // the metrics to lay text out: advances, kerning, ascent and descent. Pure
-// data; the interface pass turns the atlas into a texture.
+// data that the interface's draw list lays text out with; a backend's
+// interface pass turns the atlas into a texture. Baking (Load) goes through
+// stb_truetype and is built with the GLES backend.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace eng::gles {
+namespace eng {
 
 class Font {
  public:
@@ -49,4 +51,4 @@ class Font {
 // The face the game's text uses, from the system's font folder.
 const char* DefaultFontPath();
 
-}  // namespace eng::gles
+}  // namespace eng

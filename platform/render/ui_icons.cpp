@@ -1,6 +1,6 @@
-#include "platform/render/gles/ui_batches.h"
+#include "platform/render/ui_batches.h"
 
-namespace eng::gles {
+namespace eng {
 
 namespace {
 constexpr float PI = 3.14159265f;
@@ -63,4 +63,4 @@ void UiBatches::AddIcon(std::string_view name, Vec2 c, float s, const Color& col
   if (off) Push(UiShape::Rect, c, {0.45f * s, 0.035f * s}, color, clipX).angle = -PI / 4;
 }
 
-}  // namespace eng::gles
+}  // namespace eng

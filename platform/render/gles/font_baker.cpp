@@ -1,19 +1,19 @@
-#include "platform/render/gles/font.h"
+// Baking a font's atlas with stb_truetype, built with the GLES backend where
+// the stb headers are (the atlas is what the interface pass uploads).
+#include "platform/render/font.h"
 
 #include <fstream>
 #include <iterator>
 
 #include <stb/stb_truetype.h>
 
-namespace eng::gles {
+namespace eng {
 
 namespace {
 // Sampling the atlas at other sizes than it was baked at stays smooth when
 // every glyph is baked at twice the resolution across and down.
 constexpr unsigned OVERSAMPLE = 2;
 }  // namespace
-
-const char* DefaultFontPath() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"; }
 
 bool Font::Load(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
@@ -64,15 +64,4 @@ bool Font::Load(const std::string& path, std::string& error) {
   return true;
 }
 
-const Font::Glyph* Font::Find(uint32_t codepoint) const {
-  if (codepoint < FIRST_CHAR || codepoint >= static_cast<uint32_t>(FIRST_CHAR + CHAR_COUNT) || _glyphs.empty())
-    return nullptr;
-  return &_glyphs[codepoint - FIRST_CHAR];
-}
-
-float Font::Kerning(uint32_t left, uint32_t right) const {
-  if (!Find(left) || !Find(right)) return 0;
-  return _kerning[(left - FIRST_CHAR) * CHAR_COUNT + (right - FIRST_CHAR)];
-}
-
-}  // namespace eng::gles
+}  // namespace eng

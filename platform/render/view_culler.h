@@ -10,12 +10,12 @@
 #include "platform/render/render.h"
 #include "platform/render/render_world.h"
 
-namespace eng::gles {
+namespace eng {
 
 class ViewCuller {
  public:
-  // Takes the camera's view and the screen's shape for this frame.
-  void Prepare(const RenderWorld& world, const Camera& camera);
+  // Takes the camera's view and the frame's shape (width over height).
+  void Prepare(const RenderWorld& world, const Camera& camera, float aspect);
   // A sphere in an object's own units (`center`, `radius`), carried by its
   // world matrix; the largest axis scale of `world` scales the radius.
   bool MaybeVisible(const glm::mat4& world, const Vec3& center, float radius) const;
@@ -29,4 +29,4 @@ class ViewCuller {
   float _slopeX = 1, _slopeY = 1, _near = 0.3f, _far = 1e9f;
 };
 
-}  // namespace eng::gles
+}  // namespace eng

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/core/scene.h"
-#include "platform/render/gles/skinned_batches.h"
-#include "platform/render/gles/view_culler.h"
+#include "platform/render/skinned_batches.h"
+#include "platform/render/view_culler.h"
 #include "platform/render/mesh_library.h"
 #include "platform/render/render_world.h"
 
-namespace eng::gles {
+namespace eng {
 
 // One drawn copy of a mesh part: the object's world matrix (its top three
 // rows) and its colour.
@@ -42,9 +42,10 @@ class WorldBatches {
   WorldBatches() = default;
 
   // Gathers every mesh renderer, playing particle system and trail of the
-  // world. `camera` turns particles toward it; `time` is the game clock
-  // that trails age by.
-  void Collect(const RenderWorld& world, const Camera& camera, double time);
+  // world. `camera` turns particles toward it and, with the frame's
+  // `aspect` (width over height), decides what it cannot see; `time` is the
+  // game clock that trails age by.
+  void Collect(const RenderWorld& world, const Camera& camera, double time, float aspect);
 
   // Batches in drawing order: opaque ones first, then the blended ones,
   // within each by mesh part; then the sprites, by shape. A renderer whose
@@ -104,4 +105,4 @@ glm::mat4 WorldMatrix(const SceneObject& o);
 // The rows of a world matrix into an instance's twelve floats.
 void SetRows(float rows[12], const glm::mat4& m);
 
-}  // namespace eng::gles
+}  // namespace eng

@@ -1,6 +1,6 @@
-#include "platform/render/gles/world_batches.h"
+#include "platform/render/world_batches.h"
 
-namespace eng::gles {
+namespace eng {
 
 // One flat quad per stretch between two kept points, walked back from the
 // object, each as wide and as strong as the streak is at the stretch's
@@ -33,4 +33,4 @@ void WorldBatches::AddTrail(const TrailRenderer& t, double time) {
   }
 }
 
-}  // namespace eng::gles
+}  // namespace eng

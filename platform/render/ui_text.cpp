@@ -1,8 +1,8 @@
-#include "platform/render/gles/ui_batches.h"
+#include "platform/render/ui_batches.h"
 
 #include <algorithm>
 
-namespace eng::gles {
+namespace eng {
 
 namespace {
 
@@ -23,13 +23,12 @@ uint32_t NextChar(std::string_view s, size_t& i) {
 
 }  // namespace
 
-void UiBatches::AddText(const Text& text, Vec2 min, Vec2 max, float pixelSize, bool wrap) {
-  if (!_font || !_font->loaded() || pixelSize < 1 || text.text.empty()) return;
-  const Color& c = text.color;
+void UiBatches::AddText(std::string_view str, const Color& c, TextAlign align, Vec2 min, Vec2 max, float pixelSize,
+                        bool wrap) {
+  if (!_font || !_font->loaded() || pixelSize < 1 || str.empty()) return;
   if (c.a <= 0.004f) return;
   const Font& f = *_font;
   const float s = pixelSize / Font::BAKED_PIXEL_HEIGHT;
-  const std::string_view str = text.text;
   auto advance = [&](uint32_t ch, uint32_t next) {
     const Font::Glyph* g = f.Find(ch);
     return g ? (g->advance + f.Kerning(ch, next)) * s : 0.f;
@@ -78,9 +77,9 @@ void UiBatches::AddText(const Text& text, Vec2 min, Vec2 max, float pixelSize, b
   const Vec2 shadowShift{pixelSize * SHADOW_OFFSET, -pixelSize * SHADOW_OFFSET};
   for (int pass = 0; pass < 2; ++pass) {
     for (int l = 0; l < count; ++l) {
-      float x = text.alignment == TextAlignment::Left    ? min.x
-                : text.alignment == TextAlignment::Right ? max.x - lines[l].width
-                                                         : center.x - lines[l].width * 0.5f;
+      float x = align == TextAlign::Left    ? min.x
+                : align == TextAlign::Right ? max.x - lines[l].width
+                                            : center.x - lines[l].width * 0.5f;
       float baseline = firstBaseline - lineHeight * static_cast<float>(l);
       for (size_t i = lines[l].begin; i < lines[l].end;) {
         uint32_t ch = NextChar(str, i);
@@ -103,21 +102,4 @@ void UiBatches::AddText(const Text& text, Vec2 min, Vec2 max, float pixelSize, b
   }
 }
 
-bool UiBatches::WorldTextPlace(const Text& text, const Camera& camera, Vec2& middle, float& pixelSize) {
-  Vec3 at = camera.WorldToScreenPoint(text.object().position());
-  if (at.z <= camera.nearClip) return false;
-  float size = static_cast<float>(text.fontSize) * WORLD_UNITS_PER_FONT_UNIT * text.object().lossyScale().y;
-  pixelSize = size * PixelsPerUnitAt(camera, at.z);
-  float bottom = at.y - pixelSize * 0.5f;
-  KeepUnderTopBand(text.object().scene(), bottom, pixelSize);
-  middle = {at.x, bottom + pixelSize * 0.5f};
-  return true;
-}
-
-void UiBatches::AddWorldText(const Text& text, const Camera& camera) {
-  Vec2 p;
-  float pixelSize = 0;
-  if (WorldTextPlace(text, camera, p, pixelSize)) AddText(text, p, p, pixelSize, false);
-}
-
-}  // namespace eng::gles
+}  // namespace eng

@@ -11,7 +11,7 @@
 
 #include "platform/render/render.h"
 
-namespace eng::gles {
+namespace eng {
 
 // A number in [0, 1) from `state`, which it advances.
 inline float BurstUnit(uint32_t& state) {
@@ -124,4 +124,4 @@ inline bool BurstParticleAt(const ParticleSystem& p, int index, bool flat, Burst
   return true;
 }
 
-}  // namespace eng::gles
+}  // namespace eng

@@ -1,14 +1,13 @@
-#include "platform/render/gles/world_batches.h"
+#include "platform/render/world_batches.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/input/input.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 
-namespace eng::gles {
+namespace eng {
 
 namespace {
 
@@ -114,12 +113,12 @@ int WorldBatches::InstanceCount() const {
   return static_cast<int>(n);
 }
 
-void WorldBatches::Collect(const RenderWorld& world, const Camera& camera, double time) {
+void WorldBatches::Collect(const RenderWorld& world, const Camera& camera, double time, float aspect) {
   const MeshLibrary& meshes = world.meshes();
   if (_meshes != &meshes || _layoutVersion != meshes.version() + 1) Layout(meshes);
   _scene = &camera.object().scene();
   _world = &world;
-  _culler.Prepare(world, camera);
+  _culler.Prepare(world, camera, aspect);
   for (Batch& b : _batches) b.instances.clear();
   _skinned.Begin(AnimationWorld::Of(*_scene), world);
   for (Renderer* r : world.meshRenderers()) AddRenderer(*r);
@@ -180,4 +179,4 @@ void WorldBatches::AddRenderer(Renderer& r) {
   }
 }
 
-}  // namespace eng::gles
+}  // namespace eng

@@ -1,12 +1,12 @@
-#include "platform/render/gles/skinned_batches.h"
+#include "platform/render/skinned_batches.h"
 
 #include <algorithm>
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/render/gles/world_batches.h"
+#include "platform/render/world_batches.h"
 
-namespace eng::gles {
+namespace eng {
 
 void SkinnedBatches::Begin(const AnimationWorld& animation, const RenderWorld& world) {
   _world = &world;
@@ -60,4 +60,4 @@ bool SkinnedBatches::Add(const SkinnedMeshRenderer& r, const ViewCuller& culler)
   return true;
 }
 
-}  // namespace eng::gles
+}  // namespace eng

@@ -1,17 +1,14 @@
-#include "platform/render/gles/ui_batches.h"
+#include "platform/render/ui_batches.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/gles/burst.h"
-#include "platform/input/input.h"
+#include "platform/render/burst.h"
 
-namespace eng::gles {
+namespace eng {
 
 namespace {
 constexpr int MAX_FLAT_PARTICLES = 200;
-// Flat bursts read their distances as hundreds of canvas units.
-constexpr float CANVAS_UNITS_PER_BURST_UNIT = 100.f;
 
 UiShape FlatShape(ParticleShape shape) {
   switch (shape) {
@@ -25,12 +22,7 @@ UiShape FlatShape(ParticleShape shape) {
 }
 }  // namespace
 
-// Effects on a canvas burst flat from the middle of the element they sit in.
-void UiBatches::AddFlatParticles(const ParticleSystem& p, const Placement& place, float unitScale) {
-  Vec2 min, max;
-  EnclosingRect(p.object(), min, max);
-  Vec2 origin = place.Apply((min + max) * 0.5f);
-  float scale = unitScale * CANVAS_UNITS_PER_BURST_UNIT;
+void UiBatches::AddFlatBurst(const ParticleSystem& p, Vec2 origin, float scale) {
   UiShape shape = FlatShape(p.look.shape);
   int count = std::clamp(p.burstCount, 0, MAX_FLAT_PARTICLES);
   BurstParticle b;
@@ -45,4 +37,4 @@ void UiBatches::AddFlatParticles(const ParticleSystem& p, const Placement& place
   }
 }
 
-}  // namespace eng::gles
+}  // namespace eng

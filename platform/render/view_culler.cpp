@@ -1,15 +1,12 @@
-#include "platform/render/gles/view_culler.h"
+#include "platform/render/view_culler.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/input/input.h"
+namespace eng {
 
-namespace eng::gles {
-
-void ViewCuller::Prepare(const RenderWorld& world, const Camera& camera) {
+void ViewCuller::Prepare(const RenderWorld& world, const Camera& camera, float aspect) {
   _view = camera.DrawnViewMatrix();
-  float aspect = static_cast<float>(std::max(1, Screen::width())) / static_cast<float>(std::max(1, Screen::height()));
   _slopeY = std::tan(camera.fieldOfView * 0.5f * 0.017453293f);
   _slopeX = _slopeY * aspect;
   _near = camera.nearClip;
@@ -42,4 +39,4 @@ bool ViewCuller::MaybeVisibleScaled(const glm::mat4& world, const Vec3& center, 
   return !(std::fabs(at.x) - reach > depth * _slopeX || std::fabs(at.y) - reach > depth * _slopeY);
 }
 
-}  // namespace eng::gles
+}  // namespace eng

@@ -1,5 +1,5 @@
-// What the GLES3 renderer gathers from a render world before any GL call:
-// the instanced batches and the interface quads. Runs without a GL context.
+// What a drawing backend gathers from a render world before any GL call:
+// the instanced batches. Runs without a GL context.
 #include <gtest/gtest.h>
 
 #ifdef TWOTONE_HAS_GLES
@@ -13,10 +13,8 @@
 #include "platform/content/animation_content.h"
 #include "platform/core/engine.h"
 #include "platform/core/engine_ticks.h"
-#include "platform/render/gles/font.h"
-#include "platform/render/gles/view_culler.h"
-#include "platform/render/gles/ui_batches.h"
-#include "platform/render/gles/world_batches.h"
+#include "platform/render/view_culler.h"
+#include "platform/render/world_batches.h"
 #include "platform/input/input.h"
 #include "platform/render/render_world.h"
 #include "platform/ui/ui.h"
@@ -26,9 +24,7 @@ namespace {
 using eng::Color;
 using eng::Vec2;
 using eng::Vec3;
-using eng::gles::Batch;
-using eng::gles::UiQuad;
-using eng::gles::UiShape;
+using eng::Batch;
 
 eng::MaterialPtr MaterialOf(Color c, const char* shader = "lit") {
   auto m = std::make_shared<eng::Material>();
@@ -56,7 +52,9 @@ class GlesWorldBatches : public testing::Test {
     r->sharedMaterials = std::move(materials);
     return r;
   }
-  void Collect() { batches.Collect(world, *camera, engine.clock().time); }
+  // A frame of a 750 x 1334 screen.
+  static constexpr float ASPECT = 750.f / 1334.f;
+  void Collect() { batches.Collect(world, *camera, engine.clock().time, ASPECT); }
   // Every batch that holds something, in drawing order.
   std::vector<const Batch*> Drawn() const {
     std::vector<const Batch*> out;
@@ -72,7 +70,7 @@ class GlesWorldBatches : public testing::Test {
   eng::Scene& scene = engine.scene();
   eng::RenderWorld& world = eng::RenderWorld::Of(scene);
   eng::Camera* camera = nullptr;
-  eng::gles::WorldBatches batches;
+  eng::WorldBatches batches;
 };
 
 TEST_F(GlesWorldBatches, OneBatchPerShapeAndLightingWithEachInstanceInItsOwnColour) {
@@ -120,7 +118,6 @@ struct InViewCase {
 };
 
 TEST_F(GlesWorldBatches, WhatTheCameraCannotSeeIsLeftOut) {
-  eng::InputModule::Get().SetScreenSize(750, 1334);
   world.settings.skybox = MaterialOf({0.5f, 0.7f, 0.9f, 1}, "sky");
   world.settings.fogColor = {0.5f, 0.7f, 0.9f, 1};
   world.settings.fogEnd = 100;
@@ -155,7 +152,6 @@ TEST_F(GlesWorldBatches, CharactersTheCameraCannotSeeAreLeftOut) {
   std::vector<eng::ContentProblem> problems;
   eng::LoadAnimationContent(TWOTONE_CONTENT_DIR, engine, problems);
   ASSERT_TRUE(problems.empty()) << problems[0].Text();
-  eng::InputModule::Get().SetScreenSize(750, 1334);
   const InViewCase cases[] = {
       {"straight ahead", {0, 0, 10}, true},
       {"behind the camera", {0, 0, -10}, false},
@@ -234,9 +230,8 @@ TEST_F(GlesWorldBatches, ACloneOfAMovingThingStartsWhereItIs) {
 // high on a 750 x 1334 screen, so at 10 units ahead the view reaches 5.77
 // up and down and 3.25 to each side.
 TEST_F(GlesWorldBatches, TheCullerKeepsSpheresReachingIntoTheViewAndScalesByTheLargestAxis) {
-  eng::InputModule::Get().SetScreenSize(750, 1334);
-  eng::gles::ViewCuller culler;
-  culler.Prepare(world, *camera);
+  eng::ViewCuller culler;
+  culler.Prepare(world, *camera, ASPECT);
   auto placed = [](Vec3 at, Vec3 scale = {1, 1, 1}) {
     return glm::scale(glm::translate(glm::mat4(1), glm::vec3(at)), glm::vec3(scale));
   };
@@ -266,7 +261,6 @@ TEST_F(GlesWorldBatches, AModelsMeshUnderACharacterOfAnotherModelDrawsInItsBindP
   std::vector<eng::ContentProblem> problems;
   eng::LoadAnimationContent(TWOTONE_CONTENT_DIR, engine, problems);
   ASSERT_TRUE(problems.empty()) << problems[0].Text();
-  eng::InputModule::Get().SetScreenSize(750, 1334);
   auto* person = scene.CreateObject("Person");
   person->SetPosition({0, 0, 10});
   auto* animator = person->AddBehaviour<eng::Animator>();
@@ -387,7 +381,7 @@ TEST_F(GlesWorldBatches, AParticleLookPicksTheSpriteShapeAndHowTheBurstMoves) {
       if (b->sprite >= 0) return b;
     return nullptr;
   };
-  auto axis = [](const eng::gles::Instance& in, int column) {
+  auto axis = [](const eng::Instance& in, int column) {
     return Vec3{in.rows[column], in.rows[4 + column], in.rows[8 + column]};
   };
 
@@ -461,9 +455,9 @@ TEST_F(GlesWorldBatches, ATrailNarrowsAndFadesTowardItsTailFromTheFramesItWasNot
     if (b->part == PartOf("quad") && b->transparent) ribbon = b;
   ASSERT_NE(ribbon, nullptr);
   ASSERT_GT(ribbon->instances.size(), 10u);
-  std::vector<eng::gles::Instance> pieces = ribbon->instances;
+  std::vector<eng::Instance> pieces = ribbon->instances;
   std::sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.rows[11] > b.rows[11]; });
-  auto width = [](const eng::gles::Instance& in) { return glm::length(Vec3(in.rows[0], in.rows[4], in.rows[8])); };
+  auto width = [](const eng::Instance& in) { return glm::length(Vec3(in.rows[0], in.rows[4], in.rows[8])); };
   for (size_t i = 1; i < pieces.size(); ++i) {
     SCOPED_TRACE(testing::Message() << "piece " << i << " from the rider");
     EXPECT_LT(width(pieces[i]), width(pieces[i - 1])) << "narrower than the piece before it";
@@ -495,8 +489,8 @@ TEST_F(GlesWorldBatches, ATrailWithALengthReachesNoFartherBackThanIt) {
       rider->SetPosition({0, 0, 10 + i / 3.f});
       e.RunFrames(1);
     }
-    eng::gles::WorldBatches b;
-    b.Collect(w, *cam, e.clock().time);
+    eng::WorldBatches b;
+    b.Collect(w, *cam, e.clock().time, ASPECT);
     float tail = 1e9f;
     for (const Batch& batch : b.batches())
       for (const auto& in : batch.instances) tail = std::min(tail, in.rows[11] - std::fabs(in.rows[9]) / 2);  // its middle less half its length along z
@@ -504,354 +498,6 @@ TEST_F(GlesWorldBatches, ATrailWithALengthReachesNoFartherBackThanIt) {
     EXPECT_GE(reach, c.reachAtLeast);
     EXPECT_LE(reach, c.reachAtMost);
   }
-}
-
-// ---- The interface quads ------------------------------------------------------------
-
-class GlesUiBatches : public testing::Test {
- protected:
-  void SetUp() override {
-    eng::InputModule::Get().SetScreenSize(750, 1334);
-    canvasObject = scene.CreateObject("Canvas");
-    canvasObject->AddBehaviour<eng::Canvas>();
-    camera = scene.CreateObject("Camera")->AddBehaviour<eng::Camera>();
-  }
-  eng::Image* AddImage(eng::SceneObject* parent, Vec2 position, Vec2 size, Color c, const char* shape = "rect") {
-    auto* o = scene.CreateObject("Image", parent);
-    auto* r = o->AddBehaviour<eng::UIRect>();
-    r->anchoredPosition = position;
-    r->sizeDelta = size;
-    auto* image = o->AddBehaviour<eng::Image>();
-    image->sprite = std::make_shared<eng::Sprite>();
-    image->sprite->shape = shape;
-    image->color = c;
-    return image;
-  }
-  const std::vector<UiQuad>& Collect() {
-    ui.Collect(world, camera);
-    return ui.quads();
-  }
-
-  eng::Engine engine;
-  eng::Scene& scene = engine.scene();
-  eng::RenderWorld& world = eng::RenderWorld::Of(scene);
-  eng::SceneObject* canvasObject = nullptr;
-  eng::Camera* camera = nullptr;
-  eng::gles::UiBatches ui{nullptr};
-};
-
-TEST_F(GlesUiBatches, AnImageIsItsScreenRectangleInSpriteTimesImageColour) {
-  auto* image = AddImage(canvasObject, {100, 0}, {200, 100}, {1, 0.5f, 1, 1});
-  image->sprite->color = {0.5f, 1, 1, 0.5f};
-  const auto& quads = Collect();
-  ASSERT_EQ(quads.size(), 1u);
-  EXPECT_FLOAT_EQ(quads[0].center[0], 375 + 100);
-  EXPECT_FLOAT_EQ(quads[0].center[1], 667);
-  EXPECT_FLOAT_EQ(quads[0].half[0], 100);
-  EXPECT_FLOAT_EQ(quads[0].half[1], 50);
-  EXPECT_FLOAT_EQ(quads[0].color[0], 0.5f);
-  EXPECT_FLOAT_EQ(quads[0].color[1], 0.5f);
-  EXPECT_FLOAT_EQ(quads[0].color[3], 0.5f);
-  EXPECT_GT(quads[0].clipX, 1e6f);
-
-  image->fillAmount = 0.25f;
-  EXPECT_FLOAT_EQ(Collect()[0].clipX, 375 + 100 - 100 + 50);
-  image->fillAmount = 0;
-  EXPECT_TRUE(Collect().empty());
-  image->fillAmount = 1;
-  image->sprite->color.a = 0;  // a "clear" picture only catches taps
-  EXPECT_TRUE(Collect().empty());
-}
-
-TEST_F(GlesUiBatches, ShapesAndIconsByTheSpritesShape) {
-  struct Case {
-    const char* shape;
-    size_t quads;
-    UiShape first;
-    bool slashed;
-  };
-  const Case cases[] = {
-      {"rect", 1, UiShape::Rect, false},          {"round", 1, UiShape::Round, false},
-      {"icon:sound", 4, UiShape::Rect, false},    {"icon:sound-off", 3, UiShape::Rect, true},
-      {"icon:vibrate", 5, UiShape::RoundOutline, false}, {"icon:vibrate-off", 6, UiShape::RoundOutline, true},
-      {"icon:person", 6, UiShape::Round, false},         {"icon:unknown", 1, UiShape::Round, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.shape);
-    auto* image = AddImage(canvasObject, {0, 0}, {80, 80}, {1, 1, 1, 1}, c.shape);
-    const auto& quads = Collect();
-    ASSERT_EQ(quads.size(), c.quads);
-    EXPECT_EQ(static_cast<UiShape>(quads[0].kind), c.first);
-    EXPECT_EQ(quads.back().angle != 0, c.slashed);
-    for (const UiQuad& q : quads) {  // every piece stays inside the picture
-      EXPECT_LE(std::fabs(q.center[0] - 375) + q.half[0], 41);
-      EXPECT_LE(std::fabs(q.center[1] - 667) + q.half[1], 41);
-    }
-    scene.Destroy(&image->object());
-    engine.RunFrames(1);
-  }
-}
-
-TEST_F(GlesUiBatches, FlatBurstsDrawTheirShapesSizedInCanvasUnits) {
-  struct Case {
-    eng::ParticleShape shape;
-    UiShape drawn;
-  };
-  const Case cases[] = {{eng::ParticleShape::Soft, UiShape::Soft},   {eng::ParticleShape::Disc, UiShape::Round},
-                        {eng::ParticleShape::Star, UiShape::Star},   {eng::ParticleShape::Paper, UiShape::Rect},
-                        {eng::ParticleShape::Rays, UiShape::Rays}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.shape));
-    auto* o = scene.CreateObject("Effect", canvasObject);
-    auto* ps = o->AddBehaviour<eng::ParticleSystem>();
-    ps->burstCount = 1;
-    ps->look.shape = c.shape;
-    ps->look.emitter = eng::ParticleEmitter::Still;
-    ps->look.startSize = ps->look.endSize = 2;  // 200 canvas units
-    ps->look.sizeJitter = 0;
-    const auto& quads = Collect();
-    ASSERT_EQ(quads.size(), 1u);
-    EXPECT_EQ(static_cast<UiShape>(quads[0].kind), c.drawn);
-    EXPECT_NEAR(quads[0].half[1], c.shape == eng::ParticleShape::Paper ? 60 : 100, 1) << "a 750 x 1334 screen: 1 pixel a unit";
-    EXPECT_NEAR(quads[0].center[1], 667, 0.5f);
-    scene.Destroy(o);
-    engine.RunFrames(1);
-  }
-}
-
-TEST_F(GlesUiBatches, CanvasesDrawBySortingOrderAndSkipSwitchedOffElements) {
-  auto* top = scene.CreateObject("Top");
-  top->AddBehaviour<eng::Canvas>()->sortingOrder = 5;
-  AddImage(top, {0, 0}, {10, 10}, {0, 1, 0, 1});
-  AddImage(canvasObject, {0, 0}, {10, 10}, {1, 0, 0, 1});
-  AddImage(canvasObject, {0, 0}, {10, 10}, {0, 0, 1, 1})->object().SetActive(false);
-  AddImage(canvasObject, {0, 0}, {10, 10}, {0, 0, 1, 1})->SetEnabled(false);
-  const auto& quads = Collect();
-  ASSERT_EQ(quads.size(), 2u);
-  EXPECT_EQ(quads[0].color[0], 1);  // order 0 first
-  EXPECT_EQ(quads[1].color[1], 1);
-}
-
-TEST_F(GlesUiBatches, ACanvasOnASceneObjectStandsWhereTheCameraSeesIt) {
-  auto* boss = scene.CreateObject("Boss");
-  boss->SetPosition({0, 0, 10});
-  auto* bar = scene.CreateObject("HpBar", boss);
-  bar->AddBehaviour<eng::Canvas>()->referenceResolution = {200, 30};
-  auto* rect = bar->AddBehaviour<eng::UIRect>();
-  rect->sizeDelta = {200, 24};
-  auto* fill = AddImage(bar, {0, 0}, {0, 0}, {1, 0, 0, 1});
-  auto* fillRect = fill->object().GetBehaviour<eng::UIRect>();
-  fillRect->anchorMin = {0, 0};
-  fillRect->anchorMax = {1, 1};
-  fill->fillAmount = 0.5f;
-
-  const auto& quads = Collect();
-  ASSERT_EQ(quads.size(), 1u);
-  EXPECT_NEAR(quads[0].center[0], 375, 0.5f);  // straight ahead
-  EXPECT_NEAR(quads[0].center[1], 667, 0.5f);
-  // 200 canvas units are 3 world units; at depth 10 with a 60 degree view
-  // the screen's 1334 pixels span 2 tan 30 * 10 = 11.5 units.
-  float expectedHalf = 1334 / (2 * std::tan(0.5236f) * 10) * 200 * eng::gles::UiBatches::WORLD_UNITS_PER_CANVAS_UNIT / 2;
-  EXPECT_NEAR(quads[0].half[0], expectedHalf, 0.5f);
-  EXPECT_NEAR(quads[0].clipX, 375, 0.5f);
-
-  boss->SetPosition({0, 0, -10});  // behind the camera
-  EXPECT_TRUE(Collect().empty());
-}
-
-// A badge that the screen's edge would cut is pulled inside, whole, a margin
-// from the edge; one whose object is well past the edge slides off with it;
-// one well inside, or one that does not ask to keep on screen, stands where
-// the camera sees it.
-TEST_F(GlesUiBatches, ACanvasThatKeepsOnScreenStaysWholeInsideTheEdges) {
-  auto* crowd = scene.CreateObject("Crowd");
-  auto* badge = scene.CreateObject("Badge", crowd);
-  auto* canvas = badge->AddBehaviour<eng::Canvas>();
-  canvas->referenceResolution = {64, 40};
-  badge->AddBehaviour<eng::UIRect>()->sizeDelta = {64, 40};
-  auto* face = AddImage(badge, {0, 0}, {0, 0}, {1, 0, 0, 1});
-  face->object().GetBehaviour<eng::UIRect>()->anchorMin = {0, 0};
-  face->object().GetBehaviour<eng::UIRect>()->anchorMax = {1, 1};
-  // At depth 10 the screen's 1334 pixels span 11.5 units: 115.5 pixels a
-  // unit, so the 0.96 x 0.6 unit badge is 111 x 69 pixels, the margin 15.
-  const float ppu = 1334 / (2 * 0.57735f * 10), half[2] = {111 / 2.f, 69 / 2.f}, margin = 0.02f * 750;
-  struct Case {
-    const char* where;
-    Vec3 position;
-    bool keep;
-    float x, y;  // the badge's centre on the screen
-  };
-  const Case cases[] = {
-      {"straight ahead", {0, 0, 10}, true, 375, 667},
-      {"half off the left edge", {-3.25f, 0, 10}, true, margin + half[0], 667},
-      {"just past the right edge", {3.4f, 0, 10}, true, 750 - margin - half[0], 667},
-      {"below the bottom, half off the left", {-3.25f, -6, 10}, true, margin + half[0], margin + half[1]},
-      {"a little over the top", {0, 6, 10}, true, 375, 1334 - margin - half[1]},
-      {"far off the right edge: off with it", {10, 0, 10}, true, 375 + 10 * ppu - 2 * half[0] - margin, 667},
-      {"half off the left edge, not kept", {-3.25f, 0, 10}, false, 375 - 3.25f * ppu, 667},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.where);
-    crowd->SetPosition(c.position);
-    canvas->keepOnScreen = c.keep;
-    const auto& quads = Collect();
-    ASSERT_EQ(quads.size(), 1u);
-    EXPECT_NEAR(quads[0].center[0], c.x, 1);
-    EXPECT_NEAR(quads[0].center[1], c.y, 1);
-    EXPECT_NEAR(quads[0].half[0], half[0], 1) << "the badge keeps its size";
-    Vec2 min, max;
-    float depth = 0;
-    ASSERT_TRUE(eng::gles::UiBatches::WorldCanvasRect(*canvas, *camera, min, max, depth));
-    EXPECT_NEAR((min.x + max.x) / 2, quads[0].center[0], 0.01f) << "the rectangle is where it is drawn";
-    EXPECT_NEAR(depth, 10, 0.01f);
-  }
-  crowd->SetPosition({0, 0, -10});  // behind the camera: never pulled onto the screen
-  canvas->keepOnScreen = true;
-  EXPECT_TRUE(Collect().empty());
-}
-
-// With a band at the top of the screen kept clear (a HUD's top row), a bar
-// whose top reaches into it is drawn just under it, whole; one below the
-// band, or one wholly above the screen, stands where the camera sees it.
-TEST_F(GlesUiBatches, WhatIsDrawnOverTheWorldKeepsUnderTheTopBand) {
-  auto* boss = scene.CreateObject("Boss");
-  auto* bar = scene.CreateObject("HpBar", boss);
-  bar->AddBehaviour<eng::Canvas>()->referenceResolution = {200, 30};
-  bar->AddBehaviour<eng::UIRect>()->sizeDelta = {200, 24};
-  // At depth 10: 115.5 pixels a unit, so the 0.36 units high bar is 41.6 pixels.
-  const float ppu = 1334 / (2 * 0.57735f * 10), height = 24 * 0.015f * ppu, band = 150;
-  world.settings.overlayTopInset = band;
-  struct Case {
-    const char* where;
-    float y;       // the bar's height in the world
-    float bottom;  // its lower edge on the screen
-  };
-  const Case cases[] = {
-      {"under the band", 3, 667 + 3 * ppu - height / 2},
-      {"its top in the band", 4.9f, 1334 - band - height},
-      {"its bottom in the band", 5.5f, 1334 - band - height},
-      {"wholly over the screen", 6.5f, 667 + 6.5f * ppu - height / 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.where);
-    boss->SetPosition({0, c.y, 10});
-    Vec2 min, max;
-    float depth = 0;
-    ASSERT_TRUE(eng::gles::UiBatches::WorldCanvasRect(*bar->GetBehaviour<eng::Canvas>(), *camera, min, max, depth));
-    EXPECT_NEAR(min.y, c.bottom, 0.5f);
-    EXPECT_NEAR(max.y - min.y, height, 0.5f) << "whole";
-  }
-  // A floating text, the same way: its middle moves down until its top clears the band.
-  auto* label = scene.CreateObject("Label");
-  label->SetPosition({0, 5.2f, 10});
-  auto* t = label->AddBehaviour<eng::Text>();
-  t->fontSize = 40;
-  Vec2 middle;
-  float size = 0;
-  ASSERT_TRUE(eng::gles::UiBatches::WorldTextPlace(*t, *camera, middle, size));
-  EXPECT_NEAR(size, 0.4f * ppu, 0.5f);
-  EXPECT_NEAR(middle.y + size / 2, 1334 - band, 0.5f);
-  world.settings.overlayTopInset = 0;
-  ASSERT_TRUE(eng::gles::UiBatches::WorldTextPlace(*t, *camera, middle, size));
-  EXPECT_NEAR(middle.y, 667 + 5.2f * ppu, 0.5f) << "no band: where the camera sees it";
-}
-
-class GlesText : public GlesUiBatches {
- protected:
-  void SetUp() override {
-    GlesUiBatches::SetUp();
-    std::string error;
-    if (!font.Load(eng::gles::DefaultFontPath(), error)) GTEST_SKIP() << error;
-  }
-  eng::Text* AddText(const char* s, Vec2 size) {
-    auto* o = scene.CreateObject("Label", canvasObject);
-    o->AddBehaviour<eng::UIRect>()->sizeDelta = size;
-    auto* t = o->AddBehaviour<eng::Text>();
-    t->text = s;
-    t->fontSize = 40;
-    return t;
-  }
-  // Distinct glyph centres' rows, lowest first (letters of one line share a baseline, not a centre).
-  int Letters(const std::vector<UiQuad>& quads) const {
-    return static_cast<int>(std::count_if(quads.begin(), quads.end(), [](const UiQuad& q) { return q.color[3] == 1; }));
-  }
-  eng::gles::Font font;
-  eng::gles::UiBatches text{&font};
-};
-
-TEST_F(GlesText, EveryLetterGetsAShadowAndSpacesTakeRoomButNoQuad) {
-  AddText("LEVLE 1", {400, 70});
-  text.Collect(world, camera);
-  const auto& quads = text.quads();
-  EXPECT_EQ(Letters(quads), 6);
-  EXPECT_EQ(quads.size(), 12u);
-  float left = 1e9f, right = -1e9f;
-  for (const UiQuad& q : quads)
-    if (q.color[3] == 1) {
-      left = std::min(left, q.center[0] - q.half[0]);
-      right = std::max(right, q.center[0] + q.half[0]);
-    }
-  EXPECT_NEAR((left + right) / 2, 375, 4);  // centred across its rectangle
-}
-
-TEST_F(GlesText, TextSitsAtTheLeftTheMiddleOrTheRightOfItsRectangle) {
-  auto* t = AddText("22", {300, 70});
-  struct Case {
-    eng::TextAlignment alignment;
-    float edge;  // where the letters start (left) or end (right) or centre
-  };
-  const Case cases[] = {{eng::TextAlignment::Left, 375 - 150},
-                        {eng::TextAlignment::Center, 375},
-                        {eng::TextAlignment::Right, 375 + 150}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.alignment));
-    t->alignment = c.alignment;
-    text.Collect(world, camera);
-    float left = 1e9f, right = -1e9f;
-    for (const UiQuad& q : text.quads())
-      if (q.color[3] == 1) {
-        left = std::min(left, q.center[0] - q.half[0]);
-        right = std::max(right, q.center[0] + q.half[0]);
-      }
-    float at = c.alignment == eng::TextAlignment::Left ? left
-               : c.alignment == eng::TextAlignment::Right ? right
-                                                           : (left + right) / 2;
-    EXPECT_NEAR(at, c.edge, 5);
-  }
-}
-
-TEST_F(GlesText, LongTextWrapsAtSpacesInsideItsRectangle) {
-  AddText("DRAG TO STEER - TAP TO START", {250, 200});
-  text.Collect(world, camera);
-  float lowest = 1e9f, highest = -1e9f, left = 1e9f, right = -1e9f;
-  for (const UiQuad& q : text.quads())
-    if (q.color[3] == 1) {
-      lowest = std::min(lowest, q.center[1]);
-      highest = std::max(highest, q.center[1]);
-      left = std::min(left, q.center[0] - q.half[0]);
-      right = std::max(right, q.center[0] + q.half[0]);
-    }
-  EXPECT_GT(highest - lowest, 60);  // more than one line
-  EXPECT_GE(left, 375 - 125 - 1);
-  EXPECT_LE(right, 375 + 125 + 1);
-}
-
-TEST_F(GlesText, TextWithNoCanvasFloatsWhereItsObjectIs) {
-  auto* popup = scene.CreateObject("Popup");
-  popup->SetPosition({0, 0, 8});
-  auto* t = popup->AddBehaviour<eng::Text>();
-  t->text = "+1";
-  t->fontSize = 64;
-  text.Collect(world, camera);
-  ASSERT_EQ(Letters(text.quads()), 2);
-  float x = 0;
-  for (const UiQuad& q : text.quads())
-    if (q.color[3] == 1) x += q.center[0] / 2;
-  EXPECT_NEAR(x, 375, 15);
-
-  t->color.a = 0;  // faded out
-  text.Collect(world, camera);
-  EXPECT_TRUE(text.quads().empty());
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "platform/render/gles/world_batches.h"
+#include "platform/render/world_batches.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/gles/burst.h"
+#include "platform/render/burst.h"
 
-namespace eng::gles {
+namespace eng {
 
 namespace {
 constexpr int MAX_PARTICLES_PER_SYSTEM = 200;
@@ -35,4 +35,4 @@ void WorldBatches::AddParticles(const ParticleSystem& p, const Camera& camera) {
   }
 }
 
-}  // namespace eng::gles
+}  // namespace eng
