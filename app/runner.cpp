@@ -25,7 +25,6 @@
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
 #include "platform/host/prefs.h"
-#include "platform/core/random.h"
 
 std::string RoundResult::Line() const {
   std::ostringstream s;
@@ -70,6 +69,10 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   // The game's name: its save folder and its screenshots' folder are named after it.
   eng::Application::SetProductName(PRODUCT_NAME);
   Data::DeclareSavedKeys();
+  // The engine first: the save opened and the seed drawn below are its own,
+  // whatever other engine the process runs.
+  _engine = std::make_unique<eng::Engine>();
+  _engine->SetFixedFrameTime(eng::TICK_SECONDS);  // RunFrames steps ticks too
   if (options.replay || options.record) _contentHash = ContentHash(options.contentDir);
   if (options.replay) {
     if (!SetUpReplay(problems)) return false;
@@ -88,11 +91,9 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
     for (const char* key : SAVED_KEYS)
       if (eng::Prefs::HasKey(key)) _saved.emplace_back(key, eng::Prefs::GetInt(key));
   }
-  eng::Random::Seed(_options.seed);
+  _engine->random().Seed(_options.seed);
   GameState::GameNone();
 
-  _engine = std::make_unique<eng::Engine>();
-  _engine->SetFixedFrameTime(eng::TICK_SECONDS);  // RunFrames steps ticks too
   // Input first: scripted events and the bot feed it before anything reads it.
   _engine->AddModule<eng::InputModule>();
   if (options.replay) _engine->AddModule<ReplayInput>(*_engine, options.replay);
@@ -114,7 +115,7 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
     _engine->AddModule<InputRecorder>(*_engine);
     _checksums.reserve(3600);  // an hour's, before the list grows
   }
-  _engine->AddModule<AudioFrame>();
+  _engine->AddModule<eng::AudioModule>();
   eng::Physics::Get();
   // Saves what each frame changed, at the frame's end; a change made after
   // its turn (by a module added later) is saved with the next frame's.
@@ -122,8 +123,7 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   // No phone here: vibration requests reach a stand-in phone that only logs
   // what it would do. It answers as a current Android would, so the calls it
   // logs are the ones a phone of today gets.
-  static eng::LoggingAndroidBridge desktopVibrator;
-  eng::AndroidBridge::SetCurrent(&desktopVibrator);
+  _engine->AddModule<eng::AndroidRuntime>()->Own(std::make_unique<eng::LoggingAndroidBridge>());
   eng::SystemInfo::SetOperatingSystem("Android OS 14 / API-34 (desktop stand-in)");
 
   RegisterGameContent(*_engine);

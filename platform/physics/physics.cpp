@@ -14,8 +14,6 @@ namespace eng {
 
 using namespace physics;
 
-Vec3 Physics::gravity{0, -9.81f, 0};
-
 namespace {
 
 // Below this a mass would blow velocities up to infinity.
@@ -75,7 +73,7 @@ struct Physics::Impl {
   // Colliders registered since the grid was built; rays test them one by one.
   std::vector<Id> lateColliders;
 
-  void Integrate(float dt);
+  void Integrate(float dt, const Vec3& gravity);
   void BuildProxies();
   void BuildGrid();
   void FindPairs();
@@ -160,7 +158,7 @@ Collider* Physics::Impl::Live(const Id& id) const {
 // ---- The step -----------------------------------------------------------------------
 
 void Physics::FixedStep(float dt) {
-  _impl->Integrate(dt);
+  _impl->Integrate(dt, gravity);
   _impl->BuildProxies();
   _impl->BuildGrid();
   _impl->FindPairs();
@@ -168,7 +166,7 @@ void Physics::FixedStep(float dt) {
   _impl->Deliver();
 }
 
-void Physics::Impl::Integrate(float dt) {
+void Physics::Impl::Integrate(float dt, const Vec3& gravity) {
   for (Rigidbody* b : bodies) {
     Vec3 force = b->_pendingForce, acceleration = b->_pendingAcceleration;
     Vec3 impulse = b->_pendingImpulse, change = b->_pendingVelocityChange;
