@@ -23,16 +23,6 @@ std::string Quoted(const std::string& text) {
   return "\"" + (text.size() > SHOWN ? text.substr(0, SHOWN) + "..." : text) + "\"";
 }
 
-// Decimal digits only, at most `max`: no sign, no hex, no exponent, no
-// saturation at the type's end.
-std::optional<uint64_t> WholeNumber(const std::string& text, uint64_t max) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  uint64_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value > max) return std::nullopt;
-  return value;
-}
-
 std::optional<float> FiniteNumber(const std::string& text) {
   float value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -43,7 +33,7 @@ std::optional<float> FiniteNumber(const std::string& text) {
 
 // Options read as text and turned into values once CLI11 has placed them.
 struct Texts {
-  std::string frames, rounds, seed, frameTime, size;
+  std::string frames, rounds, seed, frameTime, size, level;
   std::string content, checkContent, input, prefs, log, screenshot;
 };
 
@@ -137,6 +127,11 @@ void AddOptions(CLI::App& app, CommandLine& cl, Texts& t) {
       ->type_name("N");
   app.add_option("--input", t.input, "Scripted input file (timed pointer and key events)")->type_name("FILE");
   app.add_flag("--bot", cl.run.bot, "Let the autoplayer play");
+  app.add_option("--persona", cl.run.persona,
+                 "The autoplayer plays as this persona of the content's personas.json (novice, casual, expert)")
+      ->type_name("NAME");
+  app.add_option("--level", t.level, "Play this level (from 1) on a save kept in memory; no save file is touched")
+      ->type_name("N");
   app.add_option("--prefs", t.prefs, "Save file (default: the per-user save)")->type_name("FILE");
   app.add_option("--log", t.log, "Write every engine log line, with frame and game time, to this file")
       ->type_name("FILE");
@@ -150,6 +145,10 @@ void AddOptions(CLI::App& app, CommandLine& cl, Texts& t) {
 void CheckCombinations(Checker& check, const CommandLine& cl) {
   if (cl.headless && check.Given("--size")) check.Problem("--size", "sets the window's size; --headless has no window");
   if (cl.quiet && cl.verbose) check.Problem("--verbose", "asks for more lines and --quiet for fewer: pick one");
+  if (check.Given("--persona") && cl.run.persona.empty()) check.Problem("--persona", "expected a persona's name, got an empty one");
+  if (!cl.run.persona.empty() && !cl.run.bot) check.Problem("--persona", "tells the autoplayer how to play: add --bot");
+  if (check.Given("--level") && check.Given("--prefs"))
+    check.Problem("--level", "plays on a save kept in memory; --prefs names a save file: pick one");
 }
 
 // Headless with nobody to press: refused unless --frames bounds the run.
@@ -169,6 +168,14 @@ bool CheckSomeonePresses(const CommandLine& cl, bool framesGiven, std::ostream& 
 }
 
 }  // namespace
+
+std::optional<uint64_t> WholeNumber(const std::string& text, uint64_t max) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  uint64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value > max) return std::nullopt;
+  return value;
+}
 
 bool ParseCommandLine(int argc, const char* const argv[], CommandLine& cl, int& exitCode, std::ostream& out,
                       std::ostream& err) {
@@ -195,6 +202,8 @@ bool ParseCommandLine(int argc, const char* const argv[], CommandLine& cl, int& 
   check.Whole("--rounds", t.rounds, static_cast<uint64_t>(std::numeric_limits<int>::max()), o.rounds);
   check.Whole("--seed", t.seed, std::numeric_limits<uint64_t>::max(), o.seed);
   check.FrameTime(t.frameTime, o.frameTime);
+  check.Whole("--level", t.level, static_cast<uint64_t>(std::numeric_limits<int32_t>::max()), o.level);
+  if (check.Given("--level") && o.level == 0) check.Problem("--level", "expected a level from 1, got 0");
   check.Size(t.size, cl.windowWidth, cl.windowHeight);
   check.Path("--content", t.content, o.contentDir);
   check.Path("--check-content", t.checkContent, cl.checkContentDir);

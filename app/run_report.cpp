@@ -15,7 +15,7 @@ namespace {
 int64_t ShownLevel() { return static_cast<int64_t>(Data::GetCurLevel()) + 1; }
 
 std::string WhoPlays(const RunOptions& o) {
-  if (o.bot) return "the autoplayer plays";
+  if (o.bot) return o.persona.empty() ? "the autoplayer plays" : "the autoplayer plays as " + o.persona + ",";
   if (!o.inputFile.empty()) return std::filesystem::path(o.inputFile).filename().string() + " plays";
   return "you play";
 }
@@ -31,7 +31,7 @@ std::string RunHeader(const RunOptions& o, const std::string& where) {
   std::ostringstream s;
   s << "twotone " << TwotoneVersion() << ", " << where << ": " << WhoPlays(o) << " level " << ShownLevel() << ", seed "
     << o.seed << "\n"
-    << "save: " << eng::Prefs::Path();
+    << "save: " << (eng::Prefs::Path().empty() ? "kept in memory, no file" : eng::Prefs::Path());
   return s.str();
 }
 
@@ -46,8 +46,8 @@ std::string StopLine(const HeadlessRunner& runner) {
       s << "stopped after " << Count(runner.FramesRun(), "frame", "frames") << " (--frames)";
       break;
     case StopReason::Rounds:
-      s << "stopped after " << Rounds(decided) << ", at the guide page of level " << ShownLevel()
-        << ": the next run on this save plays it";
+      s << "stopped after " << Rounds(decided) << ", at the guide page of level " << ShownLevel();
+      if (o.level == 0) s << ": the next run on this save plays it";
       break;
     case StopReason::ScriptEnded:
       s << "stopped after "

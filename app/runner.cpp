@@ -5,6 +5,8 @@
 
 #include "app/audio_setup.h"
 #include "app/bot.h"
+#include "app/persona.h"
+#include "app/rating_content.h"
 #include "game/battle/people_manager.h"
 #include "game/content_types.h"
 #include "game/flow/data.h"
@@ -27,6 +29,43 @@ std::string RoundResult::Line() const {
   return s.str();
 }
 
+namespace {
+
+// The save the run plays on: a file, or for a chosen level one kept in memory.
+bool OpenSave(const RunOptions& options, std::vector<std::string>& problems) {
+  if (options.level > 0) {
+    eng::Prefs::OpenInMemory();
+    eng::Prefs::SetInt(Data::CUR_LEVEL, static_cast<int32_t>(options.level - 1));
+    return true;
+  }
+  std::string prefsProblem;
+  if (!eng::Prefs::Open(options.prefsFile.empty() ? eng::Prefs::DefaultPath() : options.prefsFile, &prefsProblem)) {
+    problems.push_back(prefsProblem);
+    return false;
+  }
+  return true;
+}
+
+bool FindPersona(const std::string& contentDir, const std::string& name, Persona& out,
+                 std::vector<std::string>& problems) {
+  PersonaList list;
+  std::vector<eng::ContentProblem> found;
+  bool present = false;
+  LoadPersonas(contentDir, list, found, &present);
+  for (auto& p : found) problems.push_back(p.Text());
+  if (!found.empty()) return false;
+  if (const Persona* p = list.Find(name)) {
+    out = *p;
+    return true;
+  }
+  problems.push_back(std::string(PersonaList::FILE_NAME) + ": " +
+                     (present ? "a persona named \"" + name + "\" (there are " + list.Names() + ")"
+                              : "a file of personas, for --persona " + name + " (there is none)"));
+  return false;
+}
+
+}  // namespace
+
 HeadlessRunner::HeadlessRunner() = default;
 
 HeadlessRunner::~HeadlessRunner() = default;
@@ -37,11 +76,9 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   eng::Application::SetProductName(PRODUCT_NAME);
   eng::Random::Seed(options.seed);
   GameState::GameNone();
-  std::string prefsProblem;
-  if (!eng::Prefs::Open(options.prefsFile.empty() ? eng::Prefs::DefaultPath() : options.prefsFile, &prefsProblem)) {
-    problems.push_back(prefsProblem);
-    return false;
-  }
+  if (!OpenSave(options, problems)) return false;
+  Persona persona;
+  if (!options.persona.empty() && !FindPersona(options.contentDir, options.persona, persona, problems)) return false;
 
   _engine = std::make_unique<eng::Engine>();
   _engine->SetFixedFrameTime(options.frameTime);
@@ -59,6 +96,7 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
     Bot* bot = _engine->AddModule<Bot>(*_engine);
     bot->SetPressesPages(options.botPressesPages);
     bot->SetPlaysToLose(options.botLoses);
+    if (!options.persona.empty()) bot->SetPersona(persona, options.seed);
   }
   _engine->AddModule<AudioFrame>();
   eng::Physics::Get();
@@ -76,6 +114,8 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   _content = std::make_unique<eng::ContentLoader>(_engine->scene());
   _content->Load(options.contentDir);
   CheckGameContent(*_content);
+  RatingContent rating;
+  ReadRatingContent(*_content, options.contentDir, rating);
   for (auto& p : _content->Problems()) problems.push_back(p.Text());
   if (!problems.empty()) return false;
   _content->AddSceneObjects();
@@ -173,6 +213,8 @@ std::vector<std::string> CheckContent(const std::string& dir) {
   eng::ContentLoader loader(engine.scene());
   loader.Load(dir);
   CheckGameContent(loader);
+  RatingContent rating;
+  ReadRatingContent(loader, dir, rating);
   std::vector<std::string> out;
   for (auto& p : loader.Problems()) out.push_back(p.Text());
   return out;
