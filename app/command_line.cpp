@@ -186,7 +186,8 @@ bool ParseCommandLine(int argc, const char* const argv[], CommandLine& cl, int& 
       "has waited 10 s for a tap, or when the window closes. Headless, with no --frames, a run in which no round\n"
       "is decided for 30 minutes (frames times the frame time) stops as stuck.\n"
       "Exit status: 0 the run did what was asked; 1 a setup problem, or a run that stopped short (stuck, or a\n"
-      "script that ended before its rounds); 2 a bad command line.");
+      "script that ended before its rounds); 2 a bad command line.\n"
+      "twotone rate --help: rating levels, many rounds per persona, in parallel.");
   Texts t;
   AddOptions(app, cl, t);
   try {

@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <set>
+#include <sstream>
 #include <thread>
+#include <type_traits>
 
 #include "app/command_line.h"
 #include "app/rate_chart.h"

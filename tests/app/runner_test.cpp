@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/run_report.h"
@@ -136,25 +138,39 @@ TEST(Runner, BothFightsLostAreOneRound) {
   EXPECT_EQ(LineCount(out), static_cast<int>(runner.Rounds().size()));
 }
 
-// Every level of the first two laps: the saved index picks template index % 5
-// and the HUD counts on; a won round ends at the next level's guide page.
-TEST(Runner, TheBotPlaysEveryLevelOfTwoLaps) {
-  for (int saved = 0; saved < 10; ++saved) {
-    SCOPED_TRACE("saved level " + std::to_string(saved));
-    ContentCopy content;
-    content.WriteText("prefs.json", "{\"CUR_LEVEL\": " + std::to_string(saved) + "}");
-    HeadlessRunner runner;
-    std::string out = Play(runner, BotRun(content, 1));
-    ASSERT_EQ(runner.Rounds().size(), 1u);
-    const RoundResult& round = runner.Rounds()[0];
-    EXPECT_EQ(round.level, saved + 1);
-    EXPECT_EQ(out.rfind("LEVLE " + std::to_string(saved + 1) + " ", 0), 0u) << out;
-    EXPECT_GT(round.blueAtFinish + round.redAtFinish, 0);
-    int next = round.won ? saved + 1 : saved;
-    EXPECT_EQ(UIManager::Instance()->levelTxt->text, "LEVLE " + std::to_string(next + 1));
-    EXPECT_EQ(LevelTemplateName(), "Level" + std::to_string(next % 5 + 1));
-  }
+// How many levels the shipped scene plays before its list starts over.
+int ShippedLevelCount() {
+  std::ifstream in(std::string(TWOTONE_CONTENT_DIR) + "/scene.json");
+  const nlohmann::json scene = nlohmann::json::parse(in);
+  for (const auto& object : scene["objects"])
+    for (const auto& component : object.value("components", nlohmann::json::array()))
+      if (component["type"] == "LevelManager") return static_cast<int>(component["levels"].size());
+  return 0;
 }
+
+// Every level of the list and the first two after it: the saved index picks
+// template index % count and the HUD counts on; a won round ends at the next
+// level's guide page. One case a level, so they run side by side.
+class EveryLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryLevel, TheBotPlaysItAndGoesOnFromIt) {
+  const int saved = GetParam();
+  const int count = ShippedLevelCount();
+  ContentCopy content;
+  content.WriteText("prefs.json", "{\"CUR_LEVEL\": " + std::to_string(saved) + "}");
+  HeadlessRunner runner;
+  std::string out = Play(runner, BotRun(content, 1));
+  ASSERT_EQ(runner.Rounds().size(), 1u);
+  const RoundResult& round = runner.Rounds()[0];
+  EXPECT_EQ(round.level, saved + 1);
+  EXPECT_EQ(out.rfind("LEVLE " + std::to_string(saved + 1) + " ", 0), 0u) << out;
+  EXPECT_GT(round.blueAtFinish + round.redAtFinish, 0);
+  int next = round.won ? saved + 1 : saved;
+  EXPECT_EQ(UIManager::Instance()->levelTxt->text, "LEVLE " + std::to_string(next + 1));
+  EXPECT_EQ(LevelTemplateName(), "Level" + std::to_string(next % count + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(SavedLevel, EveryLevel, ::testing::Range(0, ShippedLevelCount() + 2));
 
 TEST(Runner, TheSameSeedAndInputsGiveTheSameOutput) {
   ContentCopy a, b;
