@@ -48,8 +48,8 @@ TEST(RateStats, WilsonIntervalsStayInsideZeroToOne) {
 
 TEST(RateStats, ALevelAndPersonaAddUpTheirOwnRoundsOnly) {
   const std::vector<RatedRound> rounds = {
-      Round(1, true, 10, 8),         Round(2, false, 3, 9, "blue fight"), Round(3, true, 6, 6),
-      Round(4, true, 5, 7),          Round(5, false, 1, 2, "RoadRails"),  Round(6, false, 2, 2, "blue fight"),
+      Round(1, true, 10, 8),         Round(2, false, 3, 9, "blue fight"), Round(4, true, 5, 7),
+      Round(3, true, 6, 6),          Round(5, false, 1, 2, "RoadRails"),  Round(6, false, 2, 2, "blue fight"),
       Round(7, true, 1, 1, "", 2),   Round(8, true, 1, 1, "", 1, "expert"),
   };
   const RatingCell c = Summarise(1, "casual", rounds);
