@@ -104,8 +104,9 @@ TEST(RateFaults, APassRateOutsideItsBandIsOneEndsIncluded) {
     SCOPED_TRACE(c.rate);
     EXPECT_EQ(BandFaults(RatingOf(c.rate, 0.9, band)).size(), c.fault ? 1u : 0u);
   }
-  EXPECT_EQ(BandFaults(RatingOf(0.5, 0.9, band))[0].text,
-            "level 4 (levels/Level4.json): casual wins 50.0%, outside its band 60-80%");
+  const auto faults = BandFaults(RatingOf(0.5, 0.9, band));
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].text, "level 4 (levels/Level4.json): casual wins 50.0%, outside its band 60-80%");
   EXPECT_TRUE(BandFaults(RatingOf(0.5, 0.9, PassBand{"novice", 0.6, 0.8})).empty()) << "a band of a persona not rated";
 }
 
