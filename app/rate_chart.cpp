@@ -118,14 +118,17 @@ class Writer {
       for (int x = static_cast<int>(std::floor(x0)); x < static_cast<int>(std::ceil(x1)); ++x) {
         const float u = g.u0 + (g.u1 - g.u0) * ((static_cast<float>(x) + 0.5f - x0) / (x1 - x0));
         const float v = g.v0 + (g.v1 - g.v0) * ((static_cast<float>(y) + 0.5f - y0) / (y1 - y0));
-        _canvas.Blend(x, y, c, Sample(u, v));
+        _canvas.Blend(x, y, c, Sample(g, u, v));
       }
   }
 
-  float Sample(float u, float v) const {
+  // Bilinear, kept inside the glyph's own texels so a neighbour in the
+  // atlas never bleeds in.
+  float Sample(const eng::gles::Font::Glyph& g, float u, float v) const {
     const int w = eng::gles::Font::ATLAS_WIDTH, h = eng::gles::Font::ATLAS_HEIGHT;
-    const float fx = std::clamp(u * static_cast<float>(w) - 0.5f, 0.f, static_cast<float>(w - 2));
-    const float fy = std::clamp(v * static_cast<float>(h) - 0.5f, 0.f, static_cast<float>(h - 2));
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const float fx = std::clamp(u * fw - 0.5f, std::max(0.f, g.u0 * fw), std::min(fw - 2, g.u1 * fw - 1));
+    const float fy = std::clamp(v * fh - 0.5f, std::max(0.f, g.v0 * fh), std::min(fh - 2, g.v1 * fh - 1));
     const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
     const float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
     auto at = [&](int x, int y) { return _font.atlas()[static_cast<size_t>(y * w + x)] / 255.f; };

@@ -50,6 +50,11 @@ class BandReader {
         Problem(level, here, "a low end no higher than the high end" + Found(range));
         continue;
       }
+      // A personas.json with problems of its own has said what is wrong.
+      if (!_content.personasRead) {
+        level.bands.push_back(band);
+        continue;
+      }
       if (!_content.personas.Find(persona)) {
         Problem(level, here,
                 "a persona of " + std::string(PersonaList::FILE_NAME) + " (\"" + eng::Excerpt(persona) + "\" is not one" +
@@ -79,7 +84,7 @@ const PassBand* PlayedLevel::BandFor(const std::string& persona) const {
 
 void ReadRatingContent(eng::ContentLoader& loader, const std::string& dir, RatingContent& out) {
   std::vector<eng::ContentProblem> problems;
-  LoadPersonas(dir, out.personas, problems, &out.personasPresent);
+  out.personasRead = LoadPersonas(dir, out.personas, problems, &out.personasPresent);
   for (auto& p : problems) loader.AddProblem(std::move(p));
   out.levels.clear();
   const LevelManager* lm = FindLevelManager(loader);

@@ -28,6 +28,7 @@ struct PlayedLevel {
 struct RatingContent {
   PersonaList personas;
   bool personasPresent = false;
+  bool personasRead = true;  // false: personas.json is there with problems
   std::vector<PlayedLevel> levels;  // the LevelManager's list, in play order
 };
 

@@ -18,17 +18,18 @@ files a designer can open and edit:
                                 boss piece and its band, "difficulty"
 
 and lists the level in scene.json after the ones before it. Then the rating
-is in the loop: `twotone rate` plays the level (every persona, --seeds
-rounds each); since the crowds a round brings to the bosses do not depend on
-the bosses, the rounds tell which hit points put the casual persona nearest
-its target; the level gets those and is rated again, and kept once it sits
-in its band with the personas in order (novice <= casual <= expert), else
-changed (a piece more or fewer) and tried again.
+is in the loop: `twotone rate` plays the level as the casual persona
+(--seeds rounds); since the crowds a round brings to the bosses do not
+depend on the bosses, the rounds tell which hit points near the plan put it
+nearest its target. When none come near enough, the road is made a piece or
+two longer or shorter and rated again. The level gets the nearest, is rated
+by every persona and kept once it sits in its band with the personas in
+order (novice <= casual <= expert).
 
 Run it again after a change to how the game plays (steering, crowds, fights):
 the pieces come out the same (they are drawn from a fixed seed), the hit
-points are chosen anew. Levels 1-5 are never touched. At the end every
-generated level is rated together and the chart is copied to --chart.
+points and road lengths are chosen anew. Levels 1-5 are never touched. At
+the end the whole level set is rated together and its chart copied to --chart.
 """
 
 import argparse

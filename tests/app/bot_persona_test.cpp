@@ -35,8 +35,9 @@ TEST_P(BotSkill, ChangesTheRound) {
   ContentCopy content;
   const std::string expert = PlayedBy(content, "expert");
   content.Remove("prefs.json");
-  nlohmann::json persona = {{"name", "worse"}, {GetParam().field, GetParam().value}};
-  content.Write("personas.json", {{"personas", {persona}}});
+  nlohmann::json personas = content.Read("personas.json");
+  personas["personas"].push_back({{"name", "worse"}, {GetParam().field, GetParam().value}});
+  content.Write("personas.json", personas);
   const std::string worse = PlayedBy(content, "worse");
   EXPECT_FALSE(worse.empty());
   EXPECT_NE(worse, expert);

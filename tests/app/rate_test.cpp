@@ -162,9 +162,9 @@ TEST(RateCommand, ABadCommandLineSaysWhatAndRatesNothing) {
     const char* message;
   };
   for (const Case& c : {
-           Case{{"--levels", "0"}, 2, "--levels: expected levels from 1 to 5 as N, N-M or a list of those"},
-           Case{{"--levels", "4-2"}, 2, "got \"4-2\""},
-           Case{{"--levels", "1-9"}, 2, "got \"1-9\""},
+           Case{{"--levels", "0"}, 2, "--levels: expected levels from 1 to "},
+           Case{{"--levels", "4-2"}, 2, "as N, N-M or a list of those (like 1-5,8), got \"4-2\""},
+           Case{{"--levels", "1-9999"}, 2, "got \"1-9999\""},
            Case{{"--seeds", "0"}, 2, "--seeds: expected a whole number from 1 to 100000, got \"0\""},
            Case{{"--jobs", "many"}, 2, "--jobs: expected a whole number from 1 to 256, got \"many\""},
            Case{{"--personas", ","}, 2, "--personas: expected names like novice,casual"},
@@ -172,7 +172,11 @@ TEST(RateCommand, ABadCommandLineSaysWhatAndRatesNothing) {
        }) {
     SCOPED_TRACE(c.args[0] + std::string(" ") + c.args[1]);
     ContentCopy content;
-    Ran ran = RunRate(c.args, content.dir());
+    // Were a case taken for a good one, it would rate one round, not thousands.
+    std::vector<const char*> args = c.args;
+    for (auto [option, value] : {std::pair{"--seeds", "1"}, {"--jobs", "1"}, {"--levels", "1"}, {"--personas", "expert"}})
+      if (std::string(c.args[0]) != option) args.insert(args.end(), {option, value});
+    Ran ran = RunRate(args, content.dir());
     EXPECT_EQ(ran.code, c.code);
     EXPECT_NE(ran.err.find(c.message), std::string::npos) << ran.err;
     EXPECT_EQ(ran.out, "");

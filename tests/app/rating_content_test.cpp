@@ -36,7 +36,9 @@ TEST(Personas, TheShippedOnesAreNoviceCasualAndExpertWeakestFirst) {
   EXPECT_EQ(expert->dragSpeed, own.dragSpeed);
 }
 
-TEST(Personas, AFolderWithoutAFileHasNoneAndNoProblem) {
+// Without the file there are no personas, which is no problem in itself; a
+// level's band for one is.
+TEST(Personas, AFolderWithoutAFileHasNone) {
   ContentCopy content;
   content.Remove("personas.json");
   PersonaList list;
@@ -45,7 +47,8 @@ TEST(Personas, AFolderWithoutAFileHasNoneAndNoProblem) {
   EXPECT_TRUE(LoadPersonas(content.dir(), list, problems, &present));
   EXPECT_FALSE(present);
   EXPECT_TRUE(list.personas.empty());
-  EXPECT_TRUE(CheckContent(content.dir()).empty());
+  for (const std::string& p : CheckContent(content.dir()))
+    EXPECT_NE(p.find(": /difficulty/casual: a persona of personas.json (\"casual\" is not one)"), std::string::npos) << p;
 }
 
 TEST(Personas, FieldsLeftOutKeepTheAutoplayersOwn) {
