@@ -27,7 +27,10 @@ constexpr double AIM_WANDER_SECONDS = 0.6;
 // A troop's place on the road names it for the persona's misreadings: the
 // same troop on the same road gets the same draw, whatever else is in the scene.
 uint64_t PlaceKey(const eng::Vec3& p) {
-  auto q = [](float v) { return static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int32_t>(std::lround(v * 16.f)))); };
+  // Sixteenths of a unit, as 32-bit patterns.
+  auto q = [](float v) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int32_t>(std::lround(v * 16.f))));
+  };
   return (q(p.x) << 32) ^ q(p.z) ^ (q(p.y) << 48);
 }
 }  // namespace

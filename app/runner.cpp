@@ -46,21 +46,18 @@ bool OpenSave(const RunOptions& options, std::vector<std::string>& problems) {
   return true;
 }
 
-bool FindPersona(const std::string& contentDir, const std::string& name, Persona& out,
+// The persona the options name, from the content's personas.json.
+bool FindPersona(const RatingContent& rating, const std::string& name, Persona& out,
                  std::vector<std::string>& problems) {
-  PersonaList list;
-  std::vector<eng::ContentProblem> found;
-  bool present = false;
-  LoadPersonas(contentDir, list, found, &present);
-  for (auto& p : found) problems.push_back(p.Text());
-  if (!found.empty()) return false;
-  if (const Persona* p = list.Find(name)) {
+  if (const Persona* p = rating.personas.Find(name)) {
     out = *p;
     return true;
   }
+  if (!rating.personasRead) return false;  // the file's own problems, among the content's, say why
   problems.push_back(std::string(PersonaList::FILE_NAME) + ": " +
-                     (present ? "a persona named \"" + name + "\" (there are " + list.Names() + ")"
-                              : "a file of personas, for --persona " + name + " (there is none)"));
+                     (rating.personasPresent ? "a persona named \"" + name + "\" (there are " +
+                                                   rating.personas.Names() + ")"
+                                             : "a file of personas, for --persona " + name + " (there is none)"));
   return false;
 }
 
@@ -77,8 +74,6 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   eng::Random::Seed(options.seed);
   GameState::GameNone();
   if (!OpenSave(options, problems)) return false;
-  Persona persona;
-  if (!options.persona.empty() && !FindPersona(options.contentDir, options.persona, persona, problems)) return false;
 
   _engine = std::make_unique<eng::Engine>();
   _engine->SetFixedFrameTime(options.frameTime);
@@ -92,11 +87,11 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
       return false;
     }
   }
+  Bot* bot = nullptr;
   if (options.bot) {
-    Bot* bot = _engine->AddModule<Bot>(*_engine);
+    bot = _engine->AddModule<Bot>(*_engine);
     bot->SetPressesPages(options.botPressesPages);
     bot->SetPlaysToLose(options.botLoses);
-    if (!options.persona.empty()) bot->SetPersona(persona, options.seed);
   }
   _engine->AddModule<AudioFrame>();
   eng::Physics::Get();
@@ -117,7 +112,10 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   RatingContent rating;
   ReadRatingContent(*_content, options.contentDir, rating);
   for (auto& p : _content->Problems()) problems.push_back(p.Text());
+  Persona persona;
+  if (!options.persona.empty()) FindPersona(rating, options.persona, persona, problems);
   if (!problems.empty()) return false;
+  if (bot && !options.persona.empty()) bot->SetPersona(persona, options.seed);
   _content->AddSceneObjects();
   // The listener goes with this runner's game manager, so nothing after it can call into it.
   GameManager::Instance()->roundDecided.AddListener([this](bool won) { RecordRound(won); });
