@@ -15,7 +15,7 @@ namespace {
 int64_t ShownLevel() { return static_cast<int64_t>(Data::GetCurLevel()) + 1; }
 
 std::string WhoPlays(const RunOptions& o) {
-  if (o.bot) return o.persona.empty() ? "the autoplayer plays" : "the autoplayer plays as " + o.persona + ",";
+  if (o.bot) return "the autoplayer plays";
   if (!o.inputFile.empty()) return std::filesystem::path(o.inputFile).filename().string() + " plays";
   return "you play";
 }
@@ -29,8 +29,8 @@ std::string Rounds(int64_t n) { return Count(n, "round", "rounds"); }
 
 std::string RunHeader(const RunOptions& o, const std::string& where) {
   std::ostringstream s;
-  s << "twotone " << TwotoneVersion() << ", " << where << ": " << WhoPlays(o) << " level " << ShownLevel() << ", seed "
-    << o.seed << "\n"
+  s << "twotone " << TwotoneVersion() << ", " << where << ": " << WhoPlays(o) << " level " << ShownLevel()
+    << (o.bot && !o.persona.empty() ? " as " + o.persona : "") << ", seed " << o.seed << "\n"
     << "save: " << (eng::Prefs::Path().empty() ? "kept in memory, no file" : eng::Prefs::Path());
   return s.str();
 }

@@ -295,13 +295,18 @@ TEST(Runner, AMissingInputScriptIsAProblemOfSetup) {
 TEST(Runner, TheHeaderSaysWhoPlaysWhichLevelWithWhichSeedAndWhereTheSaveIs) {
   ContentCopy content;
   content.WriteText("prefs.json", "{\"CUR_LEVEL\": 3}");
+  RunOptions rated = BotRun(content, 1, 3);
+  rated.persona = "novice";
+  rated.level = 7;
   struct Case {
     RunOptions options;
     const char* who;
+    std::string save;
   } cases[] = {
-      {BotRun(content, 1, 42), "the autoplayer plays level 4, seed 42"},
-      {ScriptRun(content, GUIDE_TAP), "input.txt plays level 4, seed 1"},
-      {OptionsFor(content), "you play level 4, seed 1"},
+      {BotRun(content, 1, 42), "the autoplayer plays level 4, seed 42", content.path("prefs.json")},
+      {ScriptRun(content, GUIDE_TAP), "input.txt plays level 4, seed 1", content.path("prefs.json")},
+      {OptionsFor(content), "you play level 4, seed 1", content.path("prefs.json")},
+      {rated, "the autoplayer plays level 7 as novice, seed 3", "kept in memory, no file"},
   };
   for (auto& c : cases) {
     HeadlessRunner runner;
@@ -309,7 +314,7 @@ TEST(Runner, TheHeaderSaysWhoPlaysWhichLevelWithWhichSeedAndWhereTheSaveIs) {
     ASSERT_TRUE(runner.Setup(c.options, problems));
     std::string header = RunHeader(c.options, "headless");
     EXPECT_NE(header.find(std::string("headless: ") + c.who), std::string::npos) << header;
-    EXPECT_NE(header.find("save: " + content.path("prefs.json")), std::string::npos) << header;
+    EXPECT_NE(header.find("save: " + c.save), std::string::npos) << header;
   }
 }
 
