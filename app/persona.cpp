@@ -28,6 +28,14 @@ constexpr NumberField FIELDS[] = {
     {"dragSpeed", 0.05, 10, false},
 };
 
+// `parent` and one more step, `key`, as a JSON pointer.
+std::string Step(const std::string& parent, const std::string& key) {
+  std::string out = parent;
+  out += '/';
+  out += eng::JsonPointerToken(key);
+  return out;
+}
+
 std::string Found(const json& v) {
   std::string text = v.dump();
   return " (found " + eng::Excerpt(text) + ")";
@@ -70,7 +78,7 @@ class PersonaReader {
     if (!root.is_object()) return Problem("", "{\"personas\": [...]}" + Found(root));
     if (!root.contains("personas")) return Problem("", "{\"personas\": [...]} (found no \"personas\")");
     for (auto& [k, v] : root.items())
-      if (k != "personas") Problem("/" + eng::JsonPointerToken(k), "\"personas\" alone (\"" + eng::Excerpt(k) + "\" is not it)");
+      if (k != "personas") Problem(Step("", k), "\"personas\" alone (\"" + eng::Excerpt(k) + "\" is not it)");
     const json& list = root["personas"];
     if (!list.is_array()) return Problem("/personas", "a list of personas" + Found(list));
     if (list.size() > PersonaList::MAX_PERSONAS)
@@ -109,7 +117,7 @@ class PersonaReader {
       const NumberField* field = nullptr;
       for (const NumberField& f : FIELDS)
         if (key == f.key) field = &f;
-      std::string here = at + "/" + eng::JsonPointerToken(key);
+      std::string here = Step(at, key);
       if (!field) {
         Problem(here, "a persona field: name, reactionTicks, steeringNoise, lookAhead, wrongColourRate or dragSpeed (\"" +
                           eng::Excerpt(key) + "\" is not one)");

@@ -12,6 +12,14 @@ namespace {
 
 using nlohmann::json;
 
+// `parent` and one more step, `key`, as a JSON pointer.
+std::string Step(const std::string& parent, const std::string& key) {
+  std::string out = parent;
+  out += '/';
+  out += eng::JsonPointerToken(key);
+  return out;
+}
+
 std::string Found(const json& v) { return " (found " + eng::Excerpt(v.dump()) + ")"; }
 
 bool Share(const json& v, double& out) {
@@ -34,13 +42,13 @@ class BandReader {
   BandReader(eng::ContentLoader& loader, const RatingContent& content) : _loader(loader), _content(content) {}
 
   void Read(const json& difficulty, PlayedLevel& level) {
-    const std::string at = "/" + eng::JsonPointerToken(LEVEL_DIFFICULTY_KEY);
+    const std::string at = Step("", LEVEL_DIFFICULTY_KEY);
     if (!difficulty.is_object()) {
       Problem(level, at, "pass rates by persona, as {\"casual\": [0.6, 0.8]}" + Found(difficulty));
       return;
     }
     for (auto& [persona, range] : difficulty.items()) {
-      const std::string here = at + "/" + eng::JsonPointerToken(persona);
+      const std::string here = Step(at, persona);
       PassBand band{persona};
       if (!range.is_array() || range.size() != 2 || !Share(range[0], band.low) || !Share(range[1], band.high)) {
         Problem(level, here, "[low, high]: the share of rounds this persona wins, each from 0 to 1" + Found(range));

@@ -47,7 +47,7 @@ std::string StopLine(const HeadlessRunner& runner) {
       break;
     case StopReason::Rounds:
       s << "stopped after " << Rounds(decided) << ", at the guide page of level " << ShownLevel();
-      if (o.level == 0) s << ": the next run on this save plays it";
+      if (o.level == 0 && !o.prefsInMemory) s << ": the next run on this save plays it";
       break;
     case StopReason::ScriptEnded:
       s << "stopped after "

@@ -31,15 +31,21 @@ std::string RoundResult::Line() const {
 
 namespace {
 
-// The save the run plays on: a file, or for a chosen level one kept in memory.
+// The save the run plays on: a file, none at all, or for a chosen level one
+// kept in memory that starts there.
 bool OpenSave(const RunOptions& options, std::vector<std::string>& problems) {
-  if (options.level > 0) {
+  // The game's own save is the game's to mend; one named on the command line
+  // is used only when it looks like a save.
+  Data::DeclareSavedKeys();
+  if (options.prefsInMemory || options.level > 0) {
     eng::Prefs::OpenInMemory();
-    eng::Prefs::SetInt(Data::CUR_LEVEL, static_cast<int32_t>(options.level - 1));
+    if (options.level > 0) eng::Prefs::SetInt(Data::CUR_LEVEL, static_cast<int32_t>(options.level - 1));
     return true;
   }
+  const bool ownSave = options.prefsFile.empty();
   std::string prefsProblem;
-  if (!eng::Prefs::Open(options.prefsFile.empty() ? eng::Prefs::DefaultPath() : options.prefsFile, &prefsProblem)) {
+  if (!eng::Prefs::Open(ownSave ? eng::Prefs::DefaultPath() : options.prefsFile, &prefsProblem,
+                        ownSave ? eng::SaveOwner::Game : eng::SaveOwner::Named)) {
     problems.push_back(prefsProblem);
     return false;
   }

@@ -32,6 +32,7 @@ struct RunOptions {
   // memory, leaving every save file alone; 0: the saved level of prefsFile.
   int64_t level = 0;
   std::string prefsFile;  // empty: the per-user default
+  bool prefsInMemory = false;  // no save at all (prefsFile unused): runs that must leave no trace
   std::string logFile;    // opened by the caller (RunLog), before anything logs
   // A guard for runs that never end: with no --frames, a run in which no
   // round is decided for this many seconds of frames stops as stuck (0: no

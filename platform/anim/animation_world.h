@@ -100,14 +100,28 @@ class AnimationWorld : public EngineModule {
   // one need not be told again what its own file's problems already say.
   void NoteContentFile(const std::string& name) { _files.insert(name); }
   bool HadContentFile(const std::string& name) const { return _files.count(name) != 0; }
+  // Joints the game finds by name in the model `model`: a model file without
+  // one of them still loads, and the content check names what it lacks.
+  void RequireJoints(const std::string& model, std::vector<std::string> joints) {
+    _requiredJoints[model] = std::move(joints);
+  }
+  const std::vector<std::string>* RequiredJoints(const std::string& model) const {
+    auto it = _requiredJoints.find(model);
+    return it == _requiredJoints.end() ? nullptr : &it->second;
+  }
   const SkinnedMeshLibrary& meshes() const { return _meshes; }
 
   // ---- Calls animation events make, by name ("Boss.bossIdle"): run on the
   // animator's object with the event's argument. The game registers them
   // before its content is loaded, so controllers can be checked.
   using Call = std::function<void(SceneObject& animatorObject, float argument)>;
-  void RegisterCall(const std::string& name, Call call);
+  // What arguments a call takes: any float, or whole numbers a 32-bit int holds.
+  enum class CallArgument : uint8_t { AnyNumber, WholeNumber };
+  void RegisterCall(const std::string& name, Call call, CallArgument takes = CallArgument::AnyNumber);
   bool KnowsCall(const std::string& name) const { return _calls.count(name) != 0; }
+  // What a known call needs its argument to be when it cannot take
+  // `argument` (controllers are checked with it); empty when it can.
+  std::string ArgumentProblem(const std::string& name, float argument) const;
 
   // ---- The frame's pose
   // Joint matrices are worked out when first asked for after a step (a
@@ -170,7 +184,9 @@ class AnimationWorld : public EngineModule {
   std::vector<ModelData> _modelData;
   std::map<std::string, AnimControllerPtr> _controllers;
   std::map<std::string, Call> _calls;
+  std::map<std::string, CallArgument> _callArguments;
   std::set<std::string> _files;
+  std::map<std::string, std::vector<std::string>> _requiredJoints;
   SkinnedMeshLibrary _meshes;
 
   std::vector<Animator*> _animators;
