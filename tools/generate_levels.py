@@ -3,6 +3,7 @@
 
     python3 tools/generate_levels.py [--levels 6-30] [--content content]
         [--twotone build/release/app/twotone] [--seeds 200] [--jobs N] [--chart docs/difficulty.png]
+    python3 tools/generate_levels.py --check [--fix] [--out build/rating-shipped] [--jobs N]
 
 Standard library only. For every level of the plan (PLAN below: the casual
 persona's pass rate falling from about 90 % at level 6 to about 50 % at
@@ -30,6 +31,14 @@ Run it again after a change to how the game plays (steering, crowds, fights):
 the pieces come out the same (they are drawn from a fixed seed), the hit
 points and road lengths are chosen anew. Levels 1-5 are never touched. At
 the end the whole level set is rated together and its chart copied to --chart.
+
+--check makes nothing: it checks the content, rates every level of the
+scene's list by every persona (the table, rating.json and the chart go to
+--out, the chart also to --chart) and names the levels that fell out of
+their bands or out of the personas' order, exiting 1 when any did. With
+--fix the generated ones among them are made again (their pieces stay as
+they are, their hit points and road lengths are chosen anew) and the whole
+set is rated once more; a fallen authored level is only named.
 """
 
 import argparse
@@ -263,6 +272,77 @@ def generate(args, n, scratch):
         sys.exit("level %d: out of its band or its personas out of order" % n)
 
 
+def shipped_level_count(content):
+    scene = read_json(os.path.join(content, "scene.json"))
+    for manager in scene["objects"]:
+        for component in manager.get("components", []):
+            if component["type"] == "LevelManager":
+                return len(component["levels"])
+    sys.exit("scene.json: no LevelManager")
+
+
+def check_content(args):
+    check = subprocess.run([args.twotone, "--check-content", args.content], stdout=subprocess.PIPE, text=True)
+    if check.returncode != 0:
+        sys.exit(check.stdout)
+
+
+def rate_shipped(args):
+    """Rates every level of the list by every persona, the table and the
+    progress line on the terminal; the rating and the levels that fell out
+    (level number: its faults)."""
+    count = shipped_level_count(args.content)
+    if os.path.exists(args.out):
+        shutil.rmtree(args.out)
+    command = [args.twotone, "rate", "--content", args.content, "--levels", "1-%d" % count, "--seeds",
+               str(args.seeds), "--out", args.out]
+    if args.jobs:
+        command += ["--jobs", str(args.jobs)]
+    subprocess.run(command)
+    path = os.path.join(args.out, "rating.json")
+    if not os.path.exists(path):
+        sys.exit("twotone rate wrote no rating")
+    rating = read_json(path)
+    fallen = {}
+    for fault in rating["faults"]:
+        fallen.setdefault(fault["level"], []).append(fault["fault"])
+    if args.chart:
+        shutil.copyfile(os.path.join(args.out, "difficulty.png"), args.chart)
+        print("wrote " + args.chart)
+    return rating, fallen
+
+
+def say_fallen(fallen):
+    if not fallen:
+        print("every level in its bands, the personas in order")
+        return
+    print("fell out: " + ", ".join("level %d" % n for n in sorted(fallen)))
+    for n in sorted(fallen):
+        for fault in fallen[n]:
+            print("  " + fault)
+
+
+def check_shipped(args):
+    check_content(args)
+    _, fallen = rate_shipped(args)
+    say_fallen(fallen)
+    if not fallen or not args.fix:
+        return 1 if fallen else 0
+    remake = [n for n in sorted(fallen) if FIRST_GENERATED <= n <= LAST_GENERATED]
+    if not remake:
+        return 1
+    scratch = tempfile.mkdtemp(prefix="twotone-levels-")
+    try:
+        for n in remake:
+            generate(args, n, scratch)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    check_content(args)
+    _, fallen = rate_shipped(args)
+    say_fallen(fallen)
+    return 1 if fallen else 0
+
+
 def parse_levels(text):
     first, _, last = text.partition("-")
     first, last = int(first), int(last or first)
@@ -279,17 +359,22 @@ def main():
     parser.add_argument("--seeds", type=int, default=200)
     parser.add_argument("--jobs", type=int, default=0)
     parser.add_argument("--chart", default="docs/difficulty.png")
+    parser.add_argument("--check", action="store_true", help="rate the shipped levels and name those that fell out")
+    parser.add_argument("--fix", action="store_true", help="with --check: make the fallen generated levels again")
+    parser.add_argument("--out", default="build/rating-shipped", help="with --check: the rating's folder")
     args = parser.parse_args()
     if not os.access(args.twotone, os.X_OK):
         sys.exit("%s: build the game first (cmake --preset release && cmake --build --preset release)" % args.twotone)
+    if args.fix and not args.check:
+        sys.exit("--fix goes with --check")
+    if args.check:
+        sys.exit(check_shipped(args))
     levels = parse_levels(args.levels)
     scratch = tempfile.mkdtemp(prefix="twotone-levels-")
     try:
         for n in levels:
             generate(args, n, scratch)
-        check = subprocess.run([args.twotone, "--check-content", args.content], stdout=subprocess.PIPE, text=True)
-        if check.returncode != 0:
-            sys.exit(check.stdout)
+        check_content(args)
         rating, result = rate(args, "1-%d" % levels[-1], os.path.join(scratch, "all"))
         print(result.stdout, end="")
         if args.chart:
