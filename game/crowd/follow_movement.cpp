@@ -42,7 +42,7 @@ void FollowMovement::Update() {
       const eng::Vec3 goal = leader->position() - leader->forward() * distance;
       const eng::Vec3 pos = point->position();
       point->SetPosition(pos + (goal - pos) * share);
-      point->SetRotation(eng::Slerp(point->rotation(), leader->rotation(), share));
+      point->SetUnitRotation(eng::Slerp(point->rotation(), leader->rotation(), share));
       if (count > 0) {
         const float s = scaleDecrease + (1 - scaleDecrease) * (1 - static_cast<float>(i) / static_cast<float>(count));
         point->SetLocalScale(eng::Vec3{s});

@@ -258,9 +258,15 @@ void AnimationWorld::Step(Animator& a, float dt) {
 }
 
 void AnimationWorld::ExpireTriggers(Animator& a) {
+  if (!a._triggerSet) return;  // most characters have none set, most frames
   const int64_t frame = _engine.clock().frameCount;
-  for (Animator::Param& p : a._params)
-    if (p.kind == ParamKind::Trigger && p.value != 0 && p.setFrame < frame) p.value = 0;
+  bool stillSet = false;
+  for (Animator::Param& p : a._params) {
+    if (p.kind != ParamKind::Trigger || p.value == 0) continue;
+    if (p.setFrame < frame) p.value = 0;
+    else stillSet = true;
+  }
+  a._triggerSet = stillSet;
 }
 
 bool AnimationWorld::Holds(const Animator& a, const AnimTransition& t) const {

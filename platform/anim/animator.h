@@ -123,6 +123,8 @@ class Animator : public BehaviourOf<Animator> {
   // (children of joints that never move are placed once).
   bool _followEveryStep = false;
   bool _followed = false;
+  // A trigger may be set: the world looks for ones to expire only then.
+  bool _triggerSet = false;
   AnimationWorld* _world = nullptr;
 };
 

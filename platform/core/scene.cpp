@@ -143,16 +143,6 @@ void SceneObject::MarkMovedTree(uint8_t bits) {
     if ((c->_stale & below) != below) c->MarkMovedTree(below);
 }
 
-// A parent that neither turns nor scales (a level's root, a group) is the
-// common case: the shortcuts give the same values without the quaternion
-// work. Told by the bits (a -0 reads as turned, and the long way round gives
-// the same values), which is a few integer compares.
-namespace {
-const Quat UNTURNED{1, 0, 0, 0};
-bool Unturned(const Quat& q) { return std::memcmp(&q, &UNTURNED, sizeof q) == 0; }
-bool Unscaled(const Vec3& s) { return std::memcmp(&s, &ONE, sizeof s) == 0; }
-}  // namespace
-
 void SceneObject::UpdateWorldPosition() const {
   const SceneObject& p = *_parent;
   const Quat& r = p.WorldRotation();
@@ -176,9 +166,8 @@ void SceneObject::UpdateWorldScale() const {
 }
 
 // Under a parent that neither turns nor scales the world value is known at
-// once, worked out exactly as a later read would, so the write keeps it
-// instead of leaving it to be worked out again.
-void SceneObject::SetPosition(const Vec3& p) {
+// once, as under a plain root (see WriteUnderPlainRoot).
+void SceneObject::SetPositionElsewhere(const Vec3& p) {
   if (!_parent) {
     WriteLocalPosition(p);
     return;
@@ -194,9 +183,7 @@ void SceneObject::SetPosition(const Vec3& p) {
   _stale &= static_cast<uint8_t>(~STALE_POSITION);
 }
 
-void SceneObject::SetRotation(const Quat& q) { SetUnitRotation(glm::normalize(q)); }
-
-void SceneObject::SetUnitRotation(const Quat& n) {
+void SceneObject::SetUnitRotationElsewhere(const Quat& n) {
   if (!_parent) {
     WriteLocalRotation(n);
     return;
@@ -272,6 +259,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
   auto& siblings = _parent ? _parent->_children : _scene->_roots;
   siblings.erase(std::find(siblings.begin(), siblings.end(), this));
   _parent = newParent;
+  ++_scene->_hierarchySerial;
   (newParent ? newParent->_children : _scene->_roots).push_back(this);
   // A new parent changes every world value below: mark the whole tree now,
   // whatever its stale bits say (a root's never clear, having none of its own).

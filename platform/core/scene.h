@@ -235,9 +235,18 @@ class SceneObject {
   // change above or at the object (a write marks the object and everything
   // below it), so a read costs the same at any depth.
   Vec3 position() const { return WorldPosition(); }
-  void SetPosition(const Vec3& p);
+  void SetPosition(const Vec3& p) {
+    if (_parent && _parent->IsPlainRoot()) WriteUnderPlainRoot(p);
+    else SetPositionElsewhere(p);
+  }
   Quat rotation() const { return WorldRotation(); }
-  void SetRotation(const Quat& q);
+  void SetRotation(const Quat& q) { SetUnitRotation(glm::normalize(q)); }
+  // SetRotation for a rotation already of unit length (a look rotation, a
+  // slerp between unit rotations): kept as given, not normalised again.
+  void SetUnitRotation(const Quat& unit) {
+    if (_parent && _parent->IsPlainRoot()) WriteUnderPlainRoot(unit);
+    else SetUnitRotationElsewhere(unit);
+  }
   Vec3 eulerAngles() const { return ToEulerDeg(rotation()); }
   void SetEulerAngles(const Vec3& deg) { SetRotation(EulerDeg(deg)); }
   const Vec3& localPosition() const { return _localPosition; }
@@ -375,10 +384,32 @@ class SceneObject {
     if (_stale & STALE_SCALE) UpdateWorldScale();
     return _worldScale;
   }
-  // SetRotation for a rotation already of unit length.
-  void SetUnitRotation(const Quat& unit);
   static bool SameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
   static bool SameBits(const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+  // A parent that neither turns nor scales (a level's root, a group) is the
+  // common case: the shortcuts give the same values without the quaternion
+  // work. Told by the bits (a -0 reads as turned, and the long way round
+  // gives the same values), which is a few integer compares.
+  static bool Unturned(const Quat& q) { return SameBits(q, Quat{1, 0, 0, 0}); }
+  static bool Unscaled(const Vec3& s) { return SameBits(s, ONE); }
+  // A root whose world frame is the world's own, give or take a shift.
+  bool IsPlainRoot() const { return !_parent && Unturned(_localRotation) && Unscaled(_localScale); }
+  // Writes under such a root: the world value is known at once, worked out
+  // exactly as a later read would, so it is kept instead of being worked
+  // out again.
+  void WriteUnderPlainRoot(const Vec3& worldPosition) {
+    const Vec3& at = _parent->_localPosition;
+    if (!WriteLocalPosition(worldPosition - at)) return;
+    _worldPosition = at + _localPosition;
+    _stale &= static_cast<uint8_t>(~STALE_POSITION);
+  }
+  void WriteUnderPlainRoot(const Quat& worldRotation) {
+    if (!WriteLocalRotation(worldRotation)) return;
+    _worldRotation = worldRotation;
+    _stale &= static_cast<uint8_t>(~STALE_ROTATION);
+  }
+  void SetPositionElsewhere(const Vec3& p);
+  void SetUnitRotationElsewhere(const Quat& unit);
   // The local writes, marking only when the value changes.
   bool WriteLocalPosition(const Vec3& p) {
     if (SameBits(p, _localPosition)) return false;
@@ -495,6 +526,9 @@ class Scene {
       if (IsA<T>(b)) fn(static_cast<T*>(b));
     }
   }
+  // A number that changes whenever an object is put under another parent
+  // (a cache of who sits under whom holds while it stays the same).
+  uint32_t hierarchySerial() const { return _hierarchySerial; }
   // Root objects of the running scene, in creation order.
   std::vector<SceneObject*> Roots() const;
   size_t LiveObjectCount() const { return _liveObjects; }
@@ -585,6 +619,7 @@ class Scene {
   std::vector<Id> _flushBehaviours;
   std::vector<Id> _flushObjects;
   size_t _liveObjects = 0;
+  uint32_t _hierarchySerial = 0;
 };
 
 // A handle kept in a process-wide static (a game singleton's instance): it
