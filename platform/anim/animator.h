@@ -100,6 +100,7 @@ class Animator : public BehaviourOf<Animator> {
     float fromTime = 0;
     float fadeElapsed = 0;
     float fadeDuration = 0;
+    float weight = 0;    // the layer's weight as of the last step, which its pose is of
   };
   Param* FindParam(int id);
   const Param* FindParam(int id) const;
@@ -119,6 +120,8 @@ class Animator : public BehaviourOf<Animator> {
   // matrices are from: they are worked out only when someone needs them.
   uint64_t _posedAt = 0;
   mutable uint64_t _matricesAt = 0;
+  // The pose of step _posedAt is still to be sampled (see AnimationWorld::Pose).
+  mutable bool _poseDue = false;
   // Some child follows a joint that moves, so children are placed every step
   // (children of joints that never move are placed once).
   bool _followEveryStep = false;
