@@ -107,7 +107,6 @@ void PeopleItem::PickUp() {
 
 void PeopleItem::FollowTarget(const FollowTargetRef& t, float x) {
   target = t;
-  _rest.target = {};
   // The person keeps its own height above the point it follows.
   if (eng::SceneObject* point = t.Get()) offsetY = object().position().y - point->position().y;
   offsetX = x;
