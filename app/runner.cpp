@@ -38,7 +38,10 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   eng::Random::Seed(options.seed);
   GameState::GameNone();
   std::string prefsProblem;
-  if (!eng::Prefs::Open(options.prefsFile.empty() ? eng::Prefs::DefaultPath() : options.prefsFile, &prefsProblem)) {
+  if (options.prefsInMemory) {
+    eng::Prefs::OpenInMemory();
+  } else if (!eng::Prefs::Open(options.prefsFile.empty() ? eng::Prefs::DefaultPath() : options.prefsFile,
+                               &prefsProblem)) {
     problems.push_back(prefsProblem);
     return false;
   }

@@ -9,7 +9,9 @@
 // the other colour), `ratio=R` (a fixed drawing-buffer pixel ratio),
 // `fixedstep=1` (every frame steps 1/60 s of game time whatever time passed:
 // with a seed, the same round every time, for tests), `speedup=N` (N game
-// frames for each frame drawn, 1 to 8: a test's round in less time).
+// frames for each frame drawn, 1 to 8: a test's round in less time),
+// `verbose=1` (the engine's diagnostic log and the round lines in the
+// console, which otherwise holds only warnings and errors).
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -31,6 +33,7 @@
 #include "app/web_input.h"
 #include "app/web_page_hooks.h"
 #include "app/web_phone.h"
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #ifdef TWOTONE_HAS_GLES
@@ -87,6 +90,12 @@ EM_JS(double, twotone_random_seed, (), {
 // The page holds the game still while it asks for the phone to be turned upright.
 EM_JS(int, twotone_page_paused, (), { return window.twotonePage && window.twotonePage.paused ? 1 : 0; });
 
+// The page starts the sound from inside the person's first tap: an audio
+// context made before one would be held silent, with a warning in the console.
+EM_JS(void, twotone_offer_sound, (), {
+  window.twotoneStartSound = function() { _twotone_start_sound(); };
+});
+
 std::string Query(const char* name) {
   char* raw = twotone_query(name);
   std::string value(raw);
@@ -118,6 +127,8 @@ struct WebGame {
 #endif
   RenderScale scale{1};
   PageView view;
+  std::ostream* roundLines = nullptr;  // where decided rounds are printed (nowhere unless verbose)
+  bool soundStarted = false;
   double lastFrameMs = 0;
   bool fixedStep = false;
   int stepsPerFrame = 1;
@@ -187,14 +198,17 @@ float FrameTime(WebGame& g) {
 
 void Frame(void* arg) {
   WebGame& g = *static_cast<WebGame*>(arg);
-  if (g.announced && twotone_page_paused()) {  // the first frame still runs: the game is up behind the hint
+  // Held still while the page asks for the phone upright, and while the
+  // WebGL context is lost, as on a hidden page: a round must not go on
+  // unseen. The first frame still runs: the game is up behind the hint.
+  if (g.announced && (twotone_page_paused() || !g.gl->usable())) {
     g.lastFrameMs = 0;  // the pause is no time the game should see
     return;
   }
   try {
     float dt = FrameTime(g);
     FollowLayout(g);
-    for (int i = 0; i < g.stepsPerFrame; ++i) g.runner.StepFrame(dt, std::cout);  // decided rounds print to the console
+    for (int i = 0; i < g.stepsPerFrame; ++i) g.runner.StepFrame(dt, *g.roundLines);
     Draw(g);
   } catch (const std::exception& e) {
     emscripten_cancel_main_loop();
@@ -230,24 +244,43 @@ RunOptions OptionsFromAddress() {
   return options;
 }
 
+WebGame* g_game = nullptr;
+
 }  // namespace
 
+// Opens the sound device and starts again what plays on a loop (the music),
+// which until now played on the silent stand-in.
+extern "C" EMSCRIPTEN_KEEPALIVE void twotone_start_sound() {
+  if (!g_game || g_game->soundStarted) return;
+  g_game->soundStarted = true;
+  g_game->audio = InstallAudio(true);
+  if (!g_game->audio.audible()) return;
+  g_game->runner.engine().scene().ForEachActive<eng::AudioSource>([](eng::AudioSource* s) {
+    if (s->isPlaying() && s->loop) s->Play();
+  });
+}
+
 int main() {
+  const bool verbose = Query("verbose") == "1";
   eng::Log::SetEcho(false);
-  eng::Log::AddSink([](eng::LogLevel level, std::string_view line) {
+  eng::Log::AddSink([verbose](eng::LogLevel level, std::string_view line) {
+    if (level == eng::LogLevel::Info && !verbose) return;
     static std::string text;  // reused: log lines come during frames
     text.assign(line);
     twotone_console(static_cast<int>(level), text.c_str());
   });
   // Lives as long as the page: the browser keeps calling Frame after main returns.
   auto* game = new WebGame();
+  g_game = game;
+  static std::ostream nowhere(nullptr);
+  game->roundLines = verbose ? &std::cout : &nowhere;
   double deviceRatio = emscripten_get_device_pixel_ratio();
   game->scale = RenderScale(deviceRatio, ParseRatio(Query("ratio")));
   game->fixedStep = Query("fixedstep") == "1";
   std::string speedup = Query("speedup");
   if (speedup.size() == 1 && speedup[0] >= '1' && speedup[0] <= '8') game->stepsPerFrame = speedup[0] - '0';
   WebPageHooks::Install(&game->view);
-  game->audio = InstallAudio(true);
+  twotone_offer_sound();
 
   // The scene first, the WebGL context after: the page has started the
   // browser's GPU side already (the slowest step of the start), and it gets

@@ -134,7 +134,7 @@ EM_JS(void, twotone_install_hooks, (), {
 
 EM_JS(void, twotone_announce_ready, (), {
   window.twotone.ready = true;
-  console.log("twotone: ready");
+  if (new URLSearchParams(window.location.search).get("verbose") == "1") console.log("twotone: ready");
   window.dispatchEvent(new Event("twotone-ready"));
 });
 

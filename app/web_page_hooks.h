@@ -5,7 +5,7 @@
 // ratio; window.twotone.controls() gives where the HUD's buttons and labels
 // sit on the page (CSS pixels from the page's top-left corner, wherever the
 // canvas is laid out), so a test can tap them as a person would. Both only read. window.twotone.ready
-// turns true, and "twotone: ready" is logged, once the first frame has run.
+// turns true, and with `verbose=1` "twotone: ready" is logged, once the first frame has run.
 #pragma once
 
 #include "app/page_view.h"

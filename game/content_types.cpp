@@ -179,6 +179,19 @@ void RegisterChecks(eng::BehaviourRegistry& r) {
   });
 }
 
+// The characters' joints by the names their controllers, their lean clips
+// and the objects that follow them use; a model swapped in must keep them.
+void RequireCharacterJoints(eng::AnimationWorld& world) {
+  const std::vector<std::string> body{"Root",       "Hips",       "Spine",      "Chest",     "Head",       "UpperArm_L",
+                                      "LowerArm_L", "Hand_L",     "UpperArm_R", "LowerArm_R", "Hand_R",    "UpperLeg_L",
+                                      "LowerLeg_L", "Foot_L",     "UpperLeg_R", "LowerLeg_R", "Foot_R"};
+  world.RequireJoints("person", body);
+  world.RequireJoints("boss", body);
+  std::vector<std::string> rider = body;
+  rider.push_back("Deck");  // the board
+  world.RequireJoints("rider", rider);
+}
+
 }  // namespace
 
 // The layers the game's content and code name: the road's surfaces, which
@@ -192,6 +205,7 @@ void DefineGameLayers(eng::LayerTable& layers) {
 
 void RegisterGameContent(eng::Engine& engine) {
   DefineGameLayers(engine.layers());
+  RequireCharacterJoints(engine.Module<eng::AnimationWorld>());
   AddGameMeshes(eng::RenderWorld::Of(engine.scene()).meshes());
   AddTrackMeshes(eng::RenderWorld::Of(engine.scene()).meshes());
   AuthoredCall::RegisterAnimationCalls(engine.Module<eng::AnimationWorld>());

@@ -1,8 +1,9 @@
 // The page around the game: the loading screen (with how much of the game
-// has arrived), a plain message and a reload button when it cannot start,
-// the "turn your phone" hint, the offline cache, and sound that starts with
-// the first touch (browsers keep audio suspended until the person has
-// interacted with the page, and a touch's start does not count).
+// has arrived), a plain message and a reload button when it cannot start or
+// its download stalls, the "turn your phone" hint, the offline cache, and
+// sound that starts with the first touch (browsers hold an audio context made
+// before the person has interacted with the page silent, with a warning, and
+// a touch's start does not count).
 "use strict";
 
 // What other scripts (and browser tests) may read: the build, when the first
@@ -11,6 +12,7 @@ window.twotonePage = {
   build: document.body.dataset.build,
   firstFrameMs: null,
   paused: false,
+  contextLost: false,
   updateReady: false,
   failure: null,
 };
@@ -29,16 +31,20 @@ window.twotonePage = {
     if (window.webkitAudioContext) window.webkitAudioContext = Tracked;
   }
   function resume() {
+    if (window.twotonePage.paused || window.twotonePage.contextLost) return;
+    // The game makes its audio context here, inside the tap, the first time.
+    if (window.twotoneStartSound) window.twotoneStartSound();
     contexts.forEach(function (c) {
-      if (c.state === "suspended" && !window.twotonePage.paused) c.resume();
+      if (c.state === "suspended") c.resume();
     });
   }
   ["touchend", "pointerup", "mousedown", "keydown", "click"].forEach(function (type) {
     document.addEventListener(type, resume, true);
   });
-  // The game stops while its tab is hidden or the phone is on its side; its music should too.
+  // The game stops while its tab is hidden, the phone is on its side or the
+  // WebGL context is lost; its music should too.
   function follow() {
-    var quiet = document.hidden || window.twotonePage.paused;
+    var quiet = document.hidden || window.twotonePage.paused || window.twotonePage.contextLost;
     contexts.forEach(function (c) {
       if (quiet && c.state === "running") c.suspend();
       else if (!quiet && c.state === "suspended") c.resume();
@@ -46,6 +52,15 @@ window.twotonePage = {
   }
   document.addEventListener("visibilitychange", follow);
   window.addEventListener("twotone-paused", follow);
+  var canvas = document.getElementById("canvas");
+  canvas.addEventListener("webglcontextlost", function () {
+    window.twotonePage.contextLost = true;
+    follow();
+  });
+  canvas.addEventListener("webglcontextrestored", function () {
+    window.twotonePage.contextLost = false;
+    follow();
+  });
   window.twotoneAudioContexts = contexts;
 })();
 
@@ -59,6 +74,7 @@ window.twotonePage = {
   // The person sees what happened and what to do; the details go to the console.
   function fail(text, detail) {
     if (window.twotonePage.failure) return;
+    if (stallTimer !== null) clearTimeout(stallTimer);
     window.twotonePage.failure = text;
     if (detail) console.error("twotone: " + detail);
     loading.classList.remove("hidden");
@@ -70,6 +86,21 @@ window.twotonePage = {
     window.location.reload();
   });
   var CANNOT_LOAD = "Twotone could not load.\nCheck your connection, then try again.";
+  var STALLED = "The download has stopped.\nCheck your connection, then try again.";
+  // How long the download may go without a byte before the person is told.
+  var STALL_MS = 15000;
+  var stallTimer = null;
+  // Each sign of life (a part of the download, the script) puts the deadline back.
+  function alive() {
+    if (stallTimer !== null) clearTimeout(stallTimer);
+    stallTimer = setTimeout(function () {
+      fail(STALLED, "no part of the download came for " + STALL_MS / 1000 + " s");
+    }, STALL_MS);
+  }
+  function arrived() {
+    if (stallTimer !== null) clearTimeout(stallTimer);
+    stallTimer = null;
+  }
 
   window.addEventListener("twotone-ready", function () {
     window.twotonePage.firstFrameMs = performance.now();
@@ -100,10 +131,12 @@ window.twotonePage = {
       pull: function (controller) {
         return reader.read().then(function (part) {
           if (part.done) {
+            alive();
             controller.close();
             return;
           }
           received += part.value.byteLength;
+          alive();
           showProgress(received);
           controller.enqueue(part.value);
         });
@@ -112,8 +145,10 @@ window.twotonePage = {
     return new Response(stream, { headers: { "Content-Type": "application/wasm" } });
   }
 
+  alive();
   var wasm = fetch("twotone.wasm", { credentials: "same-origin" }).then(function (response) {
     if (!response.ok) throw new Error("twotone.wasm: HTTP " + response.status);
+    alive();
     return response;
   });
   wasm.catch(function (e) {
@@ -129,6 +164,7 @@ window.twotonePage = {
           return body.arrayBuffer().then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
         })
         .then(function (result) {
+          arrived();  // what comes now is the game starting, not the network
           status.textContent = "Starting…";
           receive(result.instance, result.module);
         })
@@ -164,6 +200,7 @@ window.twotonePage = {
   var script = document.createElement("script");
   script.src = "twotone.js";
   script.async = true;
+  script.onload = alive;
   script.onerror = function () {
     fail(CANNOT_LOAD, "twotone.js did not load");
   };

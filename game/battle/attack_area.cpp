@@ -1,13 +1,18 @@
 #include "game/battle/attack_area.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/core/float_math.h"
 
 namespace {
 constexpr float PI = 3.1415927f;
 constexpr int INITIAL_PLACES = 100;
-constexpr float RING_FULL_ANGLE = 181.f;  // lets the place at 180 through despite rounding
+// A ring is full once the angle passes 180 degrees by a degree (which lets
+// the place at 180 through despite rounding), or by half a step when the
+// steps are smaller than that, so a ring of many places still ends at 180.
+constexpr float RING_FULL_SLACK = 1.f;
 // Whole places that fit on the half ring of radius r; the count is cut to
 // 1..MAX_PLACES_PER_RING before it becomes an int, since a step of nothing
 // (a ring grown past the float range) or of more than half a turn (no arcsine)
@@ -37,7 +42,7 @@ void AttackArea::Awake() {
 void AttackArea::Start() { CreatPos(); }
 
 float AttackArea::CalculateEqualStepRotation(float r, float step) {
-  return 2.f * std::asin(step * 0.5f / r) * 360.f / PI;
+  return 2.f * eng::Asin(step * 0.5f / r) * 360.f / PI;
 }
 
 eng::Vec3 AttackArea::RotateRound(const eng::Vec3& position, const eng::Vec3& center, const eng::Vec3& axis,
@@ -45,14 +50,24 @@ eng::Vec3 AttackArea::RotateRound(const eng::Vec3& position, const eng::Vec3& ce
   return center + eng::AngleAxisDeg(angleDeg, axis) * (position - center);
 }
 
+void AttackArea::AdvanceAngle() {
+  // Summed with its rounding carried along: a ring of thousands of places
+  // would otherwise drift by more than half a step before it reaches 180.
+  const float y = angleStep - _angleCarry;
+  const float t = angle + y;
+  _angleCarry = (t - angle) - y;
+  angle = t;
+}
+
 eng::Vec3 AttackArea::NextPlace() {
-  if (angle > RING_FULL_ANGLE) {
+  if (angle > 180.f + std::min(RING_FULL_SLACK, 0.5f * angleStep)) {
     extendRadis += extendRadisAdd;
     angle = 0;
+    _angleCarry = 0;
     angleStep = 180.f / static_cast<float>(PlacesOnHalfRing(extendRadis, dis));
   }
   float a = angle * PI / 180.f;
-  eng::Vec3 direction{std::cos(a), 0, -std::sin(a)};
+  eng::Vec3 direction{eng::Cos(a), 0, -eng::Sin(a)};
   return object().position() + direction * extendRadis;
 }
 
@@ -60,7 +75,7 @@ void AttackArea::CreatPos() {
   angleStep = CalculateEqualStepRotation(extendRadis, dis);
   while (count < INITIAL_PLACES) {
     attackPos.push_back(NextPlace());
-    angle += angleStep;
+    AdvanceAngle();
     ++count;
   }
 }
@@ -69,7 +84,7 @@ void AttackArea::CreatPos(int addNum) {
   angleStep = CalculateEqualStepRotation(extendRadis, dis);
   for (int i = 0; i < addNum; ++i) {
     attackPos.push_back(NextPlace());
-    angle += angleStep;
+    AdvanceAngle();
   }
 }
 
@@ -86,7 +101,7 @@ eng::RoutineId AttackArea::CreatPos(float deleyTime) {
       eng::Vec3 place = area->NextPlace();
       if (eng::SceneObject* t = area->perfab.Get()) eng::CurrentScene().Clone(*t, place, eng::IDENTITY);
       ++area->count;
-      area->angle += area->angleStep;
+      area->AdvanceAngle();
     }
     resumed = true;
     if (area->count >= INITIAL_PLACES) return eng::Wait::Done();

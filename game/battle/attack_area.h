@@ -49,4 +49,7 @@ class AttackArea : public eng::BehaviourOf<AttackArea> {
  private:
   // Opens the next ring when the current one is full; returns the place at `angle`.
   eng::Vec3 NextPlace();
+  // angle += angleStep, without the drift of a long running sum.
+  void AdvanceAngle();
+  float _angleCarry = 0;
 };

@@ -8,6 +8,9 @@ constexpr float SHIFT_SECONDS = 0.3f;
 constexpr float PUSH_OFF_DISTANCE = 1;
 // Sideways speed that counts as steering away from the rail.
 constexpr float LEAVE_SPEED = 0.01f;
+// Below this speed of its own the held object has stopped (at the attack
+// point, at the end of a round): the rail lets it go instead of carrying it on.
+constexpr float STOP_SPEED = 0.1f;
 }  // namespace
 
 void GuardBar::Awake() {
@@ -45,12 +48,32 @@ void GuardBar::Update() { SliderOnTheWall(); }
 
 void GuardBar::SliderOnTheWall() {
   eng::SceneObject* o = transportObject.Get();
-  if (!_isOnWall || !o) return;
-  o->SetPosition(o->position() + mDir * eng::Time::deltaTime());
-  const eng::Rigidbody* body = o->GetBehaviour<eng::Rigidbody>();
-  float vx = body ? body->velocity.x : 0.f;
-  bool leaving = isRight ? vx < -LEAVE_SPEED : vx >= LEAVE_SPEED;
-  if (leaving) MoveOutWall();
+  if (!_isOnWall || !o) {
+    _measuring = false;
+    return;
+  }
+  const float dt = eng::Time::deltaTime();
+  if (dt <= 0) return;  // a frozen clock: nothing moves, nothing slides
+  if (_measuring) {
+    const eng::Vec3 own = OwnVelocity(*o, dt);
+    const bool leaving = isRight ? own.x < -LEAVE_SPEED : own.x >= LEAVE_SPEED;
+    if (leaving || eng::Magnitude(own) < STOP_SPEED) {
+      MoveOutWall();
+      return;
+    }
+  }
+  o->SetPosition(o->position() + mDir * dt);
+  _slidTo = o->position();
+  _measuring = true;
+}
+
+// A body physics moves has its velocity; the rider's body is kinematic
+// (physics leaves its velocity at zero), so its own motion is where it went
+// since the rail last moved it.
+eng::Vec3 GuardBar::OwnVelocity(const eng::SceneObject& o, float dt) const {
+  const eng::Rigidbody* body = o.GetBehaviour<eng::Rigidbody>();
+  if (body && !body->isKinematic) return body->velocity;
+  return (o.position() - _slidTo) / dt;
 }
 
 void GuardBar::MoveOutWall() {

@@ -1,5 +1,6 @@
 // A wall-slide rail: pulls the rider sideways onto the rail, carries it along
-// the rail and pushes it off again.
+// the rail and pushes it off again, once the rider leaves the rail (its
+// volume, or by steering away) or stops moving.
 #pragma once
 
 #include "platform/physics/physics.h"
@@ -26,4 +27,8 @@ class GuardBar : public eng::BehaviourOf<GuardBar> {
 
  private:
   void SliderOnTheWall();
+  eng::Vec3 OwnVelocity(const eng::SceneObject& o, float dt) const;
+  // Where the last slide left the held object, to tell its own motion from the rail's.
+  eng::Vec3 _slidTo{0, 0, 0};
+  bool _measuring = false;
 };

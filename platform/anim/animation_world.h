@@ -101,6 +101,15 @@ class AnimationWorld : public EngineModule {
   // one need not be told again what its own file's problems already say.
   void NoteContentFile(const std::string& name) { _files.insert(name); }
   bool HadContentFile(const std::string& name) const { return _files.count(name) != 0; }
+  // Joints the game finds by name in the model `model`: a model file without
+  // one of them still loads, and the content check names what it lacks.
+  void RequireJoints(const std::string& model, std::vector<std::string> joints) {
+    _requiredJoints[model] = std::move(joints);
+  }
+  const std::vector<std::string>* RequiredJoints(const std::string& model) const {
+    auto it = _requiredJoints.find(model);
+    return it == _requiredJoints.end() ? nullptr : &it->second;
+  }
   const SkinnedMeshLibrary& meshes() const { return _meshes; }
 
   // ---- Calls animation events make, by name ("Boss.bossIdle"): run on the
@@ -177,6 +186,7 @@ class AnimationWorld : public EngineModule {
   std::map<std::string, AnimControllerPtr> _controllers;
   std::map<std::string, Call> _calls;
   std::set<std::string> _files;
+  std::map<std::string, std::vector<std::string>> _requiredJoints;
   SkinnedMeshLibrary _meshes;
 
   std::vector<Animator*> _animators;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/float_math.h"
+
 namespace eng {
 
 KeySpan FindSpan(const std::vector<float>& times, float t) {
@@ -47,9 +49,9 @@ Quat SlerpShort(const Quat& a, Quat b, float u) {
   // within such a span the result strays from the true arc by far less than
   // a pixel, at a fraction of the cost of the sines.
   if (d > 0.95f) return Unit(a * (1 - u) + b * u);
-  float theta = std::acos(d);
-  float s = 1.f / std::sin(theta);
-  return a * (std::sin((1 - u) * theta) * s) + b * (std::sin(u * theta) * s);
+  float theta = Acos(d);
+  float s = 1.f / Sin(theta);
+  return a * (Sin((1 - u) * theta) * s) + b * (Sin(u * theta) * s);
 }
 
 // Hermite blend of one component row (width floats) between keys k and k+1

@@ -28,6 +28,20 @@ std::vector<fs::path> FilesIn(const fs::path& dir, std::initializer_list<const c
   return files;
 }
 
+// One problem a model, naming every joint the game wants and the file lacks.
+void CheckRequiredJoints(const Model& model, const AnimationWorld& world, const std::string& rel,
+                         std::vector<ContentProblem>& problems) {
+  const std::vector<std::string>* required = world.RequiredJoints(model.name);
+  if (!required) return;
+  std::string missing;
+  int count = 0;
+  for (const std::string& joint : *required)
+    if (model.FindJoint(joint) < 0) missing += std::string(count++ ? ", " : "") + "\"" + joint + "\"";
+  if (count)
+    problems.push_back({rel, "/nodes", "the joints the game finds by name (" + missing + (count > 1 ? " are" : " is") +
+                                           " not among the nodes)"});
+}
+
 void LoadModels(const fs::path& folder, AnimationWorld& world, std::vector<ContentProblem>& problems) {
   for (const fs::path& file : FilesIn(folder / "models", {".glb", ".gltf"})) {
     std::string rel = "models/" + file.filename().string();
@@ -50,8 +64,30 @@ void LoadModels(const fs::path& folder, AnimationWorld& world, std::vector<Conte
       problems.push_back({rel, pointer, error});
       continue;
     }
+    CheckRequiredJoints(*model, world, rel, problems);
     world.AddModel(std::move(model));
   }
+}
+
+// A controller's problem that only follows from its model's own, which the
+// model's file is already blamed for: the model did not load, or it lacks a
+// joint the game requires and the controller names.
+bool NamedAtTheModel(const nlohmann::json& controller, const ControllerProblem& p, const AnimationWorld& world) {
+  if (!controller.is_object() || !controller.contains("model") || !controller["model"].is_string()) return false;
+  const std::string name = controller["model"].get<std::string>();
+  const ModelPtr model = world.FindModel(name);
+  if (!model) return p.pointer == "/model" && world.HadContentFile("models/" + name);
+  const std::vector<std::string>* required = world.RequiredJoints(name);
+  if (!required || p.pointer.empty()) return false;
+  std::string joint;
+  try {
+    const nlohmann::json::json_pointer at(p.pointer);
+    if (!controller.contains(at) || !controller.at(at).is_string()) return false;
+    joint = controller.at(at).get<std::string>();
+  } catch (const nlohmann::json::exception&) {
+    return false;  // not a place in this file: the problem stands as it is
+  }
+  return model->FindJoint(joint) < 0 && std::find(required->begin(), required->end(), joint) != required->end();
 }
 
 void LoadControllers(const fs::path& folder, AnimationWorld& world, std::vector<ContentProblem>& problems) {
@@ -73,7 +109,8 @@ void LoadControllers(const fs::path& folder, AnimationWorld& world, std::vector<
     }
     std::vector<ControllerProblem> found;
     auto controller = ParseController(j, file.stem().string(), findModel, callKnown, found);
-    for (auto& p : found) problems.push_back({rel, p.pointer, p.expected});
+    for (auto& p : found)
+      if (!NamedAtTheModel(j, p, world)) problems.push_back({rel, p.pointer, p.expected});
     if (controller) world.AddController(std::move(controller));
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/runner.h"
 #include "tests/app/content_copy.h"
@@ -80,12 +81,57 @@ TEST(AnimationContent, AMissingOrBrokenModelIsNamed) {
     EXPECT_EQ(problems[0], "animators/Person.json: /model: a model in models/ that loads (\"persn\" is not one)")
         << Join(problems);
   }
-  {
+  // A broken model is named once, at the model: the controller and the
+  // renderers that name it are not blamed too.
+  struct Broken {
+    const char* what;
+    std::function<std::string(const std::string&)> damage;  // the file as it is -> as it is written
+  };
+  const Broken cases[] = {
+      {"not a model at all", [](const std::string&) { return std::string("not a model at all"); }},
+      {"cut off halfway", [](const std::string& whole) { return whole.substr(0, whole.size() / 2); }},
+  };
+  for (const Broken& c : cases) {
+    SCOPED_TRACE(c.what);
     ContentCopy content;
-    content.WriteText("models/person.glb", "not a model at all");
+    content.WriteText("models/person.glb", c.damage(content.ReadText("models/person.glb")));
     auto problems = CheckContent(content.dir());
-    ASSERT_FALSE(problems.empty());
-    EXPECT_EQ(problems[0].rfind("models/person.glb: /: a glTF 2.0 file (", 0), 0u) << Join(problems);
+    ASSERT_EQ(problems.size(), 1u) << Join(problems);
+    EXPECT_EQ(problems[0].rfind("models/person.glb: /", 0), 0u) << Join(problems);
+  }
+}
+
+// Every joint the game finds by name is checked in each character's model,
+// and a model lacking some is named once, with all it lacks.
+TEST(AnimationContent, AModelWithoutAJointTheGameNamesIsRefused) {
+  struct Case {
+    const char* model;
+    std::vector<std::pair<const char*, const char*>> renames;  // node names, kept the same length
+    const char* message;
+  };
+  const Case cases[] = {
+      {"person", {{"Head", "Haed"}},
+       "models/person.glb: /nodes: the joints the game finds by name (\"Head\" is not among the nodes)"},
+      {"boss", {{"Spine", "Spina"}},
+       "models/boss.glb: /nodes: the joints the game finds by name (\"Spine\" is not among the nodes)"},
+      {"rider", {{"Deck", "Dekc"}, {"Foot_R", "Foot_X"}},
+       "models/rider.glb: /nodes: the joints the game finds by name (\"Foot_R\", \"Deck\" are not among the "
+       "nodes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    ContentCopy content;
+    const std::string file = std::string("models/") + c.model + ".glb";
+    std::string glb = content.ReadText(file);
+    for (auto& [from, to] : c.renames) {
+      const std::string name = std::string("\"name\":\"") + from + "\"";
+      ASSERT_NE(glb.find(name), std::string::npos) << name;
+      glb.replace(glb.find(name), name.size(), std::string("\"name\":\"") + to + "\"");
+    }
+    content.WriteText(file, glb);
+    auto problems = CheckContent(content.dir());
+    ASSERT_EQ(problems.size(), 1u) << Join(problems);
+    EXPECT_EQ(problems[0], c.message);
   }
 }
 

@@ -55,6 +55,7 @@ TEST(CommandLine, BadValuesAreRefusedNamingTheOption) {
       {{"--frame-time", "0.6"}, "--frame-time"},
       {{"--frame-time", "1/60"}, "--frame-time"},
       {{"--size", "0x800"}, "--size"},
+      {{"--size", "450x0"}, "--size"},
       {{"--size", "450"}, "--size"},
       {{"--size", "450x800x2"}, "--size"},
       {{"--size", "-450x800"}, "--size"},

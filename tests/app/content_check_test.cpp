@@ -213,6 +213,45 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+// Where triggers may stand: the rider's reach counts on each of its sides
+// (its collider is moved half a unit to its right here, so it reaches 0.2
+// left of where it stands and 1.2 right), and an attack point may start
+// inside the finish's box, as long as the finish comes first.
+TEST(ContentCheck, TriggersAreJudgedByTheRidersReachOnEachSideAndTheFinishsStart) {
+  struct Patch {
+    const char* file;
+    const char* pointer;
+    nlohmann::json value;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Patch> patches;
+    const char* problem;  // the one problem, or "" for none
+  };
+  const Patch offCentre{"templates/Rider.json", "/components/1/center", {0.5, 0.8, 0}};
+  const Case cases[] = {
+      {"a finish the rider meets at either limit", {offCentre, {"templates/BossPiece1.json", "/children/2/position", {0.45, 2, 6}},
+        {"templates/BossPiece1.json", "/children/2/components/0/size", {8.9, 4, 1}}}, ""},
+      {"a finish the rider passes at its right limit", {offCentre, {"templates/BossPiece1.json", "/children/2/position", {-0.45, 2, 6}},
+        {"templates/BossPiece1.json", "/children/2/components/0/size", {8.9, 4, 1}}},
+       "templates/BossPiece1.json: /children/2/components/0: a trigger the rider cannot pass beside: across x -5 to 5 "
+       "and the rider's height, y 0.1 to 1.5 (this one covers x -4.9 to 4, y 0 to 4)"},
+      {"an attack point starting inside the finish's box", {{"templates/BossPiece1.json", "/children/3/position", {0, 2, 6.5}}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ContentCopy content;
+    for (const Patch& p : c.patches) content.Patch(p.file, p.pointer, p.value);
+    auto problems = CheckContent(content.dir());
+    if (*c.problem) {
+      ASSERT_EQ(problems.size(), 1u) << Join(problems);
+      EXPECT_EQ(problems[0], c.problem);
+    } else {
+      EXPECT_TRUE(problems.empty()) << Join(problems);
+    }
+  }
+}
+
 TEST(ContentCheck, AnEmptyLevelIsRefused) {
   ContentCopy content;
   content.WriteText("levels/Level4.json", R"({"name": "Level4"})");

@@ -82,6 +82,41 @@ TEST(Runner, ASecondRunOnTheSameSavePlaysTheNextLevel) {
   EXPECT_GE(second.Rounds()[0].coins, coinsAfterFirst);
 }
 
+// The checksum runs keep their save in memory: nothing read, nothing written.
+TEST(Runner, ARunWithItsSaveInMemoryNeitherReadsNorWritesTheFile) {
+  ContentCopy content;
+  const std::string save = R"({"CUR_LEVEL": 3, "COIN": 50})";
+  content.WriteText("prefs.json", save);
+  RunOptions o = BotRun(content, 1);
+  o.prefsInMemory = true;
+  HeadlessRunner runner;
+  Play(runner, o);
+  ASSERT_EQ(runner.Rounds().size(), 1u);
+  EXPECT_EQ(runner.Rounds()[0].level, 1) << "the save on the disk is not read";
+  EXPECT_EQ(content.ReadText("prefs.json"), save) << "nor written";
+  EXPECT_EQ(eng::Prefs::Path(), "");
+}
+
+// A round runs from the frame of its start tap to the frame that decides
+// it: the round line counts the frames in between, as its seconds do.
+TEST(Runner, TheRoundLineCountsTheFramesTheRoundRan) {
+  ContentCopy content;
+  HeadlessRunner runner;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(runner.Setup(BotRun(content, 1), problems));
+  std::ostringstream out;
+  int64_t started = -1;
+  while (runner.Rounds().empty() && runner.FramesRun() < 60 * 120) {
+    runner.StepFrame(1.f / 60, out);
+    if (started < 0 && GameState::IsStateStart()) started = runner.FramesRun();
+  }
+  ASSERT_EQ(runner.Rounds().size(), 1u);
+  ASSERT_GE(started, 0);
+  const int64_t decided = runner.FramesRun();
+  EXPECT_EQ(runner.Rounds()[0].frames, decided - started);
+  EXPECT_NE(out.str().find(" frames " + std::to_string(decided - started) + " "), std::string::npos) << out.str();
+}
+
 TEST(Runner, RoundsStopsAfterThatManyRoundLines) {
   for (int rounds : {0, 3}) {
     ContentCopy content;

@@ -108,16 +108,19 @@ export async function launch(device = {}) {
   };
 }
 
-// Every console line and uncaught error of the page, kept for the checks.
+// Every console line (its text, and with its kind in `lines`) and uncaught
+// error of the page, kept for the checks.
 function watchConsole(page) {
   const errors = [];
   const logs = [];
+  const lines = [];
   page.on("pageerror", (e) => errors.push(`uncaught: ${e}`));
   page.on("console", (m) => {
     logs.push(m.text());
+    lines.push({ type: m.type(), text: m.text() });
     if (m.type() === "error") errors.push(m.text());
   });
-  return { errors, logs };
+  return { errors, logs, lines };
 }
 
 export async function waitReady(page, timeout = 30000) {
@@ -237,6 +240,23 @@ export function share(img, region, test) {
       const i = (y * img.width + x) * 4;
       all++;
       if (test(img.pixels[i], img.pixels[i + 1], img.pixels[i + 2])) hits++;
+    }
+  return all ? hits / all : 0;
+}
+
+// The share of a region's pixels that differ between two pictures of the same size.
+export function changed(a, b, region) {
+  const x0 = Math.max(0, Math.floor(region.left)), y0 = Math.max(0, Math.floor(region.top));
+  const x1 = Math.min(a.width, Math.ceil(region.left + region.width));
+  const y1 = Math.min(a.height, Math.ceil(region.top + region.height));
+  let hits = 0, all = 0;
+  for (let y = y0; y < y1; y++)
+    for (let x = x0; x < x1; x++) {
+      const i = (y * a.width + x) * 4;
+      all++;
+      const d = Math.abs(a.pixels[i] - b.pixels[i]) + Math.abs(a.pixels[i + 1] - b.pixels[i + 1]) +
+        Math.abs(a.pixels[i + 2] - b.pixels[i + 2]);
+      if (d > 24) hits++;
     }
   return all ? hits / all : 0;
 }

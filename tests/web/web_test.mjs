@@ -83,6 +83,103 @@ async function drawnProblems(page, shot) {
   return problems;
 }
 
+const sand = (r, g, b) => r > 220 && g > 200 && b > 160 && r - b > 25;  // the arena's floor
+const green = (r, g, b) => g > r + 60 && g > b + 40;
+const coral = (r, g, b) => r > 190 && g > 60 && g < 150 && b > 40 && b < 140;
+
+async function canvasBox(page) {
+  return page.evaluate(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+}
+
+// Where the game moves the picture changes from one moment to the next; a
+// page that has stopped drawing shows the same one.
+async function stillProblems(page) {
+  const canvas = await canvasBox(page);
+  const a = await h.picture(page);
+  await page.waitForTimeout(500);
+  const moved = h.changed(a, await h.picture(page), canvas);
+  return moved >= 0.02 ? [] : [`the picture stands still: ${(moved * 100).toFixed(1)}% changed in half a second`];
+}
+
+// The ride: sky, road, rider and label where the game says they are, moving on.
+async function rideProblems(page, shot) {
+  return [...(await drawnProblems(page, shot)), ...(await stillProblems(page))];
+}
+
+// The fight: the sky, the arena's sand, both crowds on it, the label, all moving.
+async function fightProblems(page, shot) {
+  const img = await h.picture(page, shot);
+  const canvas = await canvasBox(page);
+  const c = await controls(page);
+  const problems = [];
+  const expect = (what, got, low, high = 1) => {
+    if (!(got >= low && got <= high)) problems.push(`${what}: ${(got * 100).toFixed(1)}%`);
+  };
+  const band = (top, height) => ({ left: canvas.left, top: canvas.top + canvas.height * top, width: canvas.width, height: canvas.height * height });
+  expect("sky colour across the top", h.share(img, band(0, 0.025), h.near(SKY, 12)), 0.9);
+  expect("the arena's sand at the bottom", h.share(img, band(0.9, 0.08), sand), 0.8);
+  const arena = band(0.45, 0.4);
+  expect("the red crowd on the arena", h.share(img, arena, riderColour("Red")), 0.002);
+  expect("the blue crowd on the arena", h.share(img, arena, riderColour("Blue")), 0.002);
+  if (!c.level) problems.push("no level label");
+  else expect("level label's letters", h.share(img, c.level, white), 0.04, 0.6);
+  return [...problems, ...(await stillProblems(page))];
+}
+
+// The win or lose page: its button in its colour with its white word on it.
+async function pageProblems(page, shot, button, colour) {
+  const img = await h.picture(page, shot);
+  const box = (await controls(page))[button];
+  if (!box) return [`no ${button} button`];
+  const problems = [];
+  const got = h.share(img, box, colour);
+  if (got < 0.5) problems.push(`${button} button's colour: ${(got * 100).toFixed(0)}%`);
+  const letters = h.share(img, box, white);
+  if (letters < 0.01 || letters > 0.5) problems.push(`${button} button's word: ${(letters * 100).toFixed(0)}%`);
+  return problems;
+}
+
+// A page whose drawing stops once the round starts (every clear and draw
+// call ignored from then on): the checks of the round's shots must find it.
+async function stoppedDrawing(site) {
+  const b = await h.launch();
+  try {
+    const { page } = b;
+    await page.addInitScript(() => {
+      const proto = WebGL2RenderingContext.prototype;
+      for (const name of ["clear", "drawArrays", "drawElements", "drawArraysInstanced", "drawElementsInstanced", "drawRangeElements"]) {
+        const real = proto[name];
+        proto[name] = function (...args) {
+          if (!window.__drawingStopped) return real.apply(this, args);
+        };
+      }
+      const watch = setInterval(() => {
+        if (window.twotone && window.twotone.ready && window.twotone.state().state !== "None") {
+          window.__drawingStopped = true;
+          clearInterval(watch);
+        }
+      }, 20);
+    });
+    await page.goto(`${site.url}?bot=1&seed=1&${FIXED}&speedup=4`);
+    check("a page that stops drawing starts", (await h.waitReady(page)) === "");
+    await until(page, () => window.twotone.state().state === "Start", 10000);
+    await page.waitForTimeout(1500);
+    let problems = await rideProblems(page);
+    check("the ride's checks find that nothing is drawn", problems.length > 0, problems.join("; "));
+    check("it reaches the fight", await until(page, () => window.twotone.state().fighting, ROUND_TIMEOUT));
+    problems = await fightProblems(page);
+    check("the fight's checks find it too", problems.length > 0, problems.join("; "));
+    check("it reaches the win page", await until(page, () => window.twotone.controls().next !== null, ROUND_TIMEOUT));
+    problems = await pageProblems(page, undefined, "next", green);
+    check("and the win page's checks", problems.length > 0, problems.join("; "));
+  } finally {
+    await b.close();
+  }
+}
+
 // ---- The parts
 
 async function phonePortrait(site) {
@@ -105,7 +202,10 @@ async function phonePortrait(site) {
     await page.goto(site.url);
     const failure = await h.waitReady(page);
     check("the game starts in the page", failure === "" && b.errors.length === 0, failure || b.errors.join("; "));
-    check('it logs "twotone: ready"', b.logs.includes("twotone: ready"));
+    // The console is the player's browser's: the game's own diagnostic lines stay out of it.
+    const chatter = b.lines.filter((l) => l.type !== "warning" && l.type !== "error");
+    check("the console holds only warnings and errors", chatter.length === 0,
+          chatter.slice(0, 3).map((l) => `${l.type}: ${l.text}`).join("; "));
     check("the loading screen is gone", await page.evaluate(() => document.getElementById("loading").offsetParent === null));
 
     let s = await state(page);
@@ -125,18 +225,25 @@ async function phonePortrait(site) {
     check("the drawing checks fail on an invisible canvas", problems.length >= 3, problems.join("; "));
     await hidden.evaluate((e) => e.remove());
 
-    // A lost WebGL context (a phone drops it for a background tab) comes back, drawn.
+    // A lost WebGL context (a phone drops it for a background tab) holds the
+    // game still, as a hidden page does, and comes back, drawn.
     const lost = await page.evaluate(async () => {
       const gl = document.getElementById("canvas").getContext("webgl2");
       const ext = gl.getExtension("WEBGL_lose_context");
-      if (!ext) return "no WEBGL_lose_context";
+      if (!ext) return { error: "no WEBGL_lose_context" };
       ext.loseContext();
+      await new Promise((r) => setTimeout(r, 200));
+      const before = window.twotone.state().frames;
       await new Promise((r) => setTimeout(r, 500));
-      if (!gl.isContextLost()) return "the context was not lost";
+      const after = window.twotone.state().frames;
+      if (!gl.isContextLost()) return { error: "the context was not lost" };
+      const marked = window.twotonePage.contextLost;
       ext.restoreContext();
-      return "";
+      return { error: "", before, after, marked };
     });
-    check("the test can take the WebGL context away", lost === "", lost);
+    check("the test can take the WebGL context away", lost.error === "", lost.error);
+    check("no frame runs while the context is lost", lost.before === lost.after && lost.marked,
+          `${lost.before} -> ${lost.after} frames, marked lost: ${lost.marked}`);
     await page.waitForTimeout(800);
     const framesBefore = (await state(page)).frames;
     await page.waitForTimeout(300);
@@ -152,7 +259,7 @@ async function phonePortrait(site) {
           `at ${vib.x.toFixed(0)},${vib.y.toFixed(0)}`);
     const audio = () => page.evaluate(() => window.twotoneAudioContexts.map((a) => a.state));
     let sound = await audio();
-    check("sound waits for a touch", sound.length > 0 && !sound.includes("running"), sound.join(",") || "no audio");
+    check("no audio context before the first touch", sound.length === 0, sound.join(","));
     check("vibration starts switched on", s.vibration === 1);
 
     const guide = centre(c.guide);
@@ -161,7 +268,9 @@ async function phonePortrait(site) {
     check("the guide page closes", (await controls(page)).guide === null);
     await until(page, () => window.twotoneAudioContexts.some((a) => a.state === "running"), 5000);
     sound = await audio();
-    check("sound runs after the first touch", sound.includes("running"), sound.join(","));
+    check("sound runs after the first touch", sound.includes("running"), sound.join(",") || "no audio");
+    const autoplay = b.logs.filter((l) => /AudioContext/.test(l));
+    check("the browser never warns about sound started unasked", autoplay.length === 0, autoplay.join("; "));
 
     s = await state(page);
     const startX = s.riderX;
@@ -206,10 +315,19 @@ async function phonePortrait(site) {
     check("the vibration switch survives the reload", s.vibration === 0, `vibration ${s.vibration}`);
     check("the new page waits on the guide page", s.state === "None" && (await controls(page)).guide !== null);
 
-    // A fresh seed every launch, unless the address gives one.
+    check("no console chatter after the round either", b.lines.every((l) => l.type === "warning" || l.type === "error"),
+          b.lines.filter((l) => l.type !== "warning" && l.type !== "error").slice(0, 3).map((l) => l.text).join("; "));
+
+    // ?verbose=1 shows the engine's diagnostic lines, the seed among them:
+    // a fresh one every launch, unless the address gives one.
+    for (let i = 0; i < 2; i++) {
+      await page.goto(`${site.url}?verbose=1`);
+      await h.waitReady(page);
+    }
+    check('?verbose=1 logs "twotone: ready"', b.logs.includes("twotone: ready"));
     const seeds = b.logs.filter((l) => /^seed \d+$/.test(l));
     check("each launch draws a fresh seed", seeds.length === 2 && seeds[0] !== seeds[1], seeds.join(", "));
-    await page.goto(`${site.url}?seed=5`);
+    await page.goto(`${site.url}?seed=5&verbose=1`);
     await h.waitReady(page);
     check("?seed=N gives that seed", b.logs.includes("seed 5"));
 
@@ -231,24 +349,26 @@ async function wholeRounds(site, speed) {
     await page.goto(`${site.url}?bot=1&seed=1&${FIXED}`);
     check("the autoplayer's page starts", (await h.waitReady(page)) === "");
     check("a fresh save starts at level 1 with no coins", (await state(page)).level === 1 && (await state(page)).coins === 0);
-    // The ride and the fight, measured while the autoplayer plays them.
+    // The ride and the fight, checked and measured while the autoplayer plays them.
     await page.waitForTimeout(3000);
+    let problems = await rideProblems(page, join(SHOTS, "ride.png"));
+    check("the ride: sky, road, rider and label drawn, and moving", problems.length === 0, problems.join("; "));
     speed.ride = await h.framesPerSecond(page, 3000);
     speed.ratio = (await state(page)).pixelRatio;
     speed.rideDrawCalls = (await state(page)).drawCalls;
-    await h.picture(page, join(SHOTS, "ride.png"));
-    if (await until(page, () => window.twotone.state().fighting, ROUND_TIMEOUT)) {
-      await page.waitForTimeout(1000);  // the camera has arrived; the drawing scale has had time to follow
-      speed.fight = await h.framesPerSecond(page, 2500);
-      speed.fightRatio = (await state(page)).pixelRatio;
-      speed.fightDrawCalls = (await state(page)).drawCalls;
-      await h.picture(page, join(SHOTS, "fight.png"));
-    }
+    check("the round reaches the fight", await until(page, () => window.twotone.state().fighting, ROUND_TIMEOUT));
+    await page.waitForTimeout(1000);  // the camera has arrived; the drawing scale has had time to follow
+    problems = await fightProblems(page, join(SHOTS, "fight.png"));
+    check("the fight: sky, the arena, both crowds and the label drawn, and moving", problems.length === 0, problems.join("; "));
+    speed.fight = await h.framesPerSecond(page, 2500);
+    speed.fightRatio = (await state(page)).pixelRatio;
+    speed.fightDrawCalls = (await state(page)).drawCalls;
     check("the round reaches the win page", await until(page, () => window.twotone.controls().next !== null, ROUND_TIMEOUT));
+    problems = await pageProblems(page, join(SHOTS, "win.png"), "next", green);
+    check("the win page's green NEXT is drawn", problems.length === 0, problems.join("; "));
     let s = await state(page);
     const coins = s.coins;
     check("the win is level 1's, with coins earned", s.level === 1 && coins > 0, `level ${s.level}, ${coins} coins`);
-    await h.picture(page, join(SHOTS, "win.png"));
     const next = centre((await controls(page)).next);
     await page.touchscreen.tap(next.x, next.y);
     check("NEXT loads level 2", await until(page, () => window.twotone.state().level === 2, 5000));
@@ -269,7 +389,8 @@ async function wholeRounds(site, speed) {
     await page.goto(`${site.url}?bot=lose&seed=1&${FIXED}&speedup=4`);
     check("the losing autoplayer's page starts", (await h.waitReady(page)) === "");
     check("the round reaches the lose page", await until(page, () => window.twotone.controls().retry !== null, ROUND_TIMEOUT));
-    await h.picture(page, join(SHOTS, "lose.png"));
+    problems = await pageProblems(page, join(SHOTS, "lose.png"), "retry", coral);
+    check("the lose page's RETRY is drawn", problems.length === 0, problems.join("; "));
     s = await state(page);
     check("the loss is level 2's", s.level === 2, `level ${s.level}`);
     const retry = centre((await controls(page)).retry);
@@ -354,19 +475,26 @@ async function failedLoads(site) {
     { name: "the script is missing", file: "twotone.js", answer: { status: 404, body: "" } },
     { name: "the wasm is missing", file: "twotone.wasm", answer: { status: 404, body: "" } },
     { name: "the wasm is broken", file: "twotone.wasm", answer: { status: 200, contentType: "application/wasm", body: "not wasm" } },
+    { name: "the download stalls", file: "twotone.wasm", answer: null, wait: 30000, text: /download has stopped/i },
   ];
   for (const c of cases) {
     const b = await h.launch();
     try {
       const { page } = b;
       const route = `**/${c.file}`;
-      await page.route(route, (r) => r.fulfill(c.answer));
-      await page.goto(site.url);
-      const shown = await until(page, () => !document.getElementById("reload").hidden, 15000);
+      // A stalled download: the request is taken and never answered (until
+      // the player tries again, when requests go through).
+      let stalled = !c.answer;
+      await page.route(route, (r) => (c.answer ? r.fulfill(c.answer) : stalled ? undefined : r.continue()));
+      await page.goto(site.url, { waitUntil: "commit" });
+      const shown = await until(page, () => !document.getElementById("reload").hidden, c.wait || 15000);
       const text = await page.evaluate(() => document.getElementById("status").textContent);
-      check(`${c.name}: the player is told and offered a reload`, shown && /could not load/i.test(text) && !/ASSERTIONS|Build with/.test(text),
+      const button = await page.evaluate(() => document.getElementById("reload").textContent);
+      check(`${c.name}: the player is told and offered to try again`,
+            shown && (c.text || /could not load/i).test(text) && !/ASSERTIONS|Build with/.test(text) && button === "Try again",
             JSON.stringify(text));
-      await page.unroute(route);
+      if (c.answer) await page.unroute(route);
+      stalled = false;
       await page.click("#reload");
       check(`${c.name}: the reload starts the game`, (await h.waitReady(page)) === "");
     } finally {
@@ -382,9 +510,15 @@ async function otherLayouts(site) {
     const { page } = sideways;
     await page.goto(site.url);
     check("on its side: the game starts", (await h.waitReady(page)) === "");
-    await page.screenshot({ path: join(SHOTS, "landscape.png"), scale: "css" });
+    const shot = await h.picture(page, join(SHOTS, "landscape.png"));
     const hint = await page.evaluate(() => !document.getElementById("turn").hidden && window.twotonePage.paused);
     check("on its side: it asks for the phone upright and holds the game", hint);
+    const words = await page.evaluate(() => {
+      const r = document.querySelector("#turn div:last-child").getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height };
+    });
+    const letters = h.share(shot, words, white);
+    check("on its side: the hint's words are drawn", letters > 0.05 && letters < 0.6, `${(letters * 100).toFixed(0)}% white`);
     const held = (await state(page)).frames;
     await page.waitForTimeout(400);
     check("on its side: no frame runs meanwhile", (await state(page)).frames === held);
@@ -410,7 +544,8 @@ async function otherLayouts(site) {
       check(`${l.name}: the game starts`, (await h.waitReady(page)) === "");
       const box = await page.evaluate(() => document.getElementById("canvas").getBoundingClientRect().left);
       check(`${l.name}: an upright column in the middle`, box > 50, `canvas at x ${box.toFixed(0)}`);
-      if (l.name === "desktop window") await page.screenshot({ path: join(SHOTS, "desktop.png") });
+      const drawn = await drawnProblems(page, l.name === "desktop window" ? join(SHOTS, "desktop.png") : undefined);
+      check(`${l.name}: sky, road, rider and the level label are drawn`, drawn.length === 0, drawn.join("; "));
       const tap = (p) => (l.touch ? page.touchscreen.tap(p.x, p.y) : page.mouse.click(p.x, p.y));
       await tap(centre((await controls(page)).guide));
       check(`${l.name}: a tap on the guide page starts the round`, await until(page, () => window.twotone.state().state === "Start", 3000));
@@ -464,7 +599,8 @@ async function homeScreenApp(site) {
       check("the HUD stays inside the safe area", top >= 47 && vib.top >= 47, `canvas at ${top}, button at ${vib.top.toFixed(0)}`);
       await page.emulateMedia({ media: "screen" });
       await cdp.send("Emulation.setEmulatedMedia", { features: [{ name: "display-mode", value: "standalone" }] }).catch(() => {});
-      await page.screenshot({ path: join(SHOTS, "installed.png"), scale: "css" });
+      const drawn = await drawnProblems(page, join(SHOTS, "installed.png"));
+      check("installed: sky, road, rider and the level label are drawn", drawn.length === 0, drawn.join("; "));
       await cdp.send("Emulation.setSafeAreaInsetsOverride", {}).catch(() => {});
     } else {
       report("this Chromium cannot emulate a safe area; not checked");
@@ -540,6 +676,7 @@ async function main() {
     ["served site", () => servedSite(site)],
     ["phone held upright", () => phonePortrait(site)],
     ["whole rounds", () => wholeRounds(site, speed)],
+    ["rounds of a page that stops drawing", () => stoppedDrawing(site)],
     ["broken saves", () => brokenSaves(site)],
     ["failed loads", () => failedLoads(site)],
     ["other layouts", () => otherLayouts(site)],

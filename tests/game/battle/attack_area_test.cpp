@@ -66,6 +66,37 @@ TEST_F(AttackAreaTest, LaterRingsHoldTheExpectedNumberOfPlaces) {
   EXPECT_EQ(perRing, expected);
 }
 
+// Every ring after the first holds n + 1 places from 0 to 180 degrees,
+// whatever n its radius and spacing give: the place at 180 is neither lost
+// to rounding nor followed by more past it. The spacing is picked so the
+// next ring's step formula gives n and a half places.
+TEST_F(AttackAreaTest, EveryRingSizeEndsOnItsPlaceAt180Degrees) {
+  AttackArea* area = MakeRing({0, 0, 0});
+  std::vector<int> sizes;
+  for (int n = 1; n <= 400; ++n) sizes.push_back(n);
+  for (int n = 437; n < 10000; n += 37) sizes.push_back(n);
+  sizes.push_back(AttackArea::MAX_PLACES_PER_RING);
+  for (int n : sizes) {
+    SCOPED_TRACE(testing::Message() << "a ring of " << n << " places and one");
+    const float r = area->extendRadis + area->extendRadisAdd;
+    const float step = 180.f / (static_cast<float>(n) + 0.5f);
+    area->dis = 2 * r * std::sin(step * 3.1415927f / 720);
+    area->angle = 1000;  // the current ring is full: the next place opens the next one
+    area->attackPos.clear();
+    area->CreatPos(n + 2);
+    auto radius = [](const eng::Vec3& p) { return std::sqrt(p.x * p.x + p.z * p.z); };
+    int onRing = 0;
+    while (onRing < static_cast<int>(area->attackPos.size()) && std::fabs(radius(area->attackPos[onRing]) - r) < 1e-3f)
+      ++onRing;
+    ASSERT_EQ(onRing, n + 1);
+    const eng::Vec3 last = area->attackPos[static_cast<size_t>(n)];
+    float degrees = std::atan2(-last.z, last.x) * 180 / 3.1415927f;
+    if (degrees < -90) degrees += 360;
+    ASSERT_NEAR(degrees, 180, 0.01f);
+    ASSERT_NEAR(radius(area->attackPos.back()), r + area->extendRadisAdd, 1e-3f) << "the place after opens the next ring";
+  }
+}
+
 TEST_F(AttackAreaTest, AnEmptyQueueIsRefilledTenAtATimeContinuingThePattern) {
   AttackArea* area = MakeRing({0, 0, 0});
   for (int i = 0; i < 100; ++i) area->GetPoint();

@@ -39,6 +39,7 @@ struct BossFight : ::testing::Test {
   static eng::Animator& AnimatorOf(Boss* b) { return *b->object().GetBehaviourInChildren<eng::Animator>(); }
   static bool Punching(Boss* b) { return AnimatorOf(b).GetBool(eng::Animator::StringToHash("Punching")); }
   static int Falls(Boss* b) { return AnimatorOf(b).TriggerCount(eng::Animator::StringToHash("Die")); }
+  static int Flinches(Boss* b) { return AnimatorOf(b).TriggerCount(eng::Animator::StringToHash("Hit")); }
   static bool Lit(Boss* b) { return b->GetCurMaterial()->IsKeywordEnabled("_EMISSION"); }
 };
 
@@ -67,6 +68,7 @@ TEST_F(BossFight, TheTenthHitFellsItAndHidesTheBar) {
   EXPECT_EQ(boss->curHp, 0);
   EXPECT_TRUE(boss->IsDie());
   EXPECT_EQ(Falls(boss), 1);
+  EXPECT_EQ(Flinches(boss), 9) << "the killing blow fells it without a flinch first";
   EXPECT_FLOAT_EQ(fill->fillAmount, 0.0f);
   EXPECT_FALSE(bar->object().activeSelf());
   EXPECT_EQ(boss->targetScale, eng::Vec3{0.3f});

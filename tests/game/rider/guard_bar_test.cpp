@@ -6,8 +6,17 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 
 namespace {
+
+// Moves its object as the rider's controller does: by its position, each
+// frame, its body kinematic.
+class Mover : public eng::BehaviourOf<Mover> {
+ public:
+  eng::Vec3 speed{0, 0, 2};
+  void Update() override { object().SetPosition(object().position() + speed * eng::Time::deltaTime()); }
+};
 
 // A rail standing at x = 4 (or -4 on the left), whose start marker is half a
 // unit further out and whose end marker lies 10 units down the road.
@@ -34,7 +43,16 @@ class GuardBarTest : public ::testing::Test {
     body->isKinematic = true;
     body->useGravity = false;
     o->AddBehaviour<eng::BoxCollider>();
+    o->AddBehaviour<Mover>();
     return o;
+  }
+  Mover& MoverOf(eng::SceneObject* o) { return *o->GetBehaviour<Mover>(); }
+  // A body physics moves by its velocity, instead of a controller.
+  void MovedByPhysics(eng::SceneObject* o, eng::Vec3 velocity) {
+    MoverOf(o).speed = eng::Vec3(0);
+    auto* body = o->GetBehaviour<eng::Rigidbody>();
+    body->isKinematic = false;
+    body->velocity = velocity;
   }
   eng::Collider& Shape(eng::SceneObject* o) { return *o->GetBehaviour<eng::BoxCollider>(); }
   void Seconds(float s) { engine->RunForGameSeconds(s); }
@@ -71,7 +89,7 @@ TEST_F(GuardBarTest, TheRailPullsTheRiderOnCarriesItAndPushesItOffAtTheExit) {
 
     float z = rider->position().z;
     Seconds(0.5f);
-    EXPECT_NEAR(rider->position().z - z, 5, 0.2f) << "carried along at the rail's own speed";
+    EXPECT_NEAR(rider->position().z - z, 5 + 1, 0.2f) << "carried along at the rail's speed on top of its own";
 
     rider->SetPosition({c.railStartX * 0.2f, 0, rider->position().z});  // wherever it is, it goes to rail x -/+ 1
     bar->OnTriggerExit(Shape(rider));
@@ -86,11 +104,11 @@ TEST_F(GuardBarTest, AnEntryOfTheHeldRiderIsIgnored) {
   Build(true);
   bar->OnTriggerEnter(Shape(rider));
   Seconds(0.31f);
-  rider->SetPosition({4.2f, 0, rider->position().z});
+  rider->SetPosition({4.7f, 0, rider->position().z});
   bar->OnTriggerEnter(Shape(rider));
   EXPECT_TRUE(bar->_isOnWall);
   Seconds(0.31f);
-  EXPECT_FLOAT_EQ(rider->position().x, 4.2f) << "no second pull-in";
+  EXPECT_FLOAT_EQ(rider->position().x, 4.7f) << "no second pull-in";
 }
 
 TEST_F(GuardBarTest, OnlyPlayersArePulledAndOnlyTheHeldOneIsPushedOff) {
@@ -120,13 +138,15 @@ TEST_F(GuardBarTest, APushOffDuringThePullInIsDroppedAndTheVelocityTestPushesOff
   Seconds(0.2f);
   EXPECT_GT(rider->position().z, z);
 
-  rider->GetBehaviour<eng::Rigidbody>()->velocity.x = -0.5f;  // steering away from a right rail
-  engine->RunFrames(1);
+  MoverOf(rider).speed.x = -0.5f;  // steering away from a right rail
+  engine->RunFrames(2);  // a frame to move, one for the rail to see it
   EXPECT_FALSE(bar->_isOnWall);
+  MoverOf(rider).speed.x = 0;
   Seconds(0.31f);
   EXPECT_FLOAT_EQ(rider->position().x, 3);
 }
 
+// A body that physics moves: its velocity says where it goes.
 TEST_F(GuardBarTest, TheVelocityTestPushesOffOnlyWhenMovingAwayFromTheRail) {
   struct Case {
     bool right;
@@ -141,9 +161,48 @@ TEST_F(GuardBarTest, TheVelocityTestPushesOffOnlyWhenMovingAwayFromTheRail) {
     Build(c.right);
     bar->OnTriggerEnter(Shape(rider));
     Seconds(0.31f);
-    rider->GetBehaviour<eng::Rigidbody>()->velocity.x = c.vx;
+    MovedByPhysics(rider, {c.vx, 0, 2});
     engine->RunFrames(1);
     EXPECT_EQ(!bar->_isOnWall, c.pushed);
+  }
+}
+
+// The rider's own body is kinematic: physics leaves its velocity at zero and
+// its controller moves it by its position. The rail reads that motion: it
+// lets the rider go once it steers away or stops (at the attack point, at
+// the end of a round), instead of carrying it on down the road.
+TEST_F(GuardBarTest, ARiderMovedByItsControllerIsLetGoWhenItSteersAwayOrStops) {
+  struct Case {
+    const char* what;
+    bool right;
+    eng::Vec3 speed;  // the rider's own, once it is held
+    bool pushed;
+  };
+  const Case cases[] = {
+      {"riding on beside a right rail", true, {0, 0, 10}, false},
+      {"steering into a right rail", true, {3, 0, 10}, false},
+      {"steering away from a right rail", true, {-3, 0, 10}, true},
+      {"steering away from a left rail", false, {3, 0, 10}, true},
+      {"steering into a left rail", false, {-3, 0, 10}, false},
+      {"stopped beside a right rail", true, {0, 0, 0}, true},
+      {"stopped beside a left rail", false, {0, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    Build(c.right);
+    bar->OnTriggerEnter(Shape(rider));
+    Seconds(0.31f);
+    ASSERT_TRUE(bar->_isOnWall);
+    MoverOf(rider).speed = c.speed;
+    engine->RunFrames(3);
+    EXPECT_EQ(!bar->_isOnWall, c.pushed);
+    if (c.speed == eng::Vec3(0)) {
+      const float z = rider->position().z;
+      Seconds(1);
+      EXPECT_EQ(rider->position().z, z) << "a stopped rider slides no further";
+      EXPECT_FALSE(bar->transportObject) << "and the rail holds it no more";
+    }
   }
 }
 

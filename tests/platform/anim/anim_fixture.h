@@ -60,6 +60,37 @@ inline std::shared_ptr<eng::Model> TwoJointRig(const std::string& name = "rig") 
   return m;
 }
 
+// The two-joint rig with a "Hand" one unit up the arm, for what reaches
+// below a joint. More clips:
+//   Reach    1 s, Hand's x held at 1
+//   Turn     1 s, Arm held a quarter turn about z
+//   TurnBack 1 s, the same quarter turn written as its negative
+//   Long     2 s, Arm's x held at 0
+inline std::shared_ptr<eng::Model> ThreeJointRig(const std::string& name = "rig") {
+  auto m = TwoJointRig(name);
+  eng::ModelJoint hand;
+  hand.name = "Hand";
+  hand.parent = 1;
+  hand.rest.t = {0, 1, 0};
+  hand.inverseBind = glm::translate(glm::mat4(1), glm::vec3(0, -2, 0));
+  m->joints.push_back(hand);
+  using eng::ChannelPath;
+  using eng::Interpolation;
+  auto clip = [&](const char* clipName, float duration, eng::ClipChannel channel) {
+    eng::Clip c;
+    c.name = clipName;
+    c.duration = duration;
+    c.channels = {std::move(channel)};
+    m->clips.push_back(std::move(c));
+  };
+  const float s = std::sin(glm::radians(45.f)), c = std::cos(glm::radians(45.f));
+  clip("Reach", 1, Channel(2, ChannelPath::Translation, Interpolation::Step, {0}, {1, 1, 0}));
+  clip("Turn", 1, Channel(1, ChannelPath::Rotation, Interpolation::Step, {0}, {0, 0, s, c}));
+  clip("TurnBack", 1, Channel(1, ChannelPath::Rotation, Interpolation::Step, {0}, {0, 0, -s, -c}));
+  clip("Long", 2, Channel(1, ChannelPath::Translation, Interpolation::Step, {0, 2}, {0, 1, 0, 0, 1, 0}));
+  return m;
+}
+
 // Parses a controller for `model`; fails the test on any problem.
 inline eng::AnimControllerPtr Controller(const std::string& text, eng::ModelPtr model, const std::string& name = "Rig",
                                          std::vector<eng::ControllerProblem>* problems = nullptr) {

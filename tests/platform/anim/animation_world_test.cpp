@@ -44,8 +44,7 @@ struct Rig {
   int pings = 0;
   float lastArgument = 0;
 
-  explicit Rig(const char* machine = MACHINE) {
-    auto model = animtest::TwoJointRig();
+  explicit Rig(const char* machine = MACHINE, eng::ModelPtr model = animtest::TwoJointRig()) {
     world.AddModel(model);
     std::vector<eng::ControllerProblem> problems;
     auto c = animtest::Controller(machine, model, "Rig", &problems);
@@ -60,6 +59,11 @@ struct Rig {
   }
   static int Id(const char* name) { return eng::Animator::StringToHash(name); }
   float ArmX() const { return animator->JointMatrix(1)[3].x; }
+  glm::vec3 JointAt(int joint) const { return glm::vec3(animator->JointMatrix(joint)[3]); }
+  void Run(float seconds) {
+    // Steps of an eighth of a second add up exactly: half a fade is half.
+    for (; seconds > 1e-6f; seconds -= 0.125f) world.Advance(std::min(seconds, 0.125f));
+  }
   std::string State(int layer = 0) const {
     int s = animator->CurrentState(layer);
     return s < 0 ? "" : animator->boundController()->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(s)].name;
@@ -200,12 +204,81 @@ TEST(AnimationWorld, SlowMotionSlowsTheClipsAndAFrozenClockFreezesThem) {
 }
 
 TEST(AnimationWorld, EventsCallTheGameOnceEachTimeTheClipPassesThem) {
-  Rig rig;
-  rig.animator->SetTrigger(Rig::Id("Die"));
-  rig.world.Advance(0.01f);
-  for (int i = 0; i < 40; ++i) rig.world.Advance(0.05f);  // two seconds of a one-second clip
-  EXPECT_EQ(rig.pings, 1) << "a clip that does not loop passes its event once";
-  EXPECT_FLOAT_EQ(rig.lastArgument, 7.f);
+  {
+    Rig rig;
+    rig.animator->SetTrigger(Rig::Id("Die"));
+    rig.world.Advance(0.01f);
+    rig.Run(2);  // two seconds of a one-second clip
+    EXPECT_EQ(rig.pings, 1) << "a clip that does not loop passes its event once";
+    EXPECT_FLOAT_EQ(rig.lastArgument, 7.f);
+  }
+  {
+    Rig rig(R"({ "model": "rig", "layers": [ { "states": [ { "name": "Loop", "clip": "Hold",
+                   "events": [ { "time": 0.5, "call": "Test.Ping" } ] } ] } ] })");
+    rig.world.Advance(0);
+    rig.Run(2);
+    EXPECT_EQ(rig.pings, 2) << "a looping clip passes its event once a loop";
+  }
+}
+
+// An exit time is a share of the clip, whatever the clip's length: the
+// boss's punch, the flinch and the rider's landing all leave by it.
+TEST(AnimationWorld, AnExitTimeIsAShareOfTheClipNotSeconds) {
+  Rig rig(R"({ "model": "rig", "layers": [ { "default": "Slow",
+      "states": [ { "name": "Slow", "clip": "Long", "loop": false }, { "name": "Next", "clip": "Hold" } ],
+      "transitions": [ { "from": "Slow", "to": "Next", "exitTime": 0.5, "fade": 0 } ] } ] })",
+          animtest::ThreeJointRig());
+  rig.world.Advance(0);
+  rig.Run(0.75f);
+  EXPECT_EQ(rig.State(), "Slow") << "half of a 2 s clip is a second";
+  rig.Run(0.3f);
+  EXPECT_EQ(rig.State(), "Next");
+}
+
+// How layers combine, on the rig with a hand below the arm: each row is a
+// controller, what the game does to it, and where the arm and the hand end up.
+TEST(AnimationWorld, LayersBlendAsTheirWeightBlendingAndMaskSay) {
+  struct Case {
+    const char* what;
+    const char* controller;
+    const char* boolToSet;  // set as the world starts, or null
+    glm::vec3 arm;
+    glm::vec3 hand;
+  };
+  const Case cases[] = {
+      {"a base layer at weight 0.5 poses halfway from rest",
+       R"({ "model": "rig", "layers": [ { "weight": 0.5, "states": [ { "name": "S", "clip": "Shift" } ] } ] })",
+       nullptr, {0.5f, 1, 0}, {0.5f, 2, 0}},
+      {"an additive layer adds the offset from the rest pose, not the pose",
+       R"({ "model": "rig", "layers": [ { "states": [ { "name": "H", "clip": "Hold" } ] },
+            { "blending": "additive", "states": [ { "name": "S", "clip": "Shift" } ] } ] })",
+       nullptr, {1, 1, 0}, {1, 2, 0}},
+      {"a mask naming a parent joint covers the joints below it",
+       R"({ "model": "rig", "layers": [ { "states": [ { "name": "H", "clip": "Hold" } ] },
+            { "mask": ["Arm"], "states": [ { "name": "R", "clip": "Reach" } ] } ] })",
+       nullptr, {0, 1, 0}, {1, 2, 0}},
+      {"a fade between a rotation and its negative leaves the joint still",
+       R"({ "model": "rig", "parameters": { "Go": "bool" }, "layers": [ { "default": "A",
+            "states": [ { "name": "A", "clip": "Turn" }, { "name": "B", "clip": "TurnBack" } ],
+            "transitions": [ { "from": "A", "to": "B", "when": [ { "param": "Go", "is": true } ], "fade": 1 } ] } ] })",
+       "Go", {0, 1, 0}, {-1, 1, 0}},
+      {"a fade to a rotation written as its negative turns the short way",
+       R"({ "model": "rig", "parameters": { "Go": "bool" }, "layers": [ { "default": "A",
+            "states": [ { "name": "A", "clip": "Hold" }, { "name": "B", "clip": "TurnBack" } ],
+            "transitions": [ { "from": "A", "to": "B", "when": [ { "param": "Go", "is": true } ], "fade": 1 } ] } ] })",
+       "Go", {0, 1, 0}, {-0.70711f, 1.70711f, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig(c.controller, animtest::ThreeJointRig());
+    if (c.boolToSet) rig.animator->SetBool(Rig::Id(c.boolToSet), true);
+    rig.world.Advance(0);  // a fade starts here
+    rig.Run(0.5f);
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_NEAR(rig.JointAt(1)[axis], c.arm[axis], 1e-4f) << "arm, axis " << axis;
+      EXPECT_NEAR(rig.JointAt(2)[axis], c.hand[axis], 1e-4f) << "hand, axis " << axis;
+    }
+  }
 }
 
 TEST(AnimationWorld, ChildrenNamedLikeAJointFollowIt) {

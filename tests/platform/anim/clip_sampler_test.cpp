@@ -69,6 +69,7 @@ TEST(ClipSampler, StateTimeWrapsWhenLoopingAndHoldsAtTheEndsOtherwise) {
   EXPECT_FLOAT_EQ(eng::ClipTime(2.5f, 1.f, false), 1.f);
   EXPECT_FLOAT_EQ(eng::ClipTime(-0.5f, 1.f, false), 0.f);
   EXPECT_FLOAT_EQ(eng::ClipTime(0.75f, 0.5f, true), 0.25f);
+  EXPECT_FLOAT_EQ(eng::ClipTime(-0.25f, 1.f, true), 0.75f) << "a state played backwards wraps to the clip's end";
   EXPECT_FLOAT_EQ(eng::ClipTime(3.f, 0.f, true), 0.f) << "a one-key clip has no length";
 }
 

@@ -111,6 +111,36 @@ TEST_F(ContentLimits, AnInstanceThatWouldNestTooDeepIsRefused) {
       << problems[0];
 }
 
+// The limits are the largest content that loads: at the limit it loads,
+// one past it is refused.
+TEST_F(ContentLimits, ContentExactlyAtTheNestingLimitLoads) {
+  Write("templates/Deep.json", Nested(31, R"({"children": [)", "{}", "]}"));  // 32 objects deep
+  // An instance at the 17th level of a template 16 deep reaches the 32nd.
+  Write("templates/Tall.json", Nested(15, R"({"children": [)", "{}", "]}"));
+  Write("templates/User.json", Nested(16, R"({"children": [)", R"({"instance": "Tall"})", "]}"));
+  EXPECT_TRUE(Load()) << All();
+  Write("templates/User.json", Nested(17, R"({"children": [)", R"({"instance": "Tall"})", "]}"));
+  eng::ContentLoader again{engine.scene()};
+  EXPECT_FALSE(again.Load(dir.string()));
+  ASSERT_EQ(again.Problems().size(), 1u);
+  EXPECT_TRUE(EndsWith(again.Problems()[0].Text(), "this instance reaches 33)")) << again.Problems()[0].Text();
+}
+
+TEST_F(ContentLimits, ExactlyTheObjectLimitLoadsAndOneMoreDoesNot) {
+  auto wide = [](size_t children) {
+    std::string s = R"({"children": [)";
+    for (size_t i = 0; i < children; ++i) s += i ? ",{}" : "{}";
+    return s + "]}";
+  };
+  Write("templates/Wide.json", wide(eng::ContentLimits::MAX_OBJECTS - 1));  // with its root: the limit
+  EXPECT_TRUE(Load()) << All();
+  Write("templates/Wide.json", wide(eng::ContentLimits::MAX_OBJECTS));
+  eng::ContentLoader again{engine.scene()};
+  EXPECT_FALSE(again.Load(dir.string()));
+  ASSERT_EQ(again.Problems().size(), 1u);
+  EXPECT_TRUE(EndsWith(again.Problems()[0].Text(), "(here they run out)")) << again.Problems()[0].Text();
+}
+
 // Ten instances of ten instances of ... six deep: a million objects from a
 // few hundred bytes.
 TEST_F(ContentLimits, InstancesThatMultiplyPastTheObjectLimitStop) {

@@ -136,6 +136,41 @@ TEST_F(ContentLoaderTest, ATemplateInstancedInsideItselfThroughAnotherIsOneProbl
   EXPECT_EQ(loader.Problems()[0].file, "templates/Beta.json");
 }
 
+// One fault, one message: what follows from a fault already named is not
+// named again in other words.
+TEST_F(ContentLoaderTest, AFaultIsNamedOnceNotAgainWhereItsConsequencesShow) {
+  engine.Module<eng::BehaviourRegistry>().AddCheck<NumbersHolder>([](const NumbersHolder& h, std::string& field) {
+    field = "speed";
+    return h.speed > 0 ? std::string() : std::string("a speed above 0");
+  });
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> templates;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"a patch of a component whose template is already faulty",
+       {{"Holder", R"({"components": [{"type": "NumbersHolder", "speed": -1}]})"},
+        {"User", R"({"children": [{"instance": "Holder", "components": [{"type": "NumbersHolder", "count": 3}]}]})"}},
+       "templates/Holder.json: /components/0/speed: a speed above 0"},
+      {"a reference into a child that was left out",
+       {{"Cart", R"({"children": [{"name": "Wheel", "instance": "Missing"}],
+                    "components": [{"type": "NumbersHolder", "targets": [{"ref": "Wheel"}]}]})"}},
+       "templates/Cart.json: /children/0/instance: the name of a template in templates/ or levels/ (\"Missing\" is "
+       "not one)"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir / "templates");
+    for (auto& [name, json] : c.templates) Template(name, json);
+    eng::ContentLoader fresh(engine.scene());
+    EXPECT_FALSE(fresh.Load(dir.string())) << c.what;
+    std::string all;
+    for (auto& p : fresh.Problems()) all += p.Text() + "\n";
+    ASSERT_EQ(fresh.Problems().size(), 1u) << c.what << ":\n" << all;
+    EXPECT_EQ(fresh.Problems()[0].Text(), c.problem) << c.what;
+  }
+}
+
 TEST(AssetFiles, ANoteNumberPastEveryIntegerIsRefusedNotWrapped) {
   for (const char* notes : {"[4294967356]", "[18446744073709551615]", "[-4294967236]"}) {
     std::string error;

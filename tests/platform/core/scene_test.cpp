@@ -490,6 +490,24 @@ TEST(ScenePlacement, EveryWriterAboveOrAtAnObjectShowsInItsWorldPlacementAtAnyDe
   }
 }
 
+// A parent that scales without turning (a level's root scaled up, a
+// squashed group): every reading between the spaces follows the scale.
+TEST(ScenePlacement, UnderAParentThatScalesButDoesNotTurnEveryReadingFollowsTheScale) {
+  eng::Engine engine;
+  eng::Scene& scene = engine.scene();
+  SceneObject* parent = scene.CreateObject("parent");
+  parent->SetPosition({1, 0, 0});
+  parent->SetLocalScale({2, 3, 4});
+  SceneObject* child = scene.CreateObject("child", parent);
+  child->SetLocalPosition({1, 1, 1});
+  ExpectNear(child->position(), {3, 3, 4}, "the child's world position");
+  ExpectPlacedAsItsChainSays(child, "the child");
+  ExpectNear(parent->TransformPoint({1, 1, 1}), {3, 3, 4}, "a point of the parent's space");
+  ExpectNear(parent->InverseTransformPoint({3, 3, 4}), {1, 1, 1}, "a world point in the parent's space");
+  child->SetPosition({5, 0, 0});
+  ExpectNear(child->localPosition(), {2, 0, 0}, "a world position written to the child");
+}
+
 TEST(ScenePlacement, ARootWithChildrenPutUnderAParentCarriesThemAlong) {
   for (bool worldStays : {false, true}) {
     SCOPED_TRACE(worldStays ? "world placement kept" : "local values kept");

@@ -123,6 +123,21 @@ TEST_F(SchedulerTest, ShortWaitsResumeInTheNextFrameNeverTheSame) {
   }
 }
 
+TEST_F(SchedulerTest, ADelayOfNothingMadeInUpdateFiresNextFrameNotInThisOnesTick) {
+  std::vector<int64_t> madeAt, firedAt;
+  auto* maker = scene.CreateObject("maker")->AddBehaviour<Hook>();
+  maker->update = [&] {
+    if (!madeAt.empty()) return;
+    madeAt.push_back(Time::frameCount());
+    Routines().Delay(0, [&] { firedAt.push_back(Time::frameCount()); });
+  };
+  engine.RunFrames(1);
+  EXPECT_TRUE(firedAt.empty()) << "fired in the frame that made it";
+  engine.RunFrames(2);
+  ASSERT_EQ(firedAt.size(), 1u);
+  EXPECT_EQ(firedAt[0], madeAt[0] + 1);
+}
+
 TEST_F(SchedulerTest, RepeatingWaitStepsOncePerInterval) {
   int steps = 0;
   Routines().StartRoutine(nullptr, [&] {

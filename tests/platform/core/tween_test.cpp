@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/tween.h"
@@ -69,6 +70,50 @@ TEST_F(TweenTest, EachAnimationLandsExactlyOnItsTarget) {
     engine.RunFrames(20);
     EXPECT_EQ(completions, 1) << c.name << ": completion fires exactly once";
     EXPECT_EQ(Tweens::ActiveCount(), 0u) << c.name;
+  }
+}
+
+// Steps that add up to the duration exactly end the animation on that
+// step, and an animation of no time ends on its first.
+TEST_F(TweenTest, AnAnimationEndsOnTheStepThatReachesItsDuration) {
+  struct Case {
+    const char* what;
+    float duration;
+    std::vector<float> steps;  // the last one reaches the duration
+  };
+  const Case cases[] = {
+      {"two quarter seconds of half a second", 0.5f, {0.25f, 0.25f}},
+      {"no time at all", 0.f, {0.25f}},
+      {"no time at all, on a step of no time", 0.f, {0.f}},
+  };
+  for (const Case& c : cases) {
+    SceneObject* o = Make();
+    int completions = 0;
+    Tweens::MoveX(o, 4, c.duration).OnComplete([&] { ++completions; });
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      EXPECT_EQ(completions, 0) << c.what << ": ended before step " << i;
+      engine.tweens().Tick(c.steps[i], c.steps[i]);
+    }
+    EXPECT_EQ(completions, 1) << c.what;
+    EXPECT_EQ(o->position().x, 4.f) << c.what;
+    EXPECT_EQ(Tweens::ActiveCount(), 0u) << c.what;
+  }
+}
+
+// Without randomness a shake's way-points lie along its strength, every
+// other one reversed; fading out shrinks them evenly to nothing.
+TEST_F(TweenTest, AShakeThatFadesOutShrinksItsOffsets) {
+  for (bool fade : {false, true}) {
+    SCOPED_TRACE(fade ? "fading out" : "not fading");
+    SceneObject* o = Make({1, 2, 3});
+    Tweens::ShakePosition(o, 1, {0, 2, 0}, 10, 0, fade);  // ten way-points, a tenth of a second apart
+    for (int i = 1; i < 10; ++i) {
+      engine.tweens().Tick(0.1f, 0.1f);
+      const float sign = i % 2 ? 1.f : -1.f;
+      const float share = fade ? 1.f - static_cast<float>(i) / 10 : 1.f;
+      EXPECT_NEAR(o->position().y - 2, 2 * sign * share, 1e-4f) << "way-point " << i;
+    }
+    Tweens::KillAll();
   }
 }
 

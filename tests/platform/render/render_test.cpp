@@ -8,6 +8,8 @@
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
+#include "platform/render/render_world.h"
+#include "platform/ui/ui.h"
 
 namespace {
 
@@ -136,6 +138,48 @@ TEST_F(Render, AParticleSystemWithoutPlayOnAwakeWaitsToBePlayed) {
 }
 
 // ---- Cameras -------------------------------------------------------------------------
+
+// The render world's lists follow their members in and out, in any order.
+TEST_F(Render, TheDrawListsLoseMembersLeavingInAnyOrderAndTheDestroyed) {
+  const auto& listed = eng::RenderWorld::Of(scene).meshRenderers();
+  auto* a = RendererWith(asset, "a");
+  auto* b = RendererWith(asset, "b");
+  auto* c = RendererWith(asset, "c");
+  ASSERT_EQ(listed.size(), 3u);
+  a->SetEnabled(false);  // the last member takes the first one's place
+  c->object().SetActive(false);
+  EXPECT_EQ(listed, std::vector<eng::Renderer*>{b}) << "the second to leave was the one that moved";
+  a->SetEnabled(true);
+  scene.Destroy(&b->object());
+  engine.RunFrames(1);
+  EXPECT_EQ(listed, std::vector<eng::Renderer*>{a}) << "a destroyed renderer is not drawn";
+  scene.Destroy(a);
+  engine.RunFrames(1);
+  EXPECT_TRUE(listed.empty()) << "a renderer destroyed on its own is not drawn either";
+}
+
+// Cameras and canvases are chosen and drawn in the order they were switched
+// on, and a member leaving keeps the others' order.
+TEST_F(Render, CamerasAndCanvasesKeepTheOrderTheyWereSwitchedOnIn) {
+  eng::RenderWorld& world = eng::RenderWorld::Of(scene);
+  std::vector<eng::Camera*> cameras;
+  std::vector<eng::Canvas*> canvases;
+  for (const char* name : {"first", "second", "third"}) {
+    eng::SceneObject* o = scene.CreateObject(name);
+    o->SetTag("MainCamera");
+    cameras.push_back(o->AddBehaviour<eng::Camera>());
+    canvases.push_back(scene.CreateObject(name)->AddBehaviour<eng::Canvas>());
+  }
+  EXPECT_EQ(eng::Camera::main(), cameras[0]);
+  cameras[0]->SetEnabled(false);
+  EXPECT_EQ(eng::Camera::main(), cameras[1]);
+  cameras[1]->object().SetActive(false);
+  EXPECT_EQ(eng::Camera::main(), cameras[2]);
+  canvases[0]->SetEnabled(false);
+  EXPECT_EQ(world.canvases(), (std::vector<eng::Canvas*>{canvases[1], canvases[2]}));
+  canvases[0]->SetEnabled(true);
+  EXPECT_EQ(world.canvases(), (std::vector<eng::Canvas*>{canvases[1], canvases[2], canvases[0]}));
+}
 
 class CameraTest : public Render {
  protected:

@@ -13,6 +13,7 @@
 #include "platform/content/animation_content.h"
 #include "platform/core/engine.h"
 #include "platform/render/gles/font.h"
+#include "platform/render/gles/view_culler.h"
 #include "platform/render/gles/ui_batches.h"
 #include "platform/render/gles/world_batches.h"
 #include "platform/input/input.h"
@@ -174,6 +175,73 @@ TEST_F(GlesWorldBatches, CharactersTheCameraCannotSeeAreLeftOut) {
     EXPECT_EQ(batches.InstanceCount(), 0) << "a model's mesh never falls back to a plain one";
     person->SetActive(false);
   }
+}
+
+// The culler on its own, on spheres at the edges of the view: 60 degrees
+// high on a 750 x 1334 screen, so at 10 units ahead the view reaches 5.77
+// up and down and 3.25 to each side.
+TEST_F(GlesWorldBatches, TheCullerKeepsSpheresReachingIntoTheViewAndScalesByTheLargestAxis) {
+  eng::InputModule::Get().SetScreenSize(750, 1334);
+  eng::gles::ViewCuller culler;
+  culler.Prepare(world, *camera);
+  auto placed = [](Vec3 at, Vec3 scale = {1, 1, 1}) {
+    return glm::scale(glm::translate(glm::mat4(1), glm::vec3(at)), glm::vec3(scale));
+  };
+  struct Case {
+    const char* what;
+    glm::mat4 world;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"centre just past the right edge, reaching in", placed({3.75f, 0, 10}), true},
+      {"centre just past the left edge, reaching in", placed({-3.75f, 0, 10}), true},
+      {"centre just above the top, reaching in", placed({0, 6.27f, 10}), true},
+      {"centre just below the bottom, reaching in", placed({0, -6.27f, 10}), true},
+      {"wholly beside the view", placed({6.5f, 0, 10}), false},
+      {"wholly above the view", placed({0, 9, 10}), false},
+      {"tall, standing on the top edge", placed({0, 12, 10}, {1, 10, 1}), true},
+      {"long, reaching forward from behind the camera", placed({0, 0, -6}, {1, 1, 10}), true},
+      {"shrunk, just above the top", placed({0, 6.3f, 10}, {0.1f, 0.1f, 0.1f}), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(culler.MaybeVisible(c.world, Vec3(0), 1), c.kept) << c.what;
+}
+
+// A skinned mesh of another model than its character's has no joints in
+// that character's palette: it stands in its bind pose where it is.
+TEST_F(GlesWorldBatches, AModelsMeshUnderACharacterOfAnotherModelDrawsInItsBindPose) {
+  RegisterGameContent(engine);
+  std::vector<eng::ContentProblem> problems;
+  eng::LoadAnimationContent(TWOTONE_CONTENT_DIR, engine, problems);
+  ASSERT_TRUE(problems.empty()) << problems[0].Text();
+  eng::InputModule::Get().SetScreenSize(750, 1334);
+  auto* person = scene.CreateObject("Person");
+  person->SetPosition({0, 0, 10});
+  auto* animator = person->AddBehaviour<eng::Animator>();
+  animator->SetController("Person");
+  auto* body = scene.CreateObject("Body", person)->AddBehaviour<eng::SkinnedMeshRenderer>();
+  body->SetMesh("person/Body");
+  auto* other = scene.CreateObject("Other", person);
+  other->SetLocalPosition({1, 0, 0});
+  other->AddBehaviour<eng::SkinnedMeshRenderer>()->SetMesh("boss/Body");
+  engine.RunFrames(1);
+  Collect();
+  const eng::SkinnedMeshLibrary& meshes = engine.Module<eng::AnimationWorld>().meshes();
+  const auto& own = meshes.entry(body->SkinnedMeshIn(meshes));
+  int posed = 0, bindPose = 0;
+  for (const auto& b : batches.skinned().batches())
+    for (const auto& inst : b.instances) {
+      if (b.part >= own.firstPart && b.part < own.firstPart + own.partCount) {
+        ++posed;
+        EXPECT_EQ(inst.palette, static_cast<float>(animator->paletteOffset())) << "its own model's mesh is posed";
+        EXPECT_EQ(inst.rows[3], 0.f) << "where its character stands";
+      } else {
+        ++bindPose;
+        EXPECT_EQ(inst.palette, static_cast<float>(eng::BIND_POSE_PALETTE)) << "another model's mesh";
+        EXPECT_EQ(inst.rows[3], 1.f) << "where its own object stands";
+      }
+    }
+  EXPECT_GT(posed, 0);
+  EXPECT_GT(bindPose, 0);
 }
 
 TEST_F(GlesWorldBatches, ASoftMaterialDrawsItsRendererAsASoftSpot) {
