@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/object_pool.h"
 #include "platform/core/reflect.h"
 
 namespace eng {
@@ -119,6 +120,10 @@ class Ref : public BehaviourRefBase {
 
 class Behaviour {
  public:
+  // Behaviours live in the scene's pool (see object_pool.h).
+  static void* operator new(std::size_t bytes) { return detail::PoolTake(bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept { detail::PoolGive(block, bytes); }
+
   Behaviour() = default;
   // Copies carry the authored state only; the copy belongs to no object yet.
   Behaviour(const Behaviour& o) : _enabled(o._enabled) {}
@@ -194,7 +199,10 @@ class BehaviourOf : public Base {
     if constexpr (!std::is_same_v<decltype(&Derived::LateUpdate), Plain>) p |= Behaviour::LATE_UPDATE;
     return p;
   }
-  uint16_t ClassTypeIndex() const override { return TypeIndexOf<Derived>(); }
+  uint16_t ClassTypeIndex() const override {
+    static_assert(alignof(Derived) <= detail::POOL_ALIGNMENT, "behaviours live in pool blocks aligned to 16 bytes");
+    return TypeIndexOf<Derived>();
+  }
   const std::type_info& ClassType() const override { return typeid(Derived); }
 };
 
@@ -204,6 +212,10 @@ enum class Space { World, Self };
 
 class SceneObject {
  public:
+  // Scene objects live in the scene's pool (see object_pool.h).
+  static void* operator new(std::size_t bytes) { return detail::PoolTake(bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept { detail::PoolGive(block, bytes); }
+
   SceneObject(const SceneObject&) = delete;
   SceneObject& operator=(const SceneObject&) = delete;
   ~SceneObject();
