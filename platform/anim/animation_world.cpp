@@ -238,7 +238,10 @@ void AnimationWorld::AfterUpdate() { Advance(_engine.clock().deltaTime); }
 
 void AnimationWorld::Advance(float dt) {
   ++_steps;
-  for (size_t i = 0; i < _animators.size(); ++i) Step(*_animators[i], dt);
+  for (size_t i = 0; i < _animators.size(); ++i) {
+    Animator& a = *_animators[i];
+    if (a._controller || a._triggerSet) Step(a, dt);  // one with neither has nothing to step
+  }
   // Calls run once every character is posed: they may switch characters
   // off, start others or change parameters, which the walk above must not see.
   for (size_t i = 0; i < _pending.size(); ++i) {

@@ -214,27 +214,6 @@ Vec3 SceneObject::InverseTransformPoint(const Vec3& world) const {
   return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};
 }
 
-// A level direction, the common case (people and bosses turning on the
-// road), is a turn about +y: half the angle's cosine and sine come straight
-// from the direction, (1 + cos, sin) scaled to unit length, with no look
-// matrix to build and take apart again.
-void SceneObject::SetForward(const Vec3& dir) {
-  const float length = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
-  if (length < 1e-6f) return;
-  if (dir.y != 0) {
-    SetRotation(LookRotation(dir, UP));
-    return;
-  }
-  const float w = length + dir.z;
-  // Straight back, and so nearly that the half angle's cosine is lost.
-  if (w <= length * 1e-6f) {
-    SetUnitRotation(Quat{0, 0, 1, 0});
-    return;
-  }
-  const float inv = 1 / std::sqrt(w * w + dir.x * dir.x);
-  SetUnitRotation(Quat{w * inv, 0, dir.x * inv, 0});
-}
-
 void SceneObject::Rotate(const Vec3& axis, float degrees, Space space) {
   Quat r = AngleAxisDeg(degrees, axis);
   if (space == Space::Self) SetLocalRotation(_localRotation * r);

@@ -296,7 +296,13 @@ class SceneObject {
   Vec3 right() const { return rotation() * RIGHT; }
   Vec3 up() const { return rotation() * UP; }
   // Turns the object so that its forward is `dir` (normalised; zero is ignored).
-  void SetForward(const Vec3& dir);
+  // A level direction, the common case (people and bosses turning on the
+  // road), is a turn about +y that comes out of unit length.
+  void SetForward(const Vec3& dir) {
+    if (Magnitude(dir) < 1e-6f) return;
+    if (dir.y == 0) SetUnitRotation(YawRotation(dir.x, dir.z));
+    else SetRotation(LookRotation(dir, UP));
+  }
   // Turns about `axis` by `degrees`; Space::Self takes the axis in local terms.
   void Rotate(const Vec3& axis, float degrees, Space space = Space::Self);
   void LookAt(const Vec3& worldPoint, const Vec3& up = UP);

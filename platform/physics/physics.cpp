@@ -91,6 +91,7 @@ struct Physics::Impl {
   void Integrate(float dt);
   void Refresh();
   void File(int index, bool sameFields);
+  void FileUnknown(int index);
   // The slot with its shape and bounds worked out for where it was filed.
   const ColliderSlot& Shaped(int index);
   void FindPairs();
@@ -219,6 +220,39 @@ int Physics::Impl::BodyOf(const SceneObject& o) const {
   return -1;
 }
 
+// Every step, for every collider that moved: kept short and inline.
+inline void Physics::Impl::File(int index, bool sameFields) {
+  ColliderSlot& slot = colliders[index];
+  const SceneObject& o = *slot.object;
+  slot.shaped = false;
+  if (slot.type == ColliderType::Other) {
+    FileUnknown(index);
+    return;
+  }
+  const Vec3& scale = o.lossyScale();
+  if (!sameFields || !slot.placed || std::memcmp(&scale, &slot.reachScale, sizeof scale) != 0) {
+    slot.reach = ReachOf(*slot.collider, slot.type, scale);
+    slot.reachScale = scale;
+  }
+  slot.placed = true;
+  const Vec3& at = o.position();
+  // Room for the rounding of coordinates that far out (a few units in the last place).
+  const float reach = slot.reach + std::fabs(at.z) * 1e-6f;
+  slot.finite = IsFinite(at, reach);
+  if (slot.finite) grid.Place(index, at.z - reach, at.z + reach);
+  else grid.Remove(index);
+}
+
+// A kind this module does not know is asked at once, and every step.
+void Physics::Impl::FileUnknown(int index) {
+  ColliderSlot& slot = colliders[index];
+  Shaped(index);
+  slot.placed = false;
+  slot.finite = IsFinite(slot.bounds);
+  if (slot.finite) grid.Place(index, slot.bounds.min.z, slot.bounds.max.z);
+  else grid.Remove(index);
+}
+
 void Physics::Impl::Refresh() {
   const uint64_t bodiesKey = BodiesKey();
   if (bodiesKey != bodyOwnersKey) {
@@ -229,8 +263,11 @@ void Physics::Impl::Refresh() {
   }
   dynamicSlots.clear();
   dynamicIds.clear();
-  for (int i = 0; i < static_cast<int>(colliders.size()); ++i) {
-    ColliderSlot& slot = colliders[i];
+  // Nothing below adds or removes colliders.
+  ColliderSlot* const slots = colliders.data();
+  const int count = static_cast<int>(colliders.size());
+  for (int i = 0; i < count; ++i) {
+    ColliderSlot& slot = slots[i];
     // The serial is read before the shape is worked out, which reads the
     // placement: a write after this step changes it.
     const uint32_t placement = slot.object->placementSerial();
@@ -252,33 +289,6 @@ void Physics::Impl::Refresh() {
   }
   grid.valid = true;
   lateColliders.clear();
-}
-
-void Physics::Impl::File(int index, bool sameFields) {
-  ColliderSlot& slot = colliders[index];
-  const SceneObject& o = *slot.object;
-  slot.placed = true;
-  slot.shaped = false;
-  if (slot.type == ColliderType::Other) {
-    // A kind this module does not know is asked at once, and every step.
-    Shaped(index);
-    slot.placed = false;
-    slot.finite = IsFinite(slot.bounds);
-    if (slot.finite) grid.Place(index, slot.bounds.min.z, slot.bounds.max.z);
-    else grid.Remove(index);
-    return;
-  }
-  const Vec3& scale = o.lossyScale();
-  if (!sameFields || std::memcmp(&scale, &slot.reachScale, sizeof scale) != 0) {
-    slot.reach = ReachOf(*slot.collider, slot.type, scale);
-    slot.reachScale = scale;
-  }
-  const Vec3& at = o.position();
-  // Room for the rounding of coordinates that far out (a few units in the last place).
-  const float reach = slot.reach + std::fabs(at.z) * 1e-6f;
-  slot.finite = IsFinite(at, reach);
-  if (slot.finite) grid.Place(index, at.z - reach, at.z + reach);
-  else grid.Remove(index);
 }
 
 const Physics::Impl::ColliderSlot& Physics::Impl::Shaped(int index) {
