@@ -280,11 +280,11 @@ class SceneObject {
 
   // A number that changes whenever a write marks this object's world values
   // out of date (a write that changes it or a parent, SetParent above it;
-  // not a write of the value already there). A cache of
-  // something worked out from the placement reads position, rotation and
-  // lossyScale when it takes the number: while the number stays the same, so
-  // do they. (Writes above an object whose values nobody has read since the
-  // last change do not change it again; the first already did.)
+  // not a write of the value already there). A cache of something worked
+  // out from the placement reads the world values it needs (position,
+  // rotation, lossyScale) when it takes the number: while the number stays
+  // the same, so do they. (A write that only puts out of date values nobody
+  // has read since the last change need not change it again; the first did.)
   uint32_t placementSerial() const { return _placementSerial; }
 
   // q * (0, 0, 1) written out: the same operations as the general product
