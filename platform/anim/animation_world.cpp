@@ -47,6 +47,11 @@ void BlendPose(const JointPose& from, const JointPose& to, float w, JointPose& o
   out.s = from.s + (to.s - from.s) * w;
 }
 
+// How far into its clip a looping state's clock is moved (Animator::cycleOffset).
+float CycleShift(const Animator& a, const AnimState& s, float duration) {
+  return s.loop ? a.cycleOffset * duration : 0.f;
+}
+
 // Adds `sampled`'s difference from the rest pose, `w` of it, onto `base`.
 void AddPose(const JointPose& rest, const JointPose& sampled, float w, JointPose& base) {
   base.t += (sampled.t - rest.t) * w;
@@ -168,7 +173,18 @@ std::vector<std::string> AnimationWorld::ControllerNames() const {
   return out;
 }
 
-void AnimationWorld::RegisterCall(const std::string& name, Call call) { _calls[name] = std::move(call); }
+void AnimationWorld::RegisterCall(const std::string& name, Call call, CallArgument takes) {
+  _calls[name] = std::move(call);
+  _callArguments[name] = takes;
+}
+
+std::string AnimationWorld::ArgumentProblem(const std::string& name, float argument) const {
+  auto it = _callArguments.find(name);
+  if (it == _callArguments.end() || it->second == CallArgument::AnyNumber) return "";
+  // Both ends as floats: 2^31 is the first float past the int range.
+  const bool whole = argument >= -2147483648.f && argument < 2147483648.f && std::trunc(argument) == argument;
+  return whole ? "" : "a whole number from -2147483648 to 2147483647";
+}
 
 const AnimationWorld::ModelData* AnimationWorld::DataOf(const Model* m) const {
   for (const ModelData& d : _modelData)
@@ -302,13 +318,16 @@ void AnimationWorld::StepLayer(Animator& a, int layerIndex, float dt) {
   const float duration = model.clips[static_cast<size_t>(state.clip)].duration;
 
   l.lastTime = l.time;
-  l.time += dt * state.speed;
+  l.time += dt * state.speed * a.speed;
   if (l.fromState >= 0) {
-    l.fromTime += dt * layer.states[static_cast<size_t>(l.fromState)].speed;
+    l.fromTime += dt * layer.states[static_cast<size_t>(l.fromState)].speed * a.speed;
     l.fadeElapsed += dt;
     if (l.fadeElapsed >= l.fadeDuration) l.fromState = -1;
   }
-  if (layerIndex == 0 || a.GetLayerWeight(layerIndex) > 0) QueueEvents(a, state, l.lastTime, l.time, duration);
+  if (layerIndex == 0 || a.GetLayerWeight(layerIndex) > 0) {
+    const float shift = CycleShift(a, state, duration);
+    QueueEvents(a, state, l.lastTime + shift, l.time + shift, duration);
+  }
 
   // Transitions from any state come first; one transition a frame.
   const AnimTransition* taken = nullptr;
@@ -357,13 +376,15 @@ void AnimationWorld::SampleLayer(const Animator& a, const ModelData& d, int laye
   std::memcpy(static_cast<void*>(out), d.rest.data(), n * sizeof(JointPose));
   const AnimState& s = layer.states[static_cast<size_t>(l.state)];
   const Clip& clip = model.clips[static_cast<size_t>(s.clip)];
-  SampleClip(clip, d.tracks[static_cast<size_t>(s.clip)], ClipTime(l.time, clip.duration, s.loop), out);
+  SampleClip(clip, d.tracks[static_cast<size_t>(s.clip)],
+             ClipTime(l.time + CycleShift(a, s, clip.duration), clip.duration, s.loop), out);
   if (l.fromState < 0 || l.fadeDuration <= 0) return;
   JointPose* from = _scratch[1];
   std::memcpy(static_cast<void*>(from), d.rest.data(), n * sizeof(JointPose));
   const AnimState& fs = layer.states[static_cast<size_t>(l.fromState)];
   const Clip& fclip = model.clips[static_cast<size_t>(fs.clip)];
-  SampleClip(fclip, d.tracks[static_cast<size_t>(fs.clip)], ClipTime(l.fromTime, fclip.duration, fs.loop), from);
+  SampleClip(fclip, d.tracks[static_cast<size_t>(fs.clip)],
+             ClipTime(l.fromTime + CycleShift(a, fs, fclip.duration), fclip.duration, fs.loop), from);
   const float w = Clamp01(l.fadeElapsed / l.fadeDuration);
   for (size_t j = 0; j < n; ++j) BlendPose(from[j], out[j], w, out[j]);
 }

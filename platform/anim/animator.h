@@ -55,6 +55,14 @@ class Animator : public BehaviourOf<Animator> {
   float GetLayerWeight(int layer) const;
   int32_t layerCount = 3;
   bool applyRootMotion = true;
+  // How fast every layer's clock runs (1 as authored; 1.1 a tenth faster).
+  // Characters playing the same clips side by side run at their own pace.
+  float speed = 1;
+  // Where looping states stand in their clip, as a share of its length (0
+  // to 1) added to the state's clock; their events move with it. Keeps
+  // characters that start a clip in the same frame out of step; clips that
+  // do not loop, exit times and StateTime keep the state's own clock.
+  float cycleOffset = 0;
   // The controller's name in animators/ ("" plays nothing).
   std::string controller;
   // Plays another controller from its default states (parameters written so far stay).

@@ -2,28 +2,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
 
 #include "platform/core/float_math.h"
 
 namespace eng {
 
 KeySpan FindSpan(const std::vector<float>& times, float t) {
+  // Every comparison is written so that a NaN (in `t` or among the times)
+  // falls to a span inside the list: whatever the floats, k and k + 1 are
+  // keys of the list and u lies in 0..1.
   KeySpan s;
   const size_t n = times.size();
-  if (n == 1 || t <= times[0]) {
+  if (n <= 1 || !(t > times[0])) {
     s.last = true;
     return s;
   }
-  if (t >= times[n - 1]) {
+  if (!(t < times[n - 1])) {
     s.k = n - 1;
     s.last = true;
     return s;
   }
   // First key after t; the span starts one before it.
   size_t hi = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin());
+  hi = std::clamp<size_t>(hi, 1, n - 1);
   s.k = hi - 1;
   s.dt = times[hi] - times[s.k];
-  s.u = s.dt > 0 ? (t - times[s.k]) / s.dt : 0;
+  const float u = s.dt > 0 ? (t - times[s.k]) / s.dt : 0;
+  s.u = u >= 0 && u <= 1 ? u : (u > 1 ? 1.f : 0.f);
+  if (!(s.dt > 0 && s.dt <= std::numeric_limits<float>::max())) s.dt = 0;  // tangents scale by it
   return s;
 }
 
@@ -119,12 +129,33 @@ void SampleClip(const Clip& clip, float t, JointPose* pose) {
 }
 
 ClipTracks ClipTracks::Of(const Clip& clip) {
+  // Lists are told apart by a hash of their bytes first, so a clip of
+  // thousands of channels is grouped in one pass, not by comparing every
+  // pair.
+  auto hashOf = [](const std::vector<float>& v) {
+    uint64_t h = 1469598103934665603ull;
+    for (float f : v) {
+      uint32_t bits;
+      std::memcpy(&bits, &f, 4);
+      h = (h ^ bits) * 1099511628211ull;
+    }
+    return h;
+  };
   ClipTracks out;
+  std::unordered_multimap<uint64_t, size_t> byHash;
   for (const ClipChannel& c : clip.channels) {
-    size_t k = 0;
-    while (k < out.times.size() && *out.times[k] != c.times) ++k;
-    if (k == out.times.size()) out.times.push_back(&c.times);
-    out.channelTrack.push_back(static_cast<uint16_t>(k));
+    const uint64_t h = hashOf(c.times);
+    size_t k = out.times.size();
+    for (auto [it, end] = byHash.equal_range(h); it != end; ++it)
+      if (*out.times[it->second] == c.times) {
+        k = it->second;
+        break;
+      }
+    if (k == out.times.size()) {
+      out.times.push_back(&c.times);
+      byHash.emplace(h, k);
+    }
+    out.channelTrack.push_back(static_cast<uint32_t>(k));
   }
   return out;
 }

@@ -241,6 +241,32 @@ TEST(RandomTest, SameSeedSameSequence) {
   EXPECT_NE(Draws(7), Draws(8));
 }
 
+// What varies per object for the eye comes from the seed and a key alone:
+// the same for the same pair however many draws came between, spread over
+// 0..1, and drawing it leaves the sequence where it was.
+TEST(RandomTest, AStableNumberFollowsSeedAndKeyAndTakesNoDraw) {
+  eng::Random::Seed(7);
+  const float first = eng::Random::Stable(42);
+  const int plain = eng::Random::Range(0, 1000000);
+  eng::Random::Seed(7);
+  for (uint64_t key = 0; key < 100; ++key) eng::Random::Stable(key);
+  EXPECT_EQ(eng::Random::Range(0, 1000000), plain) << "the sequence is untouched";
+  EXPECT_EQ(eng::Random::Stable(42), first) << "draws in between change nothing";
+  EXPECT_NE(eng::Random::Stable(43), first);
+  eng::Random::Seed(8);
+  EXPECT_NE(eng::Random::Stable(42), first) << "another seed, another number";
+  float lo = 1, hi = 0;
+  for (uint64_t key = 0; key < 2000; ++key) {
+    float v = eng::Random::Stable(key);
+    ASSERT_GE(v, 0.f);
+    ASSERT_LT(v, 1.f);
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  EXPECT_LT(lo, 0.01f);
+  EXPECT_GT(hi, 0.99f);
+}
+
 struct IntRangeCase {
   int min, max;
 };
