@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/render/gles/font.h"
+#include "platform/render/font.h"
 #include "platform/render/gles/png_file.h"
 
 namespace {
@@ -89,18 +89,18 @@ class Canvas {
 // Text from the baked atlas, sampled at the size asked for.
 class Writer {
  public:
-  Writer(Canvas& canvas, const eng::gles::Font& font) : _canvas(canvas), _font(font) {}
+  Writer(Canvas& canvas, const eng::Font& font) : _canvas(canvas), _font(font) {}
 
   float Width(const std::string& text, float size) const {
     float w = 0;
     for (char ch : text)
       if (const auto* g = _font.Find(static_cast<unsigned char>(ch))) w += g->advance;
-    return w * size / eng::gles::Font::BAKED_PIXEL_HEIGHT;
+    return w * size / eng::Font::BAKED_PIXEL_HEIGHT;
   }
 
   // `align`: 0 left, 0.5 centred, 1 right of x; y is the baseline.
   void Text(const std::string& text, float x, float y, float size, Rgb c, float align = 0) {
-    const float scale = size / eng::gles::Font::BAKED_PIXEL_HEIGHT;
+    const float scale = size / eng::Font::BAKED_PIXEL_HEIGHT;
     float pen = x - Width(text, size) * align;
     for (char ch : text) {
       const auto* g = _font.Find(static_cast<unsigned char>(ch));
@@ -111,7 +111,7 @@ class Writer {
   }
 
  private:
-  void Glyph(const eng::gles::Font::Glyph& g, float penX, float baseY, float scale, Rgb c) {
+  void Glyph(const eng::Font::Glyph& g, float penX, float baseY, float scale, Rgb c) {
     const float x0 = penX + g.x0 * scale, x1 = penX + g.x1 * scale;
     const float y0 = baseY + g.y0 * scale, y1 = baseY + g.y1 * scale;
     for (int y = static_cast<int>(std::floor(y0)); y < static_cast<int>(std::ceil(y1)); ++y)
@@ -124,8 +124,8 @@ class Writer {
 
   // Bilinear, kept inside the glyph's own texels so a neighbour in the
   // atlas never bleeds in.
-  float Sample(const eng::gles::Font::Glyph& g, float u, float v) const {
-    const int w = eng::gles::Font::ATLAS_WIDTH, h = eng::gles::Font::ATLAS_HEIGHT;
+  float Sample(const eng::Font::Glyph& g, float u, float v) const {
+    const int w = eng::Font::ATLAS_WIDTH, h = eng::Font::ATLAS_HEIGHT;
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
     const float fx = std::clamp(u * fw - 0.5f, std::max(0.f, g.u0 * fw), std::min(fw - 2, g.u1 * fw - 1));
     const float fy = std::clamp(v * fh - 0.5f, std::max(0.f, g.v0 * fh), std::min(fh - 2, g.v1 * fh - 1));
@@ -138,7 +138,7 @@ class Writer {
   }
 
   Canvas& _canvas;
-  const eng::gles::Font& _font;
+  const eng::Font& _font;
 };
 
 std::string Percent(int p) { return std::to_string(p) + "%"; }
@@ -146,8 +146,8 @@ std::string Percent(int p) { return std::to_string(p) + "%"; }
 }  // namespace
 
 bool DrawDifficultyChart(const Rating& rating, const std::string& path, std::string& why) {
-  eng::gles::Font font;
-  if (!font.Load(eng::gles::DefaultFontPath(), why)) return false;
+  eng::Font font;
+  if (!font.Load(eng::DefaultFontPath(), why)) return false;
   const int levels = static_cast<int>(rating.levels.size());
   if (levels == 0) {
     why = "no levels to draw";
