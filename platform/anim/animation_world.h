@@ -1,11 +1,15 @@
 // The animation world: what one engine animates. It holds the models and
 // controllers its content loaded, the calls animation events may make, and
 // every playing character's joints in flat arrays (parents before children
-// within each character). Its step runs in the frame loop's after-update
+// within each character): local poses in lanes (pose_lanes.h), joint
+// matrices and the palette. Its step runs in the frame loop's after-update
 // hook: for each Animator, state machine, clip sampling and layer blending,
 // then the children that follow joints, then the events those clips passed.
 // Joint matrices wait until something asks for them (see "The frame's
 // pose"), so headless runs pose the same way and pay only for sampling.
+// Clips are laid out for the sampler when their model is added, and each
+// playing clip keeps where it found its keys (clip_sampler.h), so a frame
+// reads its keys without searching for them.
 //
 // The palette is every joint matrix of the frame in one list, twelve floats
 // a joint: its four columns (x axis, y axis, z axis, place) of three floats
@@ -32,17 +36,6 @@ namespace eng {
 
 inline constexpr uint32_t PALETTE_ROW_JOINTS = 256;
 inline constexpr uint32_t BIND_POSE_PALETTE = 0;
-
-// Four floats the compiler works on at once (GCC and Clang vector
-// extensions; plain code where the target has no vector unit).
-typedef float Float4 __attribute__((vector_size(16)));
-
-// An affine transform as four columns: the three axes (rotation and scale,
-// last entry 0), then the place (last entry 1).
-struct Affine {
-  Float4 c[4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-  glm::mat4 Matrix() const;
-};
 
 // Every model's mesh parts in one vertex and index list, for one upload.
 class SkinnedMeshLibrary {
@@ -145,15 +138,22 @@ class AnimationWorld : public EngineModule {
  private:
   struct ModelData {
     ModelPtr model;
+    size_t joints = 0;
     std::vector<Affine> inverseBind;
     // Joints whose inverse bind only moves (no turn or scale): a cheaper product.
     std::vector<uint8_t> bindMovesOnly;
-    std::vector<JointPose> rest;
-    std::vector<int> parents;        // per joint, as in the model, kept close together
-    std::vector<ClipTracks> tracks;  // per clip
+    std::vector<Float4> bindShift;  // three a joint
+    std::vector<PoseLanes> rest;
+    std::vector<int> parents;      // per joint, as in the model, kept close together
+    std::vector<LanedClip> clips;  // per clip
+    // The most tracks (lists of key times) a clip has: cursors a playing clip keeps.
+    size_t tracks = 1;
     // Joints some clip moves (itself or a joint above it); the others hold
     // their rest placement whatever plays.
     std::vector<uint8_t> moves;
+    SkeletonLanes Skeleton() const {
+      return {parents.data(), inverseBind.data(), bindMovesOnly.data(), bindShift.data(), joints};
+    }
   };
   struct Pending {
     Id animator;
@@ -161,14 +161,24 @@ class AnimationWorld : public EngineModule {
     float argument;
   };
 
+  // Blocks of a flat array handed to characters: first entry and count.
+  struct Blocks {
+    std::vector<std::pair<uint32_t, uint32_t>> free;  // released blocks
+    uint32_t end = 0;
+    uint32_t Take(uint32_t count);
+    void Give(uint32_t first, uint32_t count) { free.emplace_back(first, count); }
+  };
+
   const ModelData* DataOf(const Model* m) const;
-  uint32_t Allocate(uint32_t count);
-  void Release(uint32_t first, uint32_t count);
+  const ModelData& DataOf(const Animator& a) const { return _modelData[static_cast<size_t>(a._modelData)]; }
+  void Allocate(Animator& a, const ModelData& d);
+  void Release(Animator& a);
   void Step(Animator& a, float dt);
   void StepLayer(Animator& a, int layerIndex, float dt);
   void Pose(Animator& a);
-  void SampleLayer(const Animator& a, const ModelData& d, int layerIndex, JointPose* out);
-  void Matrices(const Animator& a, const ModelData& d) const;
+  void SampleState(Animator& a, const ModelData& d, int layerIndex, bool current, PoseLanes* out);
+  void SampleLayer(Animator& a, const ModelData& d, int layerIndex, PoseLanes* out);
+  const Mask4* MaskLanes(const AnimLayer& layer, size_t joints);
   void Follow(Animator& a);
   void QueueEvents(const Animator& a, const AnimState& s, float from, float to, float duration);
   bool Holds(const Animator& a, const AnimTransition& t) const;
@@ -184,18 +194,33 @@ class AnimationWorld : public EngineModule {
   SkinnedMeshLibrary _meshes;
 
   std::vector<Animator*> _animators;
-  std::vector<std::pair<uint32_t, uint32_t>> _free;  // released blocks: first, count
-  uint32_t _jointEnd = MAX_MODEL_JOINTS;             // the bind-pose block comes first
-  std::vector<JointPose> _locals;
+  Blocks _jointBlocks;  // joint matrices and palette entries; the bind-pose block comes first
+  Blocks _laneBlocks;   // local poses, four joints a group
+  uint32_t _jointEnd = MAX_MODEL_JOINTS;
+  std::vector<PoseLanes> _locals;
   void EnsureMatrices(const Animator& a) const;
   void EnsurePalette() const;
+  void QueuePalette(const Animator& a) const;
+  void FlushPalette() const;
 
   // Joint matrices, in the object's space and for skinning; worked out lazily.
   mutable std::vector<Affine> _model;
+  mutable Affine _modelScratch[MAX_MODEL_JOINTS];
+  // Characters waiting for the palette pass four at a time, one list a model.
+  struct Quad {
+    uint32_t groups[4] = {}, joints[4] = {};  // each member's first lane group and first joint
+    int count = 0;
+  };
+  mutable std::vector<Quad> _quads;
+  mutable AffineLanes _quadScratch[MAX_MODEL_JOINTS];
   mutable std::vector<float> _palette;
   uint64_t _steps = 0;                 // Advance calls so far
   mutable uint64_t _paletteAt = 0;     // the step the whole palette is from
-  JointPose _scratch[2][MAX_MODEL_JOINTS];
+  mutable bool _paletteRead = false;   // since the last step
+  static constexpr size_t MAX_GROUPS = (MAX_MODEL_JOINTS + 3) / 4;
+  PoseLanes _scratch[2][MAX_GROUPS];
+  Mask4 _masks[MAX_GROUPS];
+  std::vector<KeySpan> _spans;  // room for the most tracks a clip has
   std::vector<Pending> _pending;
 };
 

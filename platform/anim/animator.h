@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/anim/clip_sampler.h"
 #include "platform/anim/controller.h"
 #include "platform/core/scene.h"
 
@@ -52,7 +53,13 @@ class Animator : public BehaviourOf<Animator> {
   // others at 0, with one each layer starts at its authored weight. Layers
   // outside 0..layerCount-1 are ignored (and read as 0).
   void SetLayerWeight(int layer, float w);
-  float GetLayerWeight(int layer) const;
+  float GetLayerWeight(int layer) const {
+    if (layer < 0 || layer >= layerCount) return 0.f;
+    const size_t i = static_cast<size_t>(layer);
+    if (i < _weightSet.size() && _weightSet[i]) return _weights[i];
+    if (_controller && i < _controller->layers.size()) return _controller->layers[i].weight;
+    return layer == 0 ? 1.f : 0.f;
+  }
   int32_t layerCount = 3;
   bool applyRootMotion = true;
   // The controller's name in animators/ ("" plays nothing).
@@ -100,6 +107,10 @@ class Animator : public BehaviourOf<Animator> {
     float fromTime = 0;
     float fadeElapsed = 0;
     float fadeDuration = 0;
+    // Which of the layer's two sets of key cursors the state uses (the
+    // other is the fading state's): a new state hands its old set over.
+    uint8_t cursorSet = 0;
+    int32_t loops[2] = {0, 0};  // per set: whole clips its clock had gone round
   };
   Param* FindParam(int id);
   const Param* FindParam(int id) const;
@@ -115,10 +126,18 @@ class Animator : public BehaviourOf<Animator> {
   std::vector<std::pair<ObjectRef, int>> _attachments;
   int _worldSlot = -1;
   uint32_t _firstJoint = 0;
-  // Which of the world's steps posed this animator, and which its joint
-  // matrices are from: they are worked out only when someone needs them.
+  // The world's data for the model, and this character's local poses in it.
+  int _modelData = -1;
+  uint32_t _firstGroup = 0;
+  // Where each playing clip found its keys: per layer, two sets (the state
+  // and the one fading out) of one cursor per track.
+  std::vector<KeyCursor> _cursors;
+  // Which of the world's steps posed this animator, which its joint
+  // matrices are from and which its palette entries: they are worked out
+  // only when someone needs them (a drawing backend only the palette).
   uint64_t _posedAt = 0;
   mutable uint64_t _matricesAt = 0;
+  mutable uint64_t _paletteAt = 0;
   // Some child follows a joint that moves, so children are placed every step
   // (children of joints that never move are placed once).
   bool _followEveryStep = false;
