@@ -104,7 +104,7 @@ void AnimationWorld::AddModel(ModelPtr model) {
   model->RestPose(rest);
   ToLanes(rest, d.rest);
   _modelData.push_back(std::move(d));
-  _quads.resize(_modelData.size());
+  _quads.emplace_back().poses.resize(4 * _modelData.back().rest.size());
   _models[model->name] = model;
   _meshes.Add(*model);
 }
@@ -151,22 +151,16 @@ uint32_t AnimationWorld::Blocks::Take(uint32_t count) {
 }
 
 void AnimationWorld::Allocate(Animator& a, const ModelData& d) {
-  const uint32_t joints = static_cast<uint32_t>(d.joints), groups = static_cast<uint32_t>(d.rest.size());
-  a._firstJoint = _jointBlocks.Take(joints);
-  a._firstGroup = _laneBlocks.Take(groups);
+  a._firstJoint = _jointBlocks.Take(static_cast<uint32_t>(d.joints));
   _jointEnd = _jointBlocks.end;
-  _locals.resize(_laneBlocks.end);
   _model.resize(_jointEnd);
   const size_t rows = (_jointEnd + PALETTE_ROW_JOINTS - 1) / PALETTE_ROW_JOINTS;
   _palette.resize(rows * PALETTE_ROW_JOINTS * 12 + 4, 0.f);
   a._cursors.assign(a._layers.size() * 2 * d.tracks, KeyCursor{});
+  a._loops.assign(a._layers.size() * 2, 0);
 }
 
-void AnimationWorld::Release(Animator& a) {
-  const ModelData& d = DataOf(a);
-  _jointBlocks.Give(a._firstJoint, static_cast<uint32_t>(d.joints));
-  _laneBlocks.Give(a._firstGroup, static_cast<uint32_t>(d.rest.size()));
-}
+void AnimationWorld::Release(Animator& a) { _jointBlocks.Give(a._firstJoint, static_cast<uint32_t>(DataOf(a).joints)); }
 
 void AnimationWorld::Add(Animator* a) {
   if (a->_worldSlot >= 0) return;
@@ -190,7 +184,7 @@ void AnimationWorld::Add(Animator* a) {
   // Posed at once, so a character switched on after this frame's step is
   // not drawn from stale joints.
   Pose(*a);
-  _paletteAt = UINT64_MAX;
+  _paletteAt = UINT64_MAX;  // its palette entries are yet to be worked out
 }
 
 void AnimationWorld::Remove(Animator* a) {
@@ -327,18 +321,19 @@ void AnimationWorld::QueueEvents(const Animator& a, const AnimState& s, float fr
 }
 
 // One playing clip of a layer (its state, or the state fading out) into `out`.
-void AnimationWorld::SampleState(Animator& a, const ModelData& d, int layerIndex, bool current, PoseLanes* out) {
+void AnimationWorld::SampleState(const Animator& a, const ModelData& d, int layerIndex, bool current,
+                                 PoseLanes* out) const {
   const AnimLayer& layer = a._controller->layers[static_cast<size_t>(layerIndex)];
-  Animator::LayerPlay& l = a._layers[static_cast<size_t>(layerIndex)];
+  const Animator::LayerPlay& l = a._layers[static_cast<size_t>(layerIndex)];
   const AnimState& s = layer.states[static_cast<size_t>(current ? l.state : l.fromState)];
   const Clip& clip = d.model->clips[static_cast<size_t>(s.clip)];
-  const size_t set = current ? l.cursorSet : l.cursorSet ^ 1;
-  KeyCursor* cursors = &a._cursors[(static_cast<size_t>(layerIndex) * 2 + set) * d.tracks];
-  const float t = ClipTime(current ? l.time : l.fromTime, clip.duration, s.loop, l.loops[set]);
-  SampleLanes(clip, d.clips[static_cast<size_t>(s.clip)], t, cursors, _spans.data(), d.rest.data(), out);
+  const size_t set = static_cast<size_t>(layerIndex) * 2 + (current ? l.cursorSet : l.cursorSet ^ 1);
+  const float t = ClipTime(current ? l.time : l.fromTime, clip.duration, s.loop, a._loops[set]);
+  SampleLanes(clip, d.clips[static_cast<size_t>(s.clip)], t, &a._cursors[set * d.tracks], _spans.data(), d.rest.data(),
+              out);
 }
 
-void AnimationWorld::SampleLayer(Animator& a, const ModelData& d, int layerIndex, PoseLanes* out) {
+void AnimationWorld::SampleLayer(const Animator& a, const ModelData& d, int layerIndex, PoseLanes* out) const {
   SampleState(a, d, layerIndex, true, out);
   const Animator::LayerPlay& l = a._layers[static_cast<size_t>(layerIndex)];
   if (l.fromState < 0 || l.fadeDuration <= 0) return;
@@ -348,7 +343,7 @@ void AnimationWorld::SampleLayer(Animator& a, const ModelData& d, int layerIndex
 }
 
 // A layer's mask as lanes (null when it has none: every joint).
-const Mask4* AnimationWorld::MaskLanes(const AnimLayer& layer, size_t joints) {
+const Mask4* AnimationWorld::MaskLanes(const AnimLayer& layer, size_t joints) const {
   if (layer.mask.empty()) return nullptr;
   // Joints past the end of a short mask are left out.
   const size_t known = std::min(joints, layer.mask.size());
@@ -358,30 +353,10 @@ const Mask4* AnimationWorld::MaskLanes(const AnimLayer& layer, size_t joints) {
 }
 
 void AnimationWorld::Pose(Animator& a) {
-  const ModelData& d = DataOf(a);
-  PoseLanes* locals = &_locals[a._firstGroup];
-  const size_t groups = d.rest.size();
-  const auto& layers = a._controller->layers;
-  // The usual case, a full base layer, samples straight into the pose.
-  const bool baseDirect = !layers[0].additive && layers[0].mask.empty() && a.GetLayerWeight(0) >= 1;
-  if (baseDirect) {
-    SampleLayer(a, d, 0, locals);
-  } else {
-    std::memcpy(static_cast<void*>(locals), d.rest.data(), groups * sizeof(PoseLanes));
-  }
-  for (size_t i = 0; i < layers.size(); ++i) {
-    const float w = a.GetLayerWeight(static_cast<int>(i));
-    if (w <= 0 || (i == 0 && baseDirect)) continue;
-    PoseLanes* sampled = _scratch[0];
-    SampleLayer(a, d, static_cast<int>(i), sampled);
-    const AnimLayer& layer = layers[i];
-    if (layer.additive) {
-      const uint8_t* mask = layer.mask.empty() ? nullptr : layer.mask.data();
-      AddLanes(d.rest.data(), sampled, w, locals, mask ? std::min(d.joints, layer.mask.size()) : d.joints, mask);
-    } else {
-      BlendLanes(locals, sampled, w, locals, groups, MaskLanes(layer, d.joints));
-    }
-  }
+  // What the pose is made of is kept (the layers' clocks and fades are the
+  // animator's own; the weights may change before anyone asks): the pose
+  // itself is worked out when someone needs it.
+  for (size_t i = 0; i < a._layers.size(); ++i) a._layers[i].weight = a.GetLayerWeight(static_cast<int>(i));
   a._posedAt = _steps;
   // Children that follow joints are placed now (those on joints that never
   // move only the first time); other joint matrices wait until asked for.
@@ -390,10 +365,37 @@ void AnimationWorld::Pose(Animator& a) {
   Follow(a);
 }
 
+void AnimationWorld::PoseInto(const Animator& a, PoseLanes* out) const {
+  const ModelData& d = DataOf(a);
+  const size_t groups = d.rest.size();
+  const auto& layers = a._controller->layers;
+  const auto& plays = a._layers;
+  // The usual case, a full base layer, samples straight into the pose.
+  const bool baseDirect = !layers[0].additive && layers[0].mask.empty() && plays[0].weight >= 1;
+  if (baseDirect) {
+    SampleLayer(a, d, 0, out);
+  } else {
+    std::memcpy(static_cast<void*>(out), d.rest.data(), groups * sizeof(PoseLanes));
+  }
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const float w = plays[i].weight;
+    if (w <= 0 || (i == 0 && baseDirect)) continue;
+    PoseLanes* sampled = _scratch[0];
+    SampleLayer(a, d, static_cast<int>(i), sampled);
+    const AnimLayer& layer = layers[i];
+    if (layer.additive) {
+      const uint8_t* mask = layer.mask.empty() ? nullptr : layer.mask.data();
+      AddLanes(d.rest.data(), sampled, w, out, mask ? std::min(d.joints, layer.mask.size()) : d.joints, mask);
+    } else {
+      BlendLanes(out, sampled, w, out, groups, MaskLanes(layer, d.joints));
+    }
+  }
+}
+
 void AnimationWorld::EnsureMatrices(const Animator& a) const {
   if (a._matricesAt == a._posedAt || !a._controller) return;
-  ModelPass(&_locals[a._firstGroup], DataOf(a).Skeleton(), &_model[a._firstJoint],
-            &_palette[static_cast<size_t>(a._firstJoint) * 12]);
+  PoseInto(a, _pose);
+  ModelPass(_pose, DataOf(a).Skeleton(), &_model[a._firstJoint], &_palette[static_cast<size_t>(a._firstJoint) * 12]);
   a._matricesAt = a._paletteAt = a._posedAt;
 }
 
@@ -405,31 +407,35 @@ void AnimationWorld::EnsurePalette() const {
   _paletteAt = _steps;
 }
 
-// Characters of one model go through the palette pass four at a time; their
-// joint matrices, which no one asked for, pass through scratch blocks that
-// stay in the cache, and only the palette is written out.
+// Characters of one model go through the palette pass four at a time: each
+// is posed into its model's room for four, and their joint matrices, which
+// no one asked for, pass through scratch blocks that stay in the cache; only
+// the palette is written out.
 void AnimationWorld::QueuePalette(const Animator& a) const {
   if (a._paletteAt == a._posedAt || !a._controller) return;
   a._paletteAt = a._posedAt;
+  const ModelData& d = DataOf(a);
   Quad& q = _quads[static_cast<size_t>(a._modelData)];
-  q.groups[q.count] = a._firstGroup;
+  PoseLanes* pose = &q.poses[static_cast<size_t>(q.count) * d.rest.size()];
+  PoseInto(a, pose);
   q.joints[q.count] = a._firstJoint;
   if (++q.count < 4) return;
-  const PoseLanes* locals[4];
+  const PoseLanes* poses[4];
   float* palettes[4];
   for (int i = 0; i < 4; ++i) {
-    locals[i] = &_locals[q.groups[i]];
+    poses[i] = &q.poses[static_cast<size_t>(i) * d.rest.size()];
     palettes[i] = &_palette[static_cast<size_t>(q.joints[i]) * 12];
   }
-  ModelPass4(locals, DataOf(a).Skeleton(), palettes, _quadScratch);
+  ModelPass4(poses, d.Skeleton(), palettes, _quadScratch);
   q.count = 0;
 }
 
 void AnimationWorld::FlushPalette() const {
   for (size_t m = 0; m < _quads.size(); ++m) {
     Quad& q = _quads[m];
+    const ModelData& d = _modelData[m];
     for (int i = 0; i < q.count; ++i)
-      ModelPass(&_locals[q.groups[i]], _modelData[m].Skeleton(), _modelScratch,
+      ModelPass(&q.poses[static_cast<size_t>(i) * d.rest.size()], d.Skeleton(), _modelScratch,
                 &_palette[static_cast<size_t>(q.joints[i]) * 12]);
     q.count = 0;
   }

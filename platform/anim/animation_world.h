@@ -1,15 +1,21 @@
 // The animation world: what one engine animates. It holds the models and
 // controllers its content loaded, the calls animation events may make, and
-// every playing character's joints in flat arrays (parents before children
-// within each character): local poses in lanes (pose_lanes.h), joint
-// matrices and the palette. Its step runs in the frame loop's after-update
-// hook: for each Animator, state machine, clip sampling and layer blending,
-// then the children that follow joints, then the events those clips passed.
-// Joint matrices wait until something asks for them (see "The frame's
-// pose"), so headless runs pose the same way and pay only for sampling.
-// Clips are laid out for the sampler when their model is added, and each
-// playing clip keeps where it found its keys (clip_sampler.h), so a frame
-// reads its keys without searching for them.
+// every playing character's joint matrices and palette entries in flat
+// arrays (parents before children within each character). Its step runs in
+// the frame loop's after-update hook: for each Animator, the state machine
+// and what the pose is made of (which clips at which times, the fades and
+// the layers' weights), then the children that follow joints, then the
+// events those clips passed.
+//
+// Poses wait until something asks for them (see "The frame's pose"), so a
+// headless run pays only for the state machines. A pose is worked out in
+// passes over flat joint arrays: clip sampling into lanes of four joints
+// (clip_sampler.h), layer and fade blending, then local to model and the
+// palette (pose_lanes.h), four characters of one model at a time when the
+// whole palette is asked for. Clips are laid out for the sampler when their
+// model is added, and each playing clip keeps where it found its keys, so a
+// frame reads its keys without searching for them. A pose worked out late
+// is the one the step would have made then, to the bit.
 //
 // The palette is every joint matrix of the frame in one list, twelve floats
 // a joint: its four columns (x axis, y axis, z axis, place) of three floats
@@ -112,9 +118,10 @@ class AnimationWorld : public EngineModule {
   bool KnowsCall(const std::string& name) const { return _calls.count(name) != 0; }
 
   // ---- The frame's pose
-  // Joint matrices are worked out when first asked for after a step (a
-  // drawing backend asks for the palette; joints that carry children are
-  // worked out at once), so a headless run pays only for sampling.
+  // Poses and joint matrices are worked out when first asked for after a
+  // step (a drawing backend asks for the palette; joints that carry children
+  // are worked out at once). While the palette is read every frame, the
+  // step works each character's entries out as it goes.
   const std::vector<float>& palette() const {
     EnsurePalette();
     return _palette;
@@ -161,7 +168,7 @@ class AnimationWorld : public EngineModule {
     float argument;
   };
 
-  // Blocks of a flat array handed to characters: first entry and count.
+  // Blocks of the joint arrays handed to characters: first entry and count.
   struct Blocks {
     std::vector<std::pair<uint32_t, uint32_t>> free;  // released blocks
     uint32_t end = 0;
@@ -176,9 +183,11 @@ class AnimationWorld : public EngineModule {
   void Step(Animator& a, float dt);
   void StepLayer(Animator& a, int layerIndex, float dt);
   void Pose(Animator& a);
-  void SampleState(Animator& a, const ModelData& d, int layerIndex, bool current, PoseLanes* out);
-  void SampleLayer(Animator& a, const ModelData& d, int layerIndex, PoseLanes* out);
-  const Mask4* MaskLanes(const AnimLayer& layer, size_t joints);
+  void SampleState(const Animator& a, const ModelData& d, int layerIndex, bool current, PoseLanes* out) const;
+  void SampleLayer(const Animator& a, const ModelData& d, int layerIndex, PoseLanes* out) const;
+  const Mask4* MaskLanes(const AnimLayer& layer, size_t joints) const;
+  // A character's local poses as its last step left them (see Pose).
+  void PoseInto(const Animator& a, PoseLanes* out) const;
   void Follow(Animator& a);
   void QueueEvents(const Animator& a, const AnimState& s, float from, float to, float duration);
   bool Holds(const Animator& a, const AnimTransition& t) const;
@@ -195,9 +204,7 @@ class AnimationWorld : public EngineModule {
 
   std::vector<Animator*> _animators;
   Blocks _jointBlocks;  // joint matrices and palette entries; the bind-pose block comes first
-  Blocks _laneBlocks;   // local poses, four joints a group
   uint32_t _jointEnd = MAX_MODEL_JOINTS;
-  std::vector<PoseLanes> _locals;
   void EnsureMatrices(const Animator& a) const;
   void EnsurePalette() const;
   void QueuePalette(const Animator& a) const;
@@ -208,7 +215,8 @@ class AnimationWorld : public EngineModule {
   mutable Affine _modelScratch[MAX_MODEL_JOINTS];
   // Characters waiting for the palette pass four at a time, one list a model.
   struct Quad {
-    uint32_t groups[4] = {}, joints[4] = {};  // each member's first lane group and first joint
+    std::vector<PoseLanes> poses;  // room for four poses
+    uint32_t joints[4] = {};       // each member's first joint
     int count = 0;
   };
   mutable std::vector<Quad> _quads;
@@ -218,9 +226,10 @@ class AnimationWorld : public EngineModule {
   mutable uint64_t _paletteAt = 0;     // the step the whole palette is from
   mutable bool _paletteRead = false;   // since the last step
   static constexpr size_t MAX_GROUPS = (MAX_MODEL_JOINTS + 3) / 4;
-  PoseLanes _scratch[2][MAX_GROUPS];
-  Mask4 _masks[MAX_GROUPS];
-  std::vector<KeySpan> _spans;  // room for the most tracks a clip has
+  mutable PoseLanes _pose[MAX_GROUPS];  // one character's, on its way to its joint matrices
+  mutable PoseLanes _scratch[2][MAX_GROUPS];
+  mutable Mask4 _masks[MAX_GROUPS];
+  mutable std::vector<KeySpan> _spans;  // room for the most tracks a clip has
   std::vector<Pending> _pending;
 };
 

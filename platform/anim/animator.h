@@ -110,7 +110,7 @@ class Animator : public BehaviourOf<Animator> {
     // Which of the layer's two sets of key cursors the state uses (the
     // other is the fading state's): a new state hands its old set over.
     uint8_t cursorSet = 0;
-    int32_t loops[2] = {0, 0};  // per set: whole clips its clock had gone round
+    float weight = 0;  // the layer's weight when the world last posed it
   };
   Param* FindParam(int id);
   const Param* FindParam(int id) const;
@@ -126,12 +126,13 @@ class Animator : public BehaviourOf<Animator> {
   std::vector<std::pair<ObjectRef, int>> _attachments;
   int _worldSlot = -1;
   uint32_t _firstJoint = 0;
-  // The world's data for the model, and this character's local poses in it.
+  // The world's data for the model.
   int _modelData = -1;
-  uint32_t _firstGroup = 0;
   // Where each playing clip found its keys: per layer, two sets (the state
-  // and the one fading out) of one cursor per track.
-  std::vector<KeyCursor> _cursors;
+  // and the one fading out) of one cursor per track, and the loops each
+  // set's clock had gone round. Hints kept by whoever reads the pose.
+  mutable std::vector<KeyCursor> _cursors;
+  mutable std::vector<int32_t> _loops;
   // Which of the world's steps posed this animator, which its joint
   // matrices are from and which its palette entries: they are worked out
   // only when someone needs them (a drawing backend only the palette).
