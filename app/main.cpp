@@ -57,6 +57,14 @@ int PlayHeadless(const CommandLine& cl) {
   return code;
 }
 
+// A log that lost lines (a full disk) fails the run, whatever else it did.
+int CloseLog(RunLog& log, int exitCode) {
+  std::string problem;
+  if (log.Close(problem)) return exitCode;
+  std::cerr << "twotone: " << problem << "\n";
+  return exitCode != 0 ? exitCode : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,12 +88,12 @@ int main(int argc, char** argv) {
     windowed.seed = WindowSeed(cl);
     WindowOptions look{cl.windowWidth, cl.windowHeight, cl.stats, cl.quiet};
     std::string why;
-    if (PlayInWindow(windowed, look, exitCode, why)) return exitCode;
+    if (PlayInWindow(windowed, look, exitCode, why)) return CloseLog(log, exitCode);
     // Nobody can touch a game without a window: unless a script plays, the
     // autoplayer does, for one round.
     if (cl.run.inputFile.empty()) cl.run.bot = true;
     if (cl.run.bot && cl.run.rounds < 0 && cl.run.frames < 0) cl.run.rounds = 1;
     std::cerr << "twotone: " << why << "; playing headless" << (cl.run.bot ? " with the autoplayer" : "") << "\n";
   }
-  return PlayHeadless(cl);
+  return CloseLog(log, PlayHeadless(cl));
 }

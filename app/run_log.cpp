@@ -1,5 +1,7 @@
 #include "app/run_log.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iomanip>
 
 #include "platform/core/engine.h"
@@ -13,6 +15,7 @@ RunLog::~RunLog() {
 
 bool RunLog::Open(const std::string& file, bool echoInfo, std::ostream& terminal, std::string& problem) {
   if (!file.empty()) {
+    _path = file;
     _file.open(file);
     if (!_file) {
       problem = file + ": cannot write the log";
@@ -32,4 +35,18 @@ bool RunLog::Open(const std::string& file, bool echoInfo, std::ostream& terminal
     *out << prefix << line << "\n";
   });
   return true;
+}
+
+bool RunLog::Close(std::string& problem) {
+  if (_path.empty()) return true;
+  errno = 0;
+  _file.flush();
+  const int err = errno;
+  if (_fileSink) eng::Log::RemoveSink(_fileSink);
+  _fileSink = 0;
+  const bool ok = static_cast<bool>(_file);
+  _file.close();
+  if (ok && _file) return true;
+  problem = _path + ": writing the log failed" + (err ? std::string(" (") + std::strerror(err) + ")" : "");
+  return false;
 }

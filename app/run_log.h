@@ -20,8 +20,13 @@ class RunLog {
   // False, with `problem` naming the path, when the file cannot be written:
   // a run whose log lines would all vanish is a setup problem.
   bool Open(const std::string& file, bool echoInfo, std::ostream& terminal, std::string& problem);
+  // Flushes the file; false, with `problem` naming it, when any line could
+  // not be written (a full disk): a log with lines missing is no log, and
+  // the run says so and exits non-zero.
+  bool Close(std::string& problem);
 
  private:
+  std::string _path;
   std::ofstream _file;
   int _fileSink = 0;
   int _terminalSink = 0;

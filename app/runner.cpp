@@ -38,7 +38,14 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   eng::Random::Seed(options.seed);
   GameState::GameNone();
   std::string prefsProblem;
-  if (!eng::Prefs::Open(options.prefsFile.empty() ? eng::Prefs::DefaultPath() : options.prefsFile, &prefsProblem)) {
+  // The game's own save is the game's to mend; one named on the command line
+  // is used only when it looks like a save.
+  Data::DeclareSavedKeys();
+  const bool ownSave = options.prefsFile.empty();
+  if (options.prefsInMemory) {
+    eng::Prefs::OpenInMemory();
+  } else if (!eng::Prefs::Open(ownSave ? eng::Prefs::DefaultPath() : options.prefsFile, &prefsProblem,
+                               ownSave ? eng::SaveOwner::Game : eng::SaveOwner::Named)) {
     problems.push_back(prefsProblem);
     return false;
   }

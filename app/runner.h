@@ -26,6 +26,7 @@ struct RunOptions {
   bool botLoses = false;         // the autoplayer steers into the other colour
   bool botPressesPages = true;   // off: it leaves the win and lose pages up
   std::string prefsFile;  // empty: the per-user default
+  bool prefsInMemory = false;  // no save at all (prefsFile unused): runs that must leave no trace
   std::string logFile;    // opened by the caller (RunLog), before anything logs
   // A guard for runs that never end: with no --frames, a run in which no
   // round is decided for this many seconds of frames stops as stuck (0: no

@@ -12,10 +12,12 @@
 //                     25 and 50 (headless nothing is drawn; the enabled
 //                     renderers are what a window would draw)
 //   BM_WorstFrameWithSaves  level 1 and its win into level 2 saving to a real
-//                     file: the slowest frame that saved beside the slowest
-//                     that did not, and how many saves a frame made at most
-//                     (one: the changes of a frame are written together at
-//                     its end)
+//                     file: the slowest frame, the 99th percentile, the
+//                     slowest frame that saved beside the slowest that did
+//                     not, the saves handed to the writer and the writes
+//                     that reached the file a run, and how many saves a
+//                     frame made at most (one: the changes of a frame are
+//                     saved together at its end, and written off the frame)
 //
 // Except for the last case the save file lives on a RAM disk (/dev/shm when
 // there is one), so a save costs what the code costs, not what the disk does.
@@ -197,7 +199,9 @@ void BM_WorstFrameWithSaves(benchmark::State& state) {
   fs::create_directories(dir);
   const std::string prefs = (dir / "prefs.json").string();
   double worstSaving = 0, worstOther = 0;
-  int64_t writes = 0, mostInAFrame = 0;
+  int64_t saves = 0, mostInAFrame = 0;
+  const int64_t writesBefore = eng::Prefs::WriteCount();
+  FrameTimes all;
   for (auto _ : state) {
     state.PauseTiming();
     std::ofstream(prefs) << "{\"CUR_LEVEL\": " << state.range(0) << "}\n";
@@ -215,21 +219,27 @@ void BM_WorstFrameWithSaves(benchmark::State& state) {
     std::ostringstream out;
     state.ResumeTiming();
     while (!runner.Finished()) {
-      const int64_t writesBefore = eng::Prefs::WriteCount();
+      const int64_t savesBefore = eng::Prefs::HandedCount();
       auto start = std::chrono::steady_clock::now();
       runner.StepFrame(o.frameTime, out);
       double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      const int64_t written = eng::Prefs::WriteCount() - writesBefore;
-      (written > 0 ? worstSaving : worstOther) = std::max(written > 0 ? worstSaving : worstOther, ms);
-      mostInAFrame = std::max(mostInAFrame, written);
-      writes += written;
+      const int64_t saved = eng::Prefs::HandedCount() - savesBefore;
+      (saved > 0 ? worstSaving : worstOther) = std::max(saved > 0 ? worstSaving : worstOther, ms);
+      mostInAFrame = std::max(mostInAFrame, saved);
+      saves += saved;
+      all.Add(ms / 1000);
     }
   }
+  eng::Prefs::WaitForWrites();
   // The slowest frame that saved against the slowest that did not: what
   // saving adds to a frame on this disk.
   state.counters["worst_saving_frame_ms"] = worstSaving;
   state.counters["worst_other_frame_ms"] = worstOther;
-  state.counters["saves_per_run"] = static_cast<double>(writes) / static_cast<double>(state.iterations());
+  state.counters["worst_frame_ms"] = all.Worst() * 1000;
+  state.counters["p99_frame_ms"] = all.Percentile(0.99) * 1000;
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["saves_per_run"] = static_cast<double>(saves) / runs;
+  state.counters["writes_per_run"] = static_cast<double>(eng::Prefs::WriteCount() - writesBefore) / runs;
   state.counters["most_saves_in_a_frame"] = static_cast<double>(mostInAFrame);
   fs::remove_all(dir);
 }

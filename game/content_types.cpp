@@ -16,6 +16,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/level_manager.h"
 #include "game/presentation/audio_manager.h"
+#include "game/presentation/color_rule_hint.h"
 #include "game/presentation/drag_hint.h"
 #include "game/presentation/effect_item.h"
 #include "game/presentation/ground_shadow.h"
@@ -112,6 +113,7 @@ void RegisterGameTypes(eng::BehaviourRegistry& r) {
   r.Register<BossHitFeedback>("BossHitFeedback");
   r.Register<DragHint>("DragHint");
   r.Register<WinSummary>("WinSummary");
+  r.Register<ColorRuleHint>("ColorRuleHint");
 
   r.RegisterEnum<ColorState>({{"Red", 0}, {"Blue", 1}});
   r.RegisterEnum<ColorType>({{"Blue", 1}, {"Red", 2}});

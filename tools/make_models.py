@@ -10,9 +10,9 @@ in glTF's own axes: +y up, the character facing +z, its left hand at +x.
 
   person  Idle, Run, Attack, Die
   boss    Idle, Punch, Hit, Death
-  rider   Ride, TakeOff, Air, Land, Straight, LeanLeft, LeanRight,
-          StanceLeft, StanceRight (the last four are offsets from the rest
-          pose, for the controller's additive layers)
+  rider   Ride, TakeOff, Air, Land, LeanLeft, LeanRight, StanceLeft,
+          StanceRight (the last four are offsets from the rest pose, for
+          the controller's additive layers)
 
 Joint names shared by all three: Root, Hips, Spine, Chest, Head,
 UpperArm_L/R, LowerArm_L/R, Hand_L/R, UpperLeg_L/R, LowerLeg_L/R, Foot_L/R;
@@ -318,6 +318,43 @@ def run_pose(u, rest, s, lean=12.0, arm_swing=45.0, punch=None):
     return pose
 
 
+def stride_pose(u, rest, s):
+    """The crowd's run, u in 0..1 along one stride, read from far away: the
+    left thigh reaches forward at u = 0.25 and back at 0.75 (the right half
+    a stride later), the leg swinging through folds high under the body,
+    the arms pump against the legs with bent elbows, and the body dips onto
+    each step and rises between them."""
+    def leg(v):
+        swing = 46 * math.sin(2 * math.pi * v) + 6  # degrees forward of straight down
+        through = math.cos(2 * math.pi * (v - 0.02))  # > 0 while the leg swings forward
+        knee = 12 + 110 * max(0.0, through) ** 1.5 + 14 * max(0.0, -through)
+        return swing, knee
+
+    a = math.sin(2 * math.pi * u)
+    c = math.cos(2 * math.pi * u)
+    swing_l, knee_l = leg(u)
+    swing_r, knee_r = leg(u + 0.5)
+    bob = 0.065 * s * (abs(a) - 1)  # lowest as a foot lands under the body
+    # The weight rocks over the foot on the ground (the left one about u = 0.5),
+    # which is what reads of a run seen from behind.
+    rock = -c
+    return {
+        "Hips": {"t": add(rest["Hips"], [0.03 * s * rock, bob, 0]), "r": euler(0, 9 * a, -5 * rock)},
+        "Spine": {"r": euler(14, -12 * a, 8 * rock)},
+        "Head": {"r": euler(-10, 5 * a, 0)},
+        "UpperLeg_L": {"r": euler(-swing_l, 0, 0)},
+        "UpperLeg_R": {"r": euler(-swing_r, 0, 0)},
+        "LowerLeg_L": {"r": euler(knee_l, 0, 0)},
+        "LowerLeg_R": {"r": euler(knee_r, 0, 0)},
+        "Foot_L": {"r": euler(-0.25 * knee_l, 0, 0)},
+        "Foot_R": {"r": euler(-0.25 * knee_r, 0, 0)},
+        "UpperArm_L": {"r": euler(55 * a, 0, 16)},
+        "UpperArm_R": {"r": euler(-55 * a, 0, -16)},
+        "LowerArm_L": {"r": euler(-80 - 15 * a, 0, 0)},
+        "LowerArm_R": {"r": euler(-80 + 15 * a, 0, 0)},
+    }
+
+
 def person_clips(rest, s):
     clips = {}
     clips["Idle"] = [(t, {
@@ -329,7 +366,7 @@ def person_clips(rest, s):
         "LowerArm_L": {"r": euler(-10, 0, 0)},
         "LowerArm_R": {"r": euler(-10, 0, 0)},
     }) for t in frange(0, 2.0, 9)]
-    clips["Run"] = [(t, run_pose(t / 0.5, rest, s)) for t in frange(0, 0.5, 9)]
+    clips["Run"] = [(t, stride_pose(t / 0.5, rest, s)) for t in frange(0, 0.5, 17)]
 
     def attack(t):
         u = t / 0.6
@@ -450,11 +487,26 @@ def rider_clips(rest, s):
     clips = {}
 
     def ride(t):
-        p = rider_stance(rest, s, arms=68 + 8 * math.sin(2 * math.pi * t / 2.0))
-        p["Chest"] = {"r": euler(0, 0, 4 * math.sin(2 * math.pi * t / 2.0))}
+        # One loop of 2 s: the knees give twice and a little unevenly, as on
+        # a road's small bumps; the body sways from foot to foot; the arms
+        # balance against each other, elbows soft, one rising as the other sinks.
+        w = 2 * math.pi * t / 2.0
+        give = 0.12 * math.sin(2 * w) + 0.06 * math.sin(3 * w + 1.0)
+        p = rider_stance(rest, s, crouch=0.08 + give, lean=10 + 8 * give)
+        sway = math.sin(w)
+        p["Hips"]["r"] = euler(0, 3 * sway, 0)
+        p["Spine"]["r"] = quat_mul(p["Spine"]["r"], euler(0, 0, 4 * sway))
+        p["Chest"] = {"r": euler(0, -2 * sway, 3 * math.sin(w + 0.8))}
+        p["Head"]["r"] = quat_mul(p["Head"]["r"], euler(0, 0, -4 * sway))
+        raise_l = 50 + 15 * math.sin(w)
+        raise_r = 50 - 15 * math.sin(w + 0.7)
+        p["UpperArm_L"] = {"r": euler(-12 + 6 * math.sin(w + 2.0), 0, raise_l)}
+        p["UpperArm_R"] = {"r": euler(-12 - 6 * math.sin(w + 2.6), 0, -raise_r)}
+        p["LowerArm_L"] = {"r": euler(-32 - 12 * math.sin(w + 1.0), 0, 12)}
+        p["LowerArm_R"] = {"r": euler(-32 + 12 * math.sin(w + 1.7), 0, -12)}
         return p
 
-    clips["Ride"] = [(t, ride(t)) for t in frange(0, 2.0, 9)]
+    clips["Ride"] = [(t, ride(t)) for t in frange(0, 2.0, 25)]
     clips["TakeOff"] = [(0.0, rider_stance(rest, s)), (0.15, rider_stance(rest, s, crouch=1.0, arms=40)),
                         (0.35, rider_stance(rest, s, crouch=-0.2, arms=110))]
 
@@ -467,11 +519,24 @@ def rider_clips(rest, s):
     clips["Land"] = [(0.0, rider_stance(rest, s, crouch=0.6, arms=100)), (0.1, rider_stance(rest, s, crouch=1.1, arms=55)),
                      (0.3, rider_stance(rest, s))]
     # Offsets from the rest pose, added over whatever the base layer plays.
-    clips["Straight"] = [(0.0, {"Spine": {"r": euler()}})]
-    for name, sign in (("LeanLeft", 1), ("LeanRight", -1)):
-        clips[name] = [(0.0, {"Hips": {"r": euler(0, 0, sign * 12)}, "Spine": {"r": euler(0, 0, sign * 10)},
-                              "Head": {"r": euler(0, 0, -sign * 12)}, "UpperArm_L": {"r": euler(0, 0, sign * 15)},
-                              "UpperArm_R": {"r": euler(0, 0, sign * 15)}})]
+    # A lean carves: the board banks, the hips shift over the inner edge
+    # (the legs tilt back so the feet stay put), the body leans in, the head
+    # stays nearer level and the outer arm rises. Toward the character's
+    # left is toward glTF's +x, a turn of minus degrees about z.
+    shift = 0.045
+    tilt = math.degrees(math.atan2(shift, rest["UpperLeg_L"][1] - rest["Foot_L"][1]))
+    for name, side in (("LeanLeft", 1), ("LeanRight", -1)):
+        clips[name] = [(0.0, {
+            "Deck": {"r": euler(0, 0, -side * 5)},
+            "Hips": {"t": add(rest["Hips"], [side * shift * s, -0.02 * s, 0])},
+            "UpperLeg_L": {"r": euler(0, 0, -side * tilt)},
+            "UpperLeg_R": {"r": euler(0, 0, -side * tilt)},
+            "Spine": {"r": euler(0, 0, -side * 12)},
+            "Chest": {"r": euler(0, 0, -side * 4)},
+            "Head": {"r": euler(0, 0, side * 10)},
+            "UpperArm_L": {"r": euler(0, 0, -side * 10)},
+            "UpperArm_R": {"r": euler(0, 0, -side * 10)},
+        })]
     for name, sign in (("StanceLeft", 1), ("StanceRight", -1)):
         clips[name] = [(0.0, {"Hips": {"r": euler(0, sign * 25, 0)}, "Chest": {"r": euler(0, -sign * 15, 0)},
                               "Head": {"r": euler(0, -sign * 10, 0)}})]

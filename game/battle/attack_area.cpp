@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/core/float_math.h"
 
 namespace {
 constexpr float PI = 3.1415927f;
@@ -41,7 +42,7 @@ void AttackArea::Awake() {
 void AttackArea::Start() { CreatPos(); }
 
 float AttackArea::CalculateEqualStepRotation(float r, float step) {
-  return 2.f * std::asin(step * 0.5f / r) * 360.f / PI;
+  return 2.f * eng::Asin(step * 0.5f / r) * 360.f / PI;
 }
 
 eng::Vec3 AttackArea::RotateRound(const eng::Vec3& position, const eng::Vec3& center, const eng::Vec3& axis,
@@ -66,7 +67,7 @@ eng::Vec3 AttackArea::NextPlace() {
     angleStep = 180.f / static_cast<float>(PlacesOnHalfRing(extendRadis, dis));
   }
   float a = angle * PI / 180.f;
-  eng::Vec3 direction{std::cos(a), 0, -std::sin(a)};
+  eng::Vec3 direction{eng::Cos(a), 0, -eng::Sin(a)};
   return object().position() + direction * extendRadis;
 }
 

@@ -5,6 +5,7 @@
 #include "game/battle/boss.h"
 #include "game/flow/level_manager.h"
 #include "game/presentation/text_effect.h"
+#include "platform/core/float_math.h"
 #include "platform/core/time.h"
 
 void BossHitFeedback::Describe(eng::FieldVisitor& v) {
@@ -40,7 +41,7 @@ void BossHitFeedback::Update() {
     return;
   }
   // Out fast, back slower: the sine's first half, skewed toward its start.
-  float push = std::sin(3.1415927f * std::sqrt(k)) * knockBack;
+  float push = eng::Sin(3.1415927f * std::sqrt(k)) * knockBack;
   moved->SetLocalPosition(_rest - eng::FORWARD * push);
 }
 

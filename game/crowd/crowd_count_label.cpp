@@ -9,6 +9,7 @@
 #include "game/battle/people_manager.h"
 #include "game/crowd/people.h"
 #include "game/crowd/player.h"
+#include "platform/core/float_math.h"
 #include "platform/core/time.h"
 
 void CrowdCountLabel::Describe(eng::FieldVisitor& v) {
@@ -93,7 +94,7 @@ void CrowdCountLabel::LateUpdate() {
     float scale = 1;
     eng::Vec3 offset = OffsetFor(g, scale);
     if (_shown > 0) {  // glides on from where it stands; a badge that appears starts in place
-      float t = 1.f - std::exp(-SETTLE_RATE * eng::Time::deltaTime());
+      float t = 1.f - eng::Exp(-SETTLE_RATE * eng::Time::deltaTime());
       offset = _offset + (offset - _offset) * t;
       scale = _scale + (scale - _scale) * t;
     }

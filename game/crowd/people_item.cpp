@@ -1,5 +1,7 @@
 #include "game/crowd/people_item.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "game/battle/boss.h"
@@ -9,6 +11,7 @@
 #include "game/presentation/level_effect.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/core/tween.h"
 
@@ -20,6 +23,8 @@ constexpr float FOLLOW_STOP_DISTANCE = 0.01f;
 // A waypoint this close counts as reached.
 constexpr float ARRIVE_DISTANCE = 1.0f;
 constexpr float FOLLOW_TURN_RATE = 20.f;
+// Each person's pace differs from the clips' by up to this share either way.
+constexpr float PACE_SPREAD = 0.08f;
 const eng::Vec3 DIE_EFFECT_LIFT{0, 0.02f, 0};
 const eng::Vec3 PROBE_LIFT{0, 0.2f, 0};
 
@@ -53,8 +58,26 @@ void PeopleItem::Start() {
   dieID = eng::Animator::StringToHash("Die");
   attackID = eng::Animator::StringToHash("IsAttack");
   object().SetLocalScale(eng::Vec3{0.5f});
+  VaryStep();
   pIdle();
   _isDie = false;
+}
+
+// People who start a clip in the same frame (a row picked up together, a
+// troop standing on the road) must not move as one: each takes its own place
+// in the cycle and a pace a little off the clips'. Both follow from where it
+// first stood and the run's seed, so a run looks the same every time, and
+// they take no draw from the game's random sequence.
+void PeopleItem::VaryStep() {
+  eng::Animator* a = _animator.Get();
+  if (!a) return;
+  const eng::Vec3 p = object().position();
+  uint32_t x = 0, z = 0;
+  std::memcpy(&x, &p.x, sizeof x);
+  std::memcpy(&z, &p.z, sizeof z);
+  const uint64_t key = (static_cast<uint64_t>(x) << 32) | z;
+  a->cycleOffset = eng::Random::Stable(key);
+  a->speed = 1 + PACE_SPREAD * (2 * eng::Random::Stable(~key) - 1);
 }
 
 void PeopleItem::Update() {

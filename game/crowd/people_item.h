@@ -68,4 +68,5 @@ class PeopleItem : public eng::BehaviourOf<PeopleItem, People> {
 
  private:
   void SpawnDieEffect();
+  void VaryStep();
 };

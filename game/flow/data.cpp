@@ -1,22 +1,27 @@
 #include "game/flow/data.h"
 
+#include <algorithm>
 #include <cstdint>
 
+#include "game/presentation/audio_manager.h"
+#include "game/presentation/vibrator_manager.h"
 #include "platform/host/prefs.h"
 
-namespace {
-// Saved counters are plain 32-bit ints that wrap instead of overflowing.
-int32_t WrapAdd(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+void Data::DeclareSavedKeys() {
+  eng::Prefs::DeclareKey(CUR_LEVEL, 0);
+  eng::Prefs::DeclareKey(COIN, 0);
+  eng::Prefs::DeclareKey(VIB);
+  eng::Prefs::DeclareKey(AudioManager::SOUND_ON);
+  eng::Prefs::DeclareKey(VibratorManager::VIBRATOR_ENABLE);
 }
-}  // namespace
 
 int32_t Data::GetCoin() { return eng::Prefs::GetInt(COIN, 0); }
 
 bool Data::UpdateCoin(int32_t num) {
-  int32_t c = GetCoin();
-  if (num < 0 && static_cast<int64_t>(c) + num < 0) return false;
-  eng::Prefs::SetInt(COIN, WrapAdd(c, num));
+  const int64_t c = GetCoin();
+  if (num < 0 && c + num < 0) return false;
+  // A balance past the largest int stays there: wrapping would make it negative.
+  eng::Prefs::SetInt(COIN, static_cast<int32_t>(std::min<int64_t>(c + num, INT32_MAX)));
   return true;
 }
 

@@ -21,8 +21,14 @@ class Data {
   static constexpr const char* CUR_LEVEL = "CUR_LEVEL";
   static constexpr int32_t INIT_LEVEL = 0;
 
+  // Tells the preference store the keys the game saves (its own and the
+  // sound and vibration switches') and what each may hold: a level index and
+  // a coin balance are never negative. Called before the save is opened.
+  static void DeclareSavedKeys();
+
   static int32_t GetCoin();
-  // Adds num to the balance; refuses (false, nothing written) a spend that would go below zero.
+  // Adds num to the balance, which stops at the largest int rather than
+  // wrapping; refuses (false, nothing written) a spend that would go below zero.
   static bool UpdateCoin(int32_t num);
   static bool IsVibOn();
   static void SetVib(bool isOpen);

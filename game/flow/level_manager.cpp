@@ -71,6 +71,7 @@ void LevelManager::Load(int level) {
     return;
   }
   PeopleManager::Instance()->RemoveAll();
+  EndConfetti();
   const int i = LevelTemplateIndex(level, n);
   if (!levels[i]) {
     eng::Log::Warning("LevelManager: no level template for index " + std::to_string(level));
@@ -130,6 +131,13 @@ void LevelManager::Play() {
   if (!confetti) return;
   confetti->SetActive(true);
   if (auto* particles = confetti->GetBehaviour<eng::ParticleSystem>()) particles->Play();
+}
+
+// The win's confetti goes with the win page (whose button loads the next
+// level): it never falls on to the next guide page.
+void LevelManager::EndConfetti() {
+  eng::SceneObject* confetti = contiff.Get();
+  if (confetti && confetti->activeSelf()) confetti->SetActive(false);
 }
 
 void LevelManager::Describe(eng::FieldVisitor& v) {

@@ -57,4 +57,5 @@ class LevelManager : public MonoSingleton<LevelManager> {
  private:
   // Level templates 0-3 have their own sky; later ones keep whatever was shown.
   static void ChooseSky(int templateIndex);
+  void EndConfetti();
 };

@@ -73,7 +73,9 @@ void UIManager::Start() {
 }
 
 void UIManager::Update() {
-  if (guideUI && guideUI->activeSelf() && GameState::IsStateNone() && isRaycastUI() &&
+  // A press on a HUD button (sound, vibration) is that button's, even on the
+  // guide page: it switches its setting and never starts the round.
+  if (guideUI && guideUI->activeSelf() && GameState::IsStateNone() && isRaycastUI() && !PointerOnButton() &&
       eng::Input::GetMouseButtonDown(0) && eng::Time::frameCount() > _guideShownFrame) {
     CloseGuidePage();
     GameState::GameStart();
@@ -113,6 +115,15 @@ bool UIManager::isRaycastUI() const {
   _hits.clear();
   canvas->Raycast(eng::Vec2(pointer.x, pointer.y), _hits);
   return !_hits.empty();
+}
+
+// The topmost element under the pointer (as isRaycastUI last found it)
+// belongs to a button: the canvas gives that button the press.
+bool UIManager::PointerOnButton() const {
+  if (_hits.empty()) return false;
+  for (const eng::SceneObject* o = &_hits.front()->object(); o && o != &object(); o = o->parent())
+    if (const eng::Button* b = o->GetBehaviour<eng::Button>(); b && b->isActiveAndEnabled()) return true;
+  return false;
 }
 
 // ---- Pages -----------------------------------------------------------------------------

@@ -53,6 +53,7 @@ class UIManager : public MonoSingleton<UIManager> {
 
  private:
   void BindButtons();
+  bool PointerOnButton() const;
   void ShowVibSwitch(bool on);
   void UpdateDeveloperKeys();
   // Reused by isRaycastUI so the steering's per-frame test allocates nothing.

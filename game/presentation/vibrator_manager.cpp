@@ -12,7 +12,6 @@
 #include "platform/core/time.h"
 
 namespace {
-constexpr const char* VIBRATOR_ENABLE = "VibratorEnable";
 // Taptic engines came with the iPhone of generation 9 and later.
 constexpr int LAST_PLAIN_GENERATION = 8;
 }  // namespace

@@ -9,6 +9,7 @@
 
 class VibratorManager : public eng::BehaviourOf<VibratorManager> {
  public:
+  static constexpr const char* VIBRATOR_ENABLE = "VibratorEnable";  // the saved switch
   static void Trigger(int level);
   static void UpdateTrigger(int level, float interval);
   static bool VibratorEnable();

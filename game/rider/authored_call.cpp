@@ -58,7 +58,15 @@ void AuthoredCall::Invoke() const {
 void AuthoredCall::RegisterAnimationCalls(eng::AnimationWorld& world) {
   for (const Operation& op : OPERATIONS) {
     auto run = op.run;
-    world.RegisterCall(op.name, [run](eng::SceneObject& o, float argument) { run(o, static_cast<int32_t>(argument)); });
+    // Controllers are checked to give these calls whole numbers; one made
+    // in code that does not is read as 0 rather than cast past the int range.
+    world.RegisterCall(
+        op.name,
+        [run](eng::SceneObject& o, float argument) {
+          const float whole = argument >= -2147483648.f && argument < 2147483648.f ? argument : 0.f;
+          run(o, static_cast<int32_t>(whole));
+        },
+        eng::AnimationWorld::CallArgument::WholeNumber);
   }
 }
 

@@ -9,6 +9,11 @@
 
 namespace eng {
 
+namespace {
+// How far into its clip a looping state's clock is moved (Animator::cycleOffset).
+float CycleShift(float cycleOffset, const AnimState& s, float duration) { return s.loop ? cycleOffset * duration : 0.f; }
+}  // namespace
+
 // ---- Skinned mesh library ---------------------------------------------------------------------
 
 void SkinnedMeshLibrary::Add(const Model& model) {
@@ -127,7 +132,18 @@ std::vector<std::string> AnimationWorld::ControllerNames() const {
   return out;
 }
 
-void AnimationWorld::RegisterCall(const std::string& name, Call call) { _calls[name] = std::move(call); }
+void AnimationWorld::RegisterCall(const std::string& name, Call call, CallArgument takes) {
+  _calls[name] = std::move(call);
+  _callArguments[name] = takes;
+}
+
+std::string AnimationWorld::ArgumentProblem(const std::string& name, float argument) const {
+  auto it = _callArguments.find(name);
+  if (it == _callArguments.end() || it->second == CallArgument::AnyNumber) return "";
+  // Both ends as floats: 2^31 is the first float past the int range.
+  const bool whole = argument >= -2147483648.f && argument < 2147483648.f && std::trunc(argument) == argument;
+  return whole ? "" : "a whole number from -2147483648 to 2147483647";
+}
 
 const AnimationWorld::ModelData* AnimationWorld::DataOf(const Model* m) const {
   for (const ModelData& d : _modelData)
@@ -271,14 +287,16 @@ void AnimationWorld::StepLayer(Animator& a, int layerIndex, float dt) {
   const float duration = model.clips[static_cast<size_t>(state.clip)].duration;
 
   l.lastTime = l.time;
-  l.time += dt * state.speed;
+  l.time += dt * state.speed * a.speed;
   if (l.fromState >= 0) {
-    l.fromTime += dt * layer.states[static_cast<size_t>(l.fromState)].speed;
+    l.fromTime += dt * layer.states[static_cast<size_t>(l.fromState)].speed * a.speed;
     l.fadeElapsed += dt;
     if (l.fadeElapsed >= l.fadeDuration) l.fromState = -1;
   }
-  if (!state.events.empty() && (layerIndex == 0 || a.GetLayerWeight(layerIndex) > 0))
-    QueueEvents(a, state, l.lastTime, l.time, duration);
+  if (!state.events.empty() && (layerIndex == 0 || a.GetLayerWeight(layerIndex) > 0)) {
+    const float shift = CycleShift(a.cycleOffset, state, duration);
+    QueueEvents(a, state, l.lastTime + shift, l.time + shift, duration);
+  }
 
   // Transitions from any state come first; one transition a frame.
   const AnimTransition* taken = nullptr;
@@ -328,7 +346,8 @@ void AnimationWorld::SampleState(const Animator& a, const ModelData& d, int laye
   const AnimState& s = layer.states[static_cast<size_t>(current ? l.state : l.fromState)];
   const Clip& clip = d.model->clips[static_cast<size_t>(s.clip)];
   const size_t set = static_cast<size_t>(layerIndex) * 2 + (current ? l.cursorSet : l.cursorSet ^ 1);
-  const float t = ClipTime(current ? l.time : l.fromTime, clip.duration, s.loop, a._loops[set]);
+  const float clock = (current ? l.time : l.fromTime) + CycleShift(a._posedCycleOffset, s, clip.duration);
+  const float t = ClipTime(clock, clip.duration, s.loop, a._loops[set]);
   SampleLanes(clip, d.clips[static_cast<size_t>(s.clip)], t, &a._cursors[set * d.tracks], _spans.data(), d.rest.data(),
               out);
 }
@@ -357,6 +376,7 @@ void AnimationWorld::Pose(Animator& a) {
   // animator's own; the weights may change before anyone asks): the pose
   // itself is worked out when someone needs it.
   for (size_t i = 0; i < a._layers.size(); ++i) a._layers[i].weight = a.GetLayerWeight(static_cast<int>(i));
+  a._posedCycleOffset = a.cycleOffset;
   a._posedAt = _steps;
   // Children that follow joints are placed now (those on joints that never
   // move only the first time); other joint matrices wait until asked for.

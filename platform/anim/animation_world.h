@@ -114,8 +114,13 @@ class AnimationWorld : public EngineModule {
   // animator's object with the event's argument. The game registers them
   // before its content is loaded, so controllers can be checked.
   using Call = std::function<void(SceneObject& animatorObject, float argument)>;
-  void RegisterCall(const std::string& name, Call call);
+  // What arguments a call takes: any float, or whole numbers a 32-bit int holds.
+  enum class CallArgument : uint8_t { AnyNumber, WholeNumber };
+  void RegisterCall(const std::string& name, Call call, CallArgument takes = CallArgument::AnyNumber);
   bool KnowsCall(const std::string& name) const { return _calls.count(name) != 0; }
+  // What a known call needs its argument to be when it cannot take
+  // `argument` (controllers are checked with it); empty when it can.
+  std::string ArgumentProblem(const std::string& name, float argument) const;
 
   // ---- The frame's pose
   // Poses and joint matrices are worked out when first asked for after a
@@ -198,6 +203,7 @@ class AnimationWorld : public EngineModule {
   std::vector<ModelData> _modelData;
   std::map<std::string, AnimControllerPtr> _controllers;
   std::map<std::string, Call> _calls;
+  std::map<std::string, CallArgument> _callArguments;
   std::set<std::string> _files;
   std::map<std::string, std::vector<std::string>> _requiredJoints;
   SkinnedMeshLibrary _meshes;

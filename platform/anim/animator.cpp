@@ -19,7 +19,12 @@ int64_t CurrentFrame() { return Engine::HasCurrent() ? Time::frameCount() : 0; }
 }  // namespace
 
 Animator::Animator(const Animator& o)
-    : BehaviourOf(o), layerCount(o.layerCount), applyRootMotion(o.applyRootMotion), controller(o.controller) {}
+    : BehaviourOf(o),
+      layerCount(o.layerCount),
+      applyRootMotion(o.applyRootMotion),
+      speed(o.speed),
+      cycleOffset(o.cycleOffset),
+      controller(o.controller) {}
 
 int Animator::StringToHash(std::string_view name) {
   uint32_t h = 2166136261u;
@@ -203,6 +208,8 @@ void Animator::OnDisable() { AnimationWorld::Of(object().scene()).Remove(this); 
 void Animator::Describe(FieldVisitor& v) {
   v("layerCount", layerCount);
   v("applyRootMotion", applyRootMotion);
+  v("speed", speed);
+  v("cycleOffset", cycleOffset);
   v("controller", controller);
 }
 

@@ -62,6 +62,14 @@ class Animator : public BehaviourOf<Animator> {
   }
   int32_t layerCount = 3;
   bool applyRootMotion = true;
+  // How fast every layer's clock runs (1 as authored; 1.1 a tenth faster).
+  // Characters playing the same clips side by side run at their own pace.
+  float speed = 1;
+  // Where looping states stand in their clip, as a share of its length (0
+  // to 1) added to the state's clock; their events move with it. Keeps
+  // characters that start a clip in the same frame out of step; clips that
+  // do not loop, exit times and StateTime keep the state's own clock.
+  float cycleOffset = 0;
   // The controller's name in animators/ ("" plays nothing).
   std::string controller;
   // Plays another controller from its default states (parameters written so far stay).
@@ -137,6 +145,7 @@ class Animator : public BehaviourOf<Animator> {
   // matrices are from and which its palette entries: they are worked out
   // only when someone needs them (a drawing backend only the palette).
   uint64_t _posedAt = 0;
+  float _posedCycleOffset = 0;  // cycleOffset when posed
   mutable uint64_t _matricesAt = 0;
   mutable uint64_t _paletteAt = 0;
   // Some child follows a joint that moves, so children are placed every step

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
+
+#include "platform/core/float_math.h"
 
 namespace eng {
 
@@ -111,9 +115,9 @@ Quat SlerpShort(const Quat& a, Quat b, float u) {
     d = -d;
   }
   if (d > NEAR_KEYS_DOT) return Unit(a * (1 - u) + b * u);
-  float theta = std::acos(d);
-  float s = 1.f / std::sin(theta);
-  return a * (std::sin((1 - u) * theta) * s) + b * (std::sin(u * theta) * s);
+  float theta = Acos(d);
+  float s = 1.f / Sin(theta);
+  return a * (Sin((1 - u) * theta) * s) + b * (Sin(u * theta) * s);
 }
 
 // Hermite blend of one component row (width floats) between keys k and k+1
@@ -227,12 +231,33 @@ void SampleClip(const Clip& clip, float t, JointPose* pose) {
 }
 
 ClipTracks ClipTracks::Of(const Clip& clip) {
+  // Lists are told apart by a hash of their bytes first, so a clip of
+  // thousands of channels is grouped in one pass, not by comparing every
+  // pair.
+  auto hashOf = [](const std::vector<float>& v) {
+    uint64_t h = 1469598103934665603ull;
+    for (float f : v) {
+      uint32_t bits;
+      std::memcpy(&bits, &f, 4);
+      h = (h ^ bits) * 1099511628211ull;
+    }
+    return h;
+  };
   ClipTracks out;
+  std::unordered_multimap<uint64_t, size_t> byHash;
   for (const ClipChannel& c : clip.channels) {
-    size_t k = 0;
-    while (k < out.times.size() && *out.times[k] != c.times) ++k;
-    if (k == out.times.size()) out.times.push_back(&c.times);
-    out.channelTrack.push_back(static_cast<uint16_t>(k));
+    const uint64_t h = hashOf(c.times);
+    size_t k = out.times.size();
+    for (auto [it, end] = byHash.equal_range(h); it != end; ++it)
+      if (*out.times[it->second] == c.times) {
+        k = it->second;
+        break;
+      }
+    if (k == out.times.size()) {
+      out.times.push_back(&c.times);
+      byHash.emplace(h, k);
+    }
+    out.channelTrack.push_back(static_cast<uint32_t>(k));
   }
   return out;
 }

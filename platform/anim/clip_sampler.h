@@ -26,6 +26,8 @@ float ClipTime(float stateTime, float duration, bool loop);
 float ClipTime(float stateTime, float duration, bool loop, int32_t& loops);
 
 // The key at or before a time and the share of the way to the next one.
+// Safe for any floats: k (and k + 1 unless `last`) are keys of a non-empty
+// list and u is in 0..1 even for a NaN or infinite time, or NaN key times.
 struct KeySpan {
   size_t k = 0;
   float u = 0;
@@ -56,7 +58,7 @@ void SampleClip(const Clip& clip, float t, JointPose* pose);
 // list of times once a step instead of once a channel.
 struct ClipTracks {
   std::vector<const std::vector<float>*> times;  // one per distinct list
-  std::vector<uint16_t> channelTrack;            // index into times, per channel
+  std::vector<uint32_t> channelTrack;            // index into times, per channel
   static ClipTracks Of(const Clip& clip);
 };
 void SampleClip(const Clip& clip, const ClipTracks& tracks, float t, JointPose* pose);

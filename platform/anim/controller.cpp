@@ -29,11 +29,19 @@ bool ReadNumber(const json& j, float& out) {
   return true;
 }
 
+std::string Number(float v) {
+  std::string s = std::to_string(v);
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
+
 class ControllerReader {
  public:
   ControllerReader(const std::function<ModelPtr(const std::string&)>& findModel,
-                   const std::function<bool(const std::string&)>& callKnown, std::vector<ControllerProblem>& problems)
-      : _findModel(findModel), _callKnown(callKnown), _problems(problems) {}
+                   const std::function<bool(const std::string&)>& callKnown, const CallArgumentCheck& argumentProblem,
+                   std::vector<ControllerProblem>& problems)
+      : _findModel(findModel), _callKnown(callKnown), _argumentProblem(argumentProblem), _problems(problems) {}
 
   void Read(const json& j, AnimController& c) {
     if (!j.is_object()) return Problem("", "an object with \"model\", \"parameters\" and \"layers\"");
@@ -43,6 +51,7 @@ class ControllerReader {
     Params(j, c);
     if (!j.contains("layers") || !j["layers"].is_array() || j["layers"].empty())
       return Problem("/layers", "a list of at least one layer");
+    if (!Within(j["layers"], ControllerLimits::MAX_LAYERS, "/layers", "layers")) return;
     for (size_t i = 0; i < j["layers"].size(); ++i) {
       AnimLayer layer;
       Layer(j["layers"][i], At("/layers", i), c, layer);
@@ -52,6 +61,13 @@ class ControllerReader {
 
  private:
   void Problem(const std::string& pointer, const std::string& expected) { _problems.push_back({pointer, expected}); }
+
+  // False (and a problem) when a list or object holds more than `most` entries.
+  bool Within(const json& j, size_t most, const std::string& at, const char* what) {
+    if (j.size() <= most) return true;
+    Problem(at, "at most " + std::to_string(most) + " " + what + " (" + std::to_string(j.size()) + " found)");
+    return false;
+  }
 
   void Model(const json& j, AnimController& c) {
     if (!j.contains("model") || !j["model"].is_string()) return Problem("/model", "the name of a model in models/");
@@ -64,6 +80,7 @@ class ControllerReader {
     if (!j.contains("parameters")) return;
     const json& p = j["parameters"];
     if (!p.is_object()) return Problem("/parameters", "an object of parameter names and kinds");
+    Within(p, ControllerLimits::MAX_PARAMETERS, "/parameters", "parameters");  // each still read: conditions name them
     for (auto& [name, kind] : p.items()) {
       AnimParam param;
       param.name = name;
@@ -99,6 +116,7 @@ class ControllerReader {
     if (j.contains("mask")) Mask(j["mask"], At(at, "mask"), c, layer);
     if (!j.contains("states") || !j["states"].is_array() || j["states"].empty())
       return Problem(At(at, "states"), "a list of at least one state");
+    if (!Within(j["states"], ControllerLimits::MAX_STATES, At(at, "states"), "states a layer")) return;
     for (size_t i = 0; i < j["states"].size(); ++i) {
       AnimState s;
       State(j["states"][i], At(At(at, "states"), i), c, s);
@@ -113,6 +131,8 @@ class ControllerReader {
     }
     if (j.contains("transitions")) {
       if (!j["transitions"].is_array()) return Problem(At(at, "transitions"), "a list of transitions");
+      if (!Within(j["transitions"], ControllerLimits::MAX_TRANSITIONS, At(at, "transitions"), "transitions a layer"))
+        return;
       for (size_t i = 0; i < j["transitions"].size(); ++i) {
         AnimTransition t;
         if (Transition(j["transitions"][i], At(At(at, "transitions"), i), c, layer, t))
@@ -167,13 +187,17 @@ class ControllerReader {
       s.clip = c.model->FindClip(clip);
       if (s.clip < 0) Problem(At(at, "clip"), "a clip of model \"" + c.model->name + "\" (\"" + clip + "\" is not one)");
     }
-    if (j.contains("speed") && !ReadNumber(j["speed"], s.speed)) Problem(At(at, "speed"), "a number");
+    // A faster clock would run a state's time past every float in a few frames.
+    if (j.contains("speed") && (!ReadNumber(j["speed"], s.speed) || std::fabs(s.speed) > ControllerLimits::MAX_STATE_SPEED))
+      Problem(At(at, "speed"), "a speed from -" + Number(ControllerLimits::MAX_STATE_SPEED) + " to " +
+                                   Number(ControllerLimits::MAX_STATE_SPEED));
     if (j.contains("loop")) {
       if (j["loop"].is_boolean()) s.loop = j["loop"].get<bool>();
       else Problem(At(at, "loop"), "true or false");
     }
     if (!j.contains("events")) return;
     if (!j["events"].is_array()) return Problem(At(at, "events"), "a list of events");
+    if (!Within(j["events"], ControllerLimits::MAX_EVENTS, At(at, "events"), "events a state")) return;
     for (size_t i = 0; i < j["events"].size(); ++i) {
       const json& e = j["events"][i];
       std::string where = At(At(at, "events"), i);
@@ -190,7 +214,13 @@ class ControllerReader {
         continue;
       }
       ev.call = e["call"].get<std::string>();
-      if (e.contains("argument") && !ReadNumber(e["argument"], ev.argument)) Problem(At(where, "argument"), "a number");
+      if (e.contains("argument")) {
+        if (!ReadNumber(e["argument"], ev.argument)) {
+          Problem(At(where, "argument"), "a number");
+        } else if (std::string needs = _argumentProblem ? _argumentProblem(ev.call, ev.argument) : ""; !needs.empty()) {
+          Problem(At(where, "argument"), needs + " for \"" + ev.call + "\" (found " + e["argument"].dump() + ")");
+        }
+      }
       s.events.push_back(std::move(ev));
     }
   }
@@ -218,6 +248,8 @@ class ControllerReader {
     }
     if (j.contains("when")) {
       if (!j["when"].is_array()) Problem(At(at, "when"), "a list of conditions");
+      else if (!Within(j["when"], ControllerLimits::MAX_CONDITIONS, At(at, "when"), "conditions a transition"))
+        ok = false;
       else
         for (size_t i = 0; i < j["when"].size(); ++i) {
           AnimCondition cond;
@@ -243,7 +275,15 @@ class ControllerReader {
       return false;
     }
     switch (c.params[static_cast<size_t>(cond.param)].kind) {
-      case ParamKind::Trigger: cond.test = AnimCondition::Test::Trigger; return true;
+      case ParamKind::Trigger:
+        // A trigger is taken when its transition is; it cannot be tested false.
+        if (j.contains("is") || j.contains("above") || j.contains("below")) {
+          Problem(At(at, j.contains("is") ? "is" : j.contains("above") ? "above" : "below"),
+                  "only \"param\" for the trigger \"" + name + "\" (a trigger is set, then taken)");
+          return false;
+        }
+        cond.test = AnimCondition::Test::Trigger;
+        return true;
       case ParamKind::Bool:
         if (!j.contains("is") || !j["is"].is_boolean()) {
           Problem(At(at, "is"), "true or false for the bool \"" + name + "\"");
@@ -285,6 +325,7 @@ class ControllerReader {
 
   const std::function<ModelPtr(const std::string&)>& _findModel;
   const std::function<bool(const std::string&)>& _callKnown;
+  const CallArgumentCheck& _argumentProblem;
   std::vector<ControllerProblem>& _problems;
 };
 
@@ -293,11 +334,12 @@ class ControllerReader {
 std::shared_ptr<AnimController> ParseController(const json& j, const std::string& name,
                                                 const std::function<ModelPtr(const std::string&)>& findModel,
                                                 const std::function<bool(const std::string&)>& callKnown,
-                                                std::vector<ControllerProblem>& problems) {
+                                                std::vector<ControllerProblem>& problems,
+                                                const CallArgumentCheck& argumentProblem) {
   auto c = std::make_shared<AnimController>();
   c->name = name;
   size_t before = problems.size();
-  ControllerReader(findModel, callKnown, problems).Read(j, *c);
+  ControllerReader(findModel, callKnown, argumentProblem, problems).Read(j, *c);
   return problems.size() == before ? c : nullptr;
 }
 

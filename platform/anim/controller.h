@@ -16,9 +16,15 @@
 //             "exitTime": 0.9 } ] } ] }                             // optional, share of the clip
 //
 // Conditions: {"param": B, "is": true|false} for bools, {"param": T} for a
-// trigger (taken when the transition is), {"param": F, "above": x} or
-// {"param": F, "below": x} for floats. Event times are seconds into the
-// clip; calls are the names the game offers (AnimationWorld::RegisterCall).
+// trigger (taken when the transition is; a trigger has no "is"),
+// {"param": F, "above": x} or {"param": F, "below": x} for floats. Speeds
+// are from -MAX_STATE_SPEED to MAX_STATE_SPEED. Event times are seconds
+// into the clip; calls are the names the game offers
+// (AnimationWorld::RegisterCall), and an argument must be one its call takes.
+//
+// Limits (each a problem like any other; see also platform/content/content.h):
+// every layer, state and transition is stepped every frame for every
+// character, so a controller stays the size a character needs.
 #pragma once
 
 #include <functional>
@@ -31,6 +37,16 @@
 #include "platform/anim/model.h"
 
 namespace eng {
+
+struct ControllerLimits {
+  static constexpr size_t MAX_PARAMETERS = 64;
+  static constexpr size_t MAX_LAYERS = 16;
+  static constexpr size_t MAX_STATES = 128;        // a layer
+  static constexpr size_t MAX_TRANSITIONS = 512;   // a layer
+  static constexpr size_t MAX_CONDITIONS = 16;     // a transition
+  static constexpr size_t MAX_EVENTS = 32;         // a state
+  static constexpr float MAX_STATE_SPEED = 100;    // either way: clip seconds a second
+};
 
 enum class ParamKind : uint8_t { Bool, Trigger, Float };
 
@@ -101,13 +117,19 @@ struct ControllerProblem {
   std::string expected;
 };
 
+// What a call needs its argument to be, when it cannot take `argument`;
+// empty when it can.
+using CallArgumentCheck = std::function<std::string(const std::string& call, float argument)>;
+
 // Reads a controller; `findModel` gives the model a name stands for (null
-// when there is none) and `callKnown` says whether the game offers a call.
+// when there is none), `callKnown` says whether the game offers a call and
+// `argumentProblem` (when given) whether it takes an event's argument.
 // Every problem is added to `problems`; the controller is only usable when
 // none was found.
 std::shared_ptr<AnimController> ParseController(const nlohmann::json& j, const std::string& name,
                                                 const std::function<ModelPtr(const std::string&)>& findModel,
                                                 const std::function<bool(const std::string&)>& callKnown,
-                                                std::vector<ControllerProblem>& problems);
+                                                std::vector<ControllerProblem>& problems,
+                                                const CallArgumentCheck& argumentProblem = {});
 
 }  // namespace eng

@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <unordered_set>
 
 #include <glm/gtc/type_ptr.hpp>
-#include <nlohmann/json.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
+
+#include "platform/anim/gltf_document.h"
+#include "platform/content/json_file.h"
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -54,19 +60,19 @@ glm::mat4 Compose(const JointPose& p) {
 // An accessor with no buffer stands for zeros; this many at most.
 constexpr size_t MAX_ACCESSOR_ELEMENTS = 1u << 20;
 
-// Every element of an accessor as floats (normalised integers scaled to
-// 0..1 or -1..1), `components` a row.
-bool ReadFloats(const tg::Model& m, int accessorIndex, int components, std::vector<float>& out, std::string& error) {
-  if (accessorIndex < 0 || accessorIndex >= static_cast<int>(m.accessors.size())) {
-    error = "an accessor index inside the file";
-    return false;
-  }
+bool Finite(float v) { return std::isfinite(v); }
+bool FiniteFloat(double v) { return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max(); }
+
+// Where an accessor's elements lie in its buffer: a start and a stride
+// worked out so that no number in the file can overflow the sums, checked
+// against the view and the buffer before anything is read or allocated.
+struct AccessorBytes {
+  const unsigned char* first = nullptr;  // null: the accessor stands for zeros
+  size_t stride = 0;
+};
+
+bool Locate(const tg::Model& m, int accessorIndex, size_t row, AccessorBytes& out, std::string& error) {
   const tg::Accessor& a = m.accessors[static_cast<size_t>(accessorIndex)];
-  const int have = tg::GetNumComponentsInType(static_cast<uint32_t>(a.type));
-  if (have != components) {
-    error = "accessor " + std::to_string(accessorIndex) + " with " + std::to_string(components) + " components";
-    return false;
-  }
   const std::string which = "accessor " + std::to_string(accessorIndex);
   if (a.bufferView < 0) {
     // All zeros, as the format says; but no more of them than a model may hold.
@@ -74,7 +80,6 @@ bool ReadFloats(const tg::Model& m, int accessorIndex, int components, std::vect
       error = which + " of at most " + std::to_string(MAX_ACCESSOR_ELEMENTS) + " elements";
       return false;
     }
-    out.assign(a.count * static_cast<size_t>(components), 0.f);
     return true;
   }
   // The library takes these indices as they are written: check them before use.
@@ -88,56 +93,108 @@ bool ReadFloats(const tg::Model& m, int accessorIndex, int components, std::vect
     return false;
   }
   const tg::Buffer& buffer = m.buffers[static_cast<size_t>(view.buffer)];
-  const int size = tg::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
-  const int stride = a.ByteStride(view);
-  if (size <= 0 || stride <= 0) {
-    error = which + " of a known component type";
+  // Elements closer together than one element would overlap (a mesh of spikes).
+  if (view.byteStride != 0 && view.byteStride < row) {
+    error = which + " with a byte stride of at least its element's " + std::to_string(row) + " bytes (" +
+            std::to_string(view.byteStride) + " found)";
     return false;
   }
-  // Every element inside the view and the buffer, worked out so that no
-  // count in the file can overflow the sum (and before anything is allocated).
-  const size_t available = std::min(buffer.data.size(), view.byteOffset + view.byteLength);
+  const size_t stride = view.byteStride != 0 ? view.byteStride : row;
+  const size_t size = buffer.data.size();
+  // Every number here is at most 2^32 - 1 (the document check saw to
+  // that), so these sums fit a size_t; the view must lie in the buffer and
+  // each element in the view.
+  const bool viewInside = view.byteOffset <= size && view.byteLength <= size - view.byteOffset;
+  const size_t end = view.byteOffset + view.byteLength;
   const size_t start = view.byteOffset + a.byteOffset;
-  const size_t row = static_cast<size_t>(components * size);
-  bool inside = a.count == 0 || (start <= available && row <= available - start &&
-                                 (a.count - 1) <= (available - start - row) / static_cast<size_t>(stride));
-  if (!inside || view.byteOffset > buffer.data.size()) {
+  const bool inside = viewInside && (a.count == 0 || (start <= end && row <= end - start &&
+                                                       (a.count - 1) <= (end - start - row) / stride));
+  if (!inside) {
     error = which + " inside its buffer";
     return false;
   }
-  out.assign(a.count * static_cast<size_t>(components), 0.f);
-  for (size_t i = 0; i < a.count; ++i) {
-    const unsigned char* at = buffer.data.data() + start + i * static_cast<size_t>(stride);
+  out.first = a.count == 0 ? nullptr : buffer.data.data() + start;
+  out.stride = stride;
+  return true;
+}
+
+const tg::Accessor* AccessorOf(const tg::Model& m, int accessorIndex, int components, std::string& error) {
+  if (accessorIndex < 0 || accessorIndex >= static_cast<int>(m.accessors.size())) {
+    error = "an accessor index inside the file";
+    return nullptr;
+  }
+  const tg::Accessor& a = m.accessors[static_cast<size_t>(accessorIndex)];
+  if (tg::GetNumComponentsInType(static_cast<uint32_t>(a.type)) != components) {
+    error = "accessor " + std::to_string(accessorIndex) + " with " + std::to_string(components) + " components";
+    return nullptr;
+  }
+  return &a;
+}
+
+// The component types an accessor may have where it is used; any other is refused.
+bool ComponentTypeIn(const tg::Model& m, int accessorIndex, std::initializer_list<int> types, const char* what,
+                     std::string& error) {
+  const int type = m.accessors[static_cast<size_t>(accessorIndex)].componentType;
+  if (std::find(types.begin(), types.end(), type) != types.end()) return true;
+  error = "accessor " + std::to_string(accessorIndex) + " of " + what + " (component type " + std::to_string(type) +
+          " found)";
+  return false;
+}
+
+float ReadComponent(int componentType, bool normalized, const unsigned char* p) {
+  switch (componentType) {
+    case TINYGLTF_COMPONENT_TYPE_FLOAT: {
+      float v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return *p / (normalized ? 255.f : 1.f);
+    case TINYGLTF_COMPONENT_TYPE_BYTE: {
+      float v = static_cast<float>(static_cast<int8_t>(*p));
+      return normalized ? std::max(v / 127.f, -1.f) : v;
+    }
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+      uint16_t s;
+      std::memcpy(&s, p, 2);
+      return s / (normalized ? 65535.f : 1.f);
+    }
+    case TINYGLTF_COMPONENT_TYPE_SHORT: {
+      int16_t s;
+      std::memcpy(&s, p, 2);
+      float v = static_cast<float>(s);
+      return normalized ? std::max(v / 32767.f, -1.f) : v;
+    }
+    default: {  // unsigned int, the only other type Locate lets through
+      uint32_t u;
+      std::memcpy(&u, p, 4);
+      return static_cast<float>(u);
+    }
+  }
+}
+
+// Every element of an accessor as floats (normalised integers scaled to
+// 0..1 or -1..1), `components` a row. A float that is not a finite number
+// is refused: nothing drawn or posed from it would show.
+bool ReadFloats(const tg::Model& m, int accessorIndex, int components, std::vector<float>& out, std::string& error) {
+  const tg::Accessor* a = AccessorOf(m, accessorIndex, components, error);
+  if (!a) return false;
+  const std::string which = "accessor " + std::to_string(accessorIndex);
+  const int size = tg::GetComponentSizeInBytes(static_cast<uint32_t>(a->componentType));
+  if (size <= 0 || a->componentType == TINYGLTF_COMPONENT_TYPE_DOUBLE) {
+    error = which + " of a known component type";
+    return false;
+  }
+  AccessorBytes bytes;
+  if (!Locate(m, accessorIndex, static_cast<size_t>(components * size), bytes, error)) return false;
+  out.assign(a->count * static_cast<size_t>(components), 0.f);
+  if (!bytes.first) return true;
+  for (size_t i = 0; i < a->count; ++i) {
+    const unsigned char* at = bytes.first + i * bytes.stride;
     for (int c = 0; c < components; ++c) {
-      const unsigned char* p = at + c * size;
-      float v = 0;
-      switch (a.componentType) {
-        case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&v, p, 4); break;
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: v = *p / (a.normalized ? 255.f : 1.f); break;
-        case TINYGLTF_COMPONENT_TYPE_BYTE:
-          v = static_cast<float>(static_cast<int8_t>(*p));
-          if (a.normalized) v = std::max(v / 127.f, -1.f);
-          break;
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-          uint16_t s;
-          std::memcpy(&s, p, 2);
-          v = s / (a.normalized ? 65535.f : 1.f);
-          break;
-        }
-        case TINYGLTF_COMPONENT_TYPE_SHORT: {
-          int16_t s;
-          std::memcpy(&s, p, 2);
-          v = static_cast<float>(s);
-          if (a.normalized) v = std::max(v / 32767.f, -1.f);
-          break;
-        }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
-          uint32_t u;
-          std::memcpy(&u, p, 4);
-          v = static_cast<float>(u);
-          break;
-        }
-        default: error = "accessor " + std::to_string(accessorIndex) + " of a known component type"; return false;
+      const float v = ReadComponent(a->componentType, a->normalized, at + c * size);
+      if (!Finite(v)) {
+        error = which + " of finite numbers (element " + std::to_string(i) + " is not)";
+        return false;
       }
       out[i * static_cast<size_t>(components) + static_cast<size_t>(c)] = v;
     }
@@ -145,11 +202,32 @@ bool ReadFloats(const tg::Model& m, int accessorIndex, int components, std::vect
   return true;
 }
 
+// Indices are unsigned bytes, shorts or ints, read as they are (a float
+// cannot hold every 32-bit index).
 bool ReadIndices(const tg::Model& m, int accessorIndex, std::vector<uint32_t>& out, std::string& error) {
-  std::vector<float> f;
-  if (!ReadFloats(m, accessorIndex, 1, f, error)) return false;
-  out.resize(f.size());
-  for (size_t i = 0; i < f.size(); ++i) out[i] = static_cast<uint32_t>(f[i]);
+  const tg::Accessor* a = AccessorOf(m, accessorIndex, 1, error);
+  if (!a || !ComponentTypeIn(m, accessorIndex,
+                             {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+                              TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
+                             "indices as unsigned bytes, shorts or ints", error))
+    return false;
+  const size_t size = static_cast<size_t>(tg::GetComponentSizeInBytes(static_cast<uint32_t>(a->componentType)));
+  AccessorBytes bytes;
+  if (!Locate(m, accessorIndex, size, bytes, error)) return false;
+  out.assign(a->count, 0);
+  if (!bytes.first) return true;
+  for (size_t i = 0; i < a->count; ++i) {
+    const unsigned char* p = bytes.first + i * bytes.stride;
+    if (size == 1) {
+      out[i] = *p;
+    } else if (size == 2) {
+      uint16_t v;
+      std::memcpy(&v, p, 2);
+      out[i] = v;
+    } else {
+      std::memcpy(&out[i], p, 4);
+    }
+  }
   return true;
 }
 
@@ -221,32 +299,43 @@ class Builder {
     ModelJoint joint;
     joint.name = n.name.empty() ? "node" + std::to_string(node) : n.name;
     joint.parent = parent;
-    joint.rest = NodePose(n);
+    if (!NodePose(n, joint.rest)) {
+      error = "/nodes/" + std::to_string(node) + ": a placement of finite numbers (translation, rotation, scale or matrix)";
+      return false;
+    }
     _out.joints.push_back(joint);
     for (int c : n.children)
       if (!Visit(c, index, error)) return false;
     return true;
   }
 
-  static JointPose NodePose(const tg::Node& n) {
-    JointPose p;
+  // False when the node's placement holds a number no float can hold.
+  static bool NodePose(const tg::Node& n, JointPose& p) {
+    for (const std::vector<double>* values : {&n.matrix, &n.translation, &n.rotation, &n.scale})
+      for (double v : *values)
+        if (!FiniteFloat(v)) return false;
     if (n.matrix.size() == 16) {
       glm::mat4 m;
       for (int i = 0; i < 16; ++i) glm::value_ptr(m)[i] = static_cast<float>(n.matrix[static_cast<size_t>(i)]);
       glm::vec3 skew;
       glm::vec4 perspective;
-      glm::decompose(Mirror(m), p.s, p.r, p.t, skew, perspective);
-      return p;
+      // A matrix with no inverse has no placement to take apart.
+      if (!glm::decompose(Mirror(m), p.s, p.r, p.t, skew, perspective)) return false;
+      return Finite(p.t.x + p.t.y + p.t.z) && Finite(p.r.x + p.r.y + p.r.z + p.r.w) && Finite(p.s.x + p.s.y + p.s.z);
     }
     if (n.translation.size() == 3)
       p.t = Mirror(Vec3(static_cast<float>(n.translation[0]), static_cast<float>(n.translation[1]),
                         static_cast<float>(n.translation[2])));
-    if (n.rotation.size() == 4)
-      p.r = glm::normalize(Mirror(Quat(static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),
-                                       static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2]))));
+    if (n.rotation.size() == 4) {
+      Quat q = Mirror(Quat(static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),
+                           static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2])));
+      const float length = glm::length(q);
+      if (!(length > 0) || !Finite(length)) return false;
+      p.r = q / length;
+    }
     if (n.scale.size() == 3)
       p.s = Vec3(static_cast<float>(n.scale[0]), static_cast<float>(n.scale[1]), static_cast<float>(n.scale[2]));
-    return p;
+    return true;
   }
 
   // A skin's joints take its inverse bind matrices; every other joint binds
@@ -259,6 +348,10 @@ class Builder {
       if (static_cast<int>(skin.joints.size()) > MAX_MODEL_JOINTS) {
         error = "/skins/" + std::to_string(s) + "/joints: a skin of at most " + std::to_string(MAX_MODEL_JOINTS) +
                 " joints, the renderer's limit (" + std::to_string(skin.joints.size()) + " found)";
+        return false;
+      }
+      if (skin.joints.empty()) {
+        error = "/skins/" + std::to_string(s) + "/joints: a skin of at least one joint";
         return false;
       }
       std::vector<float> ibm;
@@ -344,11 +437,13 @@ class Builder {
       }
     }
     bool skinned = skin && Attribute(prim, "JOINTS_0") >= 0 && Attribute(prim, "WEIGHTS_0") >= 0;
-    if (skinned && (!ReadFloats(_src, Attribute(prim, "JOINTS_0"), 4, joints, error) ||
-                    !ReadFloats(_src, Attribute(prim, "WEIGHTS_0"), 4, weights, error)))
-      return false;
+    if (skinned && !SkinAttributes(prim, joints, weights, error)) return false;
     if ((!normal.empty() && normal.size() != n * 3) || (skinned && (joints.size() != n * 4 || weights.size() != n * 4))) {
       error = "attributes of one length";
+      return false;
+    }
+    if (n > MAX_MODEL_VERTICES - _out.vertices.size()) {
+      error = "at most " + std::to_string(MAX_MODEL_VERTICES) + " vertices in all";
       return false;
     }
     // A mesh that no skin binds rides its node rigidly: placed at the node's rest place.
@@ -358,8 +453,16 @@ class Builder {
     for (size_t i = 0; i < n; ++i) {
       SkinVertex v{};
       Vec3 p = Vec3(place * glm::vec4(Mirror({pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2]}), 1));
+      if (!Finite(p.x) || !Finite(p.y) || !Finite(p.z)) {
+        error = "positions that stay finite numbers where their node places them (vertex " + std::to_string(i) +
+                " does not)";
+        return false;
+      }
       Vec3 nn = normal.empty() ? Vec3(0, 1, 0) : Mirror({normal[i * 3], normal[i * 3 + 1], normal[i * 3 + 2]});
-      nn = glm::normalize(turn * nn);
+      nn = turn * nn;
+      const float length = glm::length(nn);
+      // A normal of no length (or one a squashed node crushes) faces up, as a missing one does.
+      nn = length > 0 && Finite(length) ? nn / length : Vec3(0, 1, 0);
       for (int c = 0; c < 3; ++c) {
         v.pos[c] = p[c];
         v.normal[c] = nn[c];
@@ -384,6 +487,10 @@ class Builder {
       error = "whole triangles";
       return false;
     }
+    if (idx.size() > MAX_MODEL_INDICES - _out.indices.size()) {
+      error = "at most " + std::to_string(MAX_MODEL_INDICES) + " indices in all";
+      return false;
+    }
     for (size_t i = 0; i < idx.size(); i += 3) {
       if (idx[i] >= n || idx[i + 1] >= n || idx[i + 2] >= n) {
         error = "indices inside the vertex list";
@@ -398,20 +505,52 @@ class Builder {
     return true;
   }
 
+  // JOINTS_0 as unsigned bytes or shorts (whole numbers a joint slot can
+  // be), WEIGHTS_0 as floats or normalised bytes or shorts, as glTF has them.
+  bool SkinAttributes(const tg::Primitive& prim, std::vector<float>& joints, std::vector<float>& weights,
+                      std::string& error) {
+    const int j = Attribute(prim, "JOINTS_0"), w = Attribute(prim, "WEIGHTS_0");
+    if (!AccessorOf(_src, j, 4, error) || !AccessorOf(_src, w, 4, error)) return false;
+    if (!ComponentTypeIn(_src, j, {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
+                         "JOINTS_0 as unsigned bytes or shorts", error) ||
+        !ComponentTypeIn(_src, w,
+                         {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
+                          TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
+                         "WEIGHTS_0 as floats, unsigned bytes or shorts", error))
+      return false;
+    if (_src.accessors[static_cast<size_t>(j)].normalized) {
+      error = "accessor " + std::to_string(j) + " of JOINTS_0 as whole numbers (not normalised)";
+      return false;
+    }
+    return ReadFloats(_src, j, 4, joints, error) && ReadFloats(_src, w, 4, weights, error);
+  }
+
+  // Joint slots are whole numbers below 65,536 (see SkinAttributes), weights finite.
   bool SkinWeights(const tg::Skin& skin, const float* j, const float* w, SkinVertex& v, std::string& error) {
-    float sum = w[0] + w[1] + w[2] + w[3];
+    float sum = 0;
     for (int k = 0; k < 4; ++k) {
-      int slot = static_cast<int>(j[k]);
+      if (w[k] < 0) {
+        error = "WEIGHTS_0 of 0 or more";
+        return false;
+      }
+      sum += w[k];
+    }
+    if (!Finite(sum)) {
+      error = "WEIGHTS_0 that add up to a finite number";
+      return false;
+    }
+    for (int k = 0; k < 4; ++k) {
       if (w[k] <= 0) continue;
-      if (slot < 0 || slot >= static_cast<int>(skin.joints.size())) {
+      const size_t slot = static_cast<size_t>(j[k]);
+      if (slot >= skin.joints.size()) {
         error = "JOINTS_0 inside the skin's joint list";
         return false;
       }
-      v.joints[k] = static_cast<uint8_t>(_jointOf[static_cast<size_t>(skin.joints[static_cast<size_t>(slot)])]);
-      v.weights[k] = sum > 0 ? w[k] / sum : 0;
+      v.joints[k] = static_cast<uint8_t>(_jointOf[static_cast<size_t>(skin.joints[slot])]);
+      v.weights[k] = w[k] / sum;
     }
     if (!(sum > 0)) {
-      v.joints[0] = static_cast<uint8_t>(_jointOf[static_cast<size_t>(skin.joints.empty() ? 0 : skin.joints[0])]);
+      v.joints[0] = static_cast<uint8_t>(_jointOf[static_cast<size_t>(skin.joints[0])]);
       v.weights[0] = 1;
     }
     return true;
@@ -436,6 +575,7 @@ class Builder {
       else if (ch.target_path == "scale") c.path = ChannelPath::Scale;
       else if (ch.target_path == "rotation") c.path = ChannelPath::Rotation, width = 4;
       else continue;
+      // The document check let only these three through (the library writes LINEAR where none is given).
       if (s.interpolation == "STEP") c.interpolation = Interpolation::Step;
       else if (s.interpolation == "CUBICSPLINE") c.interpolation = Interpolation::CubicSpline;
       else c.interpolation = Interpolation::Linear;
@@ -444,9 +584,14 @@ class Builder {
         return false;
       }
       size_t perKey = static_cast<size_t>(width) * (c.interpolation == Interpolation::CubicSpline ? 3 : 1);
-      if (c.times.empty() || c.values.size() != c.times.size() * perKey ||
-          !std::is_sorted(c.times.begin(), c.times.end())) {
-        error = "animation \"" + clip.name + "\": one value a key, keys in time order";
+      if (c.times.empty() || c.values.size() != c.times.size() * perKey) {
+        error = "animation \"" + clip.name + "\": one value a key";
+        return false;
+      }
+      // The sampler looks for a time between two keys: they must rise.
+      if (c.times[0] < 0 || std::adjacent_find(c.times.begin(), c.times.end(), std::greater_equal<float>()) !=
+                                 c.times.end()) {
+        error = "animation \"" + clip.name + "\": key times from 0 up, each later than the one before";
         return false;
       }
       for (size_t v = 0; v < c.values.size(); v += static_cast<size_t>(width)) {
@@ -474,77 +619,105 @@ bool NoImages(tg::Image*, const int, std::string*, std::string*, int, int, const
 }  // namespace
 
 namespace {
-// A model's buffers lie beside it: a data: URI or a plain file name in the
-// model's own folder, never a path that climbs out or starts elsewhere.
-bool BuffersStayBeside(const std::string& bytes, bool binary, std::string& error) {
-  // A binary file's JSON is its first chunk: after the 12-byte header, a
-  // 4-byte length and a 4-byte type.
-  std::string text = bytes;
-  if (binary) {
-    if (bytes.size() < 20) return true;  // the parser refuses it anyway
-    uint32_t length = 0;
-    std::memcpy(&length, bytes.data() + 12, 4);
-    text = bytes.substr(20, std::min<size_t>(length, bytes.size() - 20));
-  }
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object() || !j.contains("buffers") || !j["buffers"].is_array()) return true;
-  for (const auto& b : j["buffers"]) {
-    if (!b.is_object() || !b.contains("uri") || !b["uri"].is_string()) continue;
-    const std::string uri = b["uri"].get<std::string>();
-    if (uri.rfind("data:", 0) == 0) continue;
-    bool plain = !uri.empty() && uri.find('/') == std::string::npos && uri.find('\\') == std::string::npos &&
-                 uri.find(':') == std::string::npos && uri != "." && uri != "..";
-    if (!plain) {
-      error = "buffers in the model's own folder (\"" + uri.substr(0, 40) + "\" is not a plain file name there)";
-      return false;
-    }
+
+// The files a .gltf's buffers name: read only from inside `root` (after
+// every link is followed), only when regular, and no bigger than a model.
+struct BufferFiles {
+  std::filesystem::path root;
+  std::string problem;  // why the last file was refused, for the message
+};
+
+bool InsideRoot(const std::string& path, BufferFiles& files) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path real = fs::canonical(path, ec);
+  if (ec) return false;
+  const fs::path rel = real.lexically_relative(files.root);
+  if (rel.empty() || *rel.begin() == "..") {
+    files.problem = "a file inside the content folder (\"" + fs::path(path).filename().string() +
+                    "\" leads outside it)";
+    return false;
   }
   return true;
 }
+
+bool BufferExists(const std::string& path, void* user) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec)) &&
+         InsideRoot(path, *static_cast<BufferFiles*>(user));
+}
+
+std::string SamePath(const std::string& path, void*) { return path; }
+
+bool ReadBuffer(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
+  auto& files = *static_cast<BufferFiles*>(user);
+  std::string text, expected;
+  if (!InsideRoot(path, files)) return false;
+  if (!ReadContentFile(path, MAX_MODEL_BYTES, text, expected)) {
+    files.problem = "buffer \"" + std::filesystem::path(path).filename().string() + "\": " + expected;
+    if (err) *err = files.problem;
+    return false;
+  }
+  out->assign(text.begin(), text.end());
+  return true;
+}
+
+bool WriteNothing(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
+
 }  // namespace
 
 bool ParseGltfModel(const std::string& bytes, bool binary, const std::string& baseDir, Model& out,
-                    std::string& error) {
-  if (!BuffersStayBeside(bytes, binary, error)) return false;
+                    std::string& error, const std::string& root) {
+  if (!CheckGltfDocument(bytes, binary, error)) return false;
+  BufferFiles files;
+  std::error_code ec;
+  files.root = std::filesystem::canonical(root.empty() ? (baseDir.empty() ? "." : baseDir) : root, ec);
   tg::TinyGLTF loader;
   loader.SetImageLoader(NoImages, nullptr);
+  loader.SetFsCallbacks({BufferExists, SamePath, ReadBuffer, WriteNothing, &files});
   tg::Model src;
   std::string err, warn;
-  bool ok = binary ? loader.LoadBinaryFromMemory(&src, &err, &warn, reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                 static_cast<unsigned int>(bytes.size()), baseDir)
-                   : loader.LoadASCIIFromString(&src, &err, &warn, bytes.data(),
-                                                static_cast<unsigned int>(bytes.size()), baseDir);
+  bool ok = false;
+  // Whatever the library throws (it has thrown std::out_of_range on an
+  // empty buffer) is a fault of the file, not of the game.
+  try {
+    ok = binary ? loader.LoadBinaryFromMemory(&src, &err, &warn, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                              static_cast<unsigned int>(bytes.size()), baseDir)
+                : loader.LoadASCIIFromString(&src, &err, &warn, bytes.data(), static_cast<unsigned int>(bytes.size()),
+                                             baseDir);
+  } catch (const std::exception& e) {
+    err = std::string("the parser failed: ") + e.what();
+  } catch (...) {
+    err = "the parser failed";
+  }
   if (!ok) {
+    if (!files.problem.empty()) {
+      error = files.problem;
+      return false;
+    }
     while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
     error = "a glTF 2.0 file (" + (err.empty() ? std::string("the parser gave up") : err) + ")";
     return false;
   }
   Model model;
   Builder builder(src, model);
-  if (!builder.Build(error)) return false;
+  try {
+    if (!builder.Build(error)) return false;
+  } catch (const std::exception& e) {  // memory, above all
+    error = std::string("a model that can be built (") + e.what() + ")";
+    return false;
+  }
   model.name = out.name;
   out = std::move(model);
   return true;
 }
 
-
-bool LoadGltfModel(const std::string& path, Model& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) {
-    error = "a readable file";
-    return false;
-  }
-  const std::streamoff length = in.tellg();
-  if (length < 0 || static_cast<uint64_t>(length) > MAX_MODEL_BYTES) {
-    error = "a model file of at most " + std::to_string(MAX_MODEL_BYTES >> 20) + " MiB";
-    return false;
-  }
-  in.seekg(0);
-  std::string bytes(static_cast<size_t>(length), '\0');
-  in.read(bytes.data(), length);
+bool LoadGltfModel(const std::string& path, Model& out, std::string& error, const std::string& root) {
+  std::string bytes;
+  if (!ReadContentFile(path, MAX_MODEL_BYTES, bytes, error)) return false;
   bool binary = bytes.size() >= 4 && bytes.compare(0, 4, "glTF") == 0;
   std::string dir = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
-  return ParseGltfModel(bytes, binary, dir, out, error);
+  return ParseGltfModel(bytes, binary, dir, out, error, root);
 }
 
 }  // namespace eng

@@ -13,15 +13,21 @@
 
 namespace eng {
 
-// Largest model file read; a buffer a model names must be a data: URI or a
-// plain file name beside the model (no path out of its folder).
-inline constexpr size_t MAX_MODEL_BYTES = 16u << 20;
+// Limits of one model (see also gltf_document.h for what the file itself
+// must be). A buffer a model names must be a data: URI or a plain file name
+// beside the model, and once every link is followed it must still lie
+// inside `root` (the content folder).
+inline constexpr size_t MAX_MODEL_BYTES = 16u << 20;   // the file, and each buffer file
+inline constexpr size_t MAX_MODEL_VERTICES = 1u << 20;  // all meshes together
+inline constexpr size_t MAX_MODEL_INDICES = 3u << 20;
 
-// Reads the file at `path`; on failure returns false with `error` saying
-// what was wrong (the parser's message, or a limit the model breaks).
-bool LoadGltfModel(const std::string& path, Model& out, std::string& error);
+// Reads the file at `path` (a regular file, at most MAX_MODEL_BYTES); on
+// failure returns false with `error` saying what was wrong (the parser's
+// message, or a rule or limit the model breaks, as "/json/pointer: what"
+// where the place is known). An empty `root` is the model's own folder.
+bool LoadGltfModel(const std::string& path, Model& out, std::string& error, const std::string& root = "");
 // The same from bytes already in memory; `baseDir` finds a .gltf's buffers.
 bool ParseGltfModel(const std::string& bytes, bool binary, const std::string& baseDir, Model& out,
-                    std::string& error);
+                    std::string& error, const std::string& root = "");
 
 }  // namespace eng

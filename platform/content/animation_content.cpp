@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/anim/animation_world.h"
 #include "platform/anim/model_gltf.h"
+#include "platform/content/content.h"
+#include "platform/content/json_file.h"
 #include "platform/render/render.h"
 
 namespace eng {
@@ -54,11 +54,11 @@ void LoadModels(const fs::path& folder, AnimationWorld& world, std::vector<Conte
     auto model = std::make_shared<Model>();
     model->name = name;
     std::string error;
-    if (!LoadGltfModel(file.string(), *model, error)) {
+    if (!LoadGltfModel(file.string(), *model, error, folder.string())) {
       // Limits the loader reports carry their own place in the file.
       std::string pointer;
       if (!error.empty() && error[0] == '/') {
-        pointer = error.substr(0, error.find(':'));
+        pointer = error.substr(0, error.find(": "));
         error = error.substr(std::min(error.size(), pointer.size() + 2));
       }
       problems.push_back({rel, pointer, error});
@@ -93,22 +93,24 @@ bool NamedAtTheModel(const nlohmann::json& controller, const ControllerProblem& 
 void LoadControllers(const fs::path& folder, AnimationWorld& world, std::vector<ContentProblem>& problems) {
   auto findModel = [&](const std::string& name) { return world.FindModel(name); };
   auto callKnown = [&](const std::string& name) { return world.KnowsCall(name); };
+  auto argumentProblem = [&](const std::string& name, float argument) { return world.ArgumentProblem(name, argument); };
   for (const fs::path& file : FilesIn(folder / "animators", {".json"})) {
     std::string rel = "animators/" + file.filename().string();
     world.NoteContentFile("animators/" + file.stem().string());
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json j;
-    try {
-      if (!in) throw std::runtime_error("unreadable");
-      j = nlohmann::json::parse(ss.str());
-    } catch (const std::exception& e) {
-      problems.push_back({rel, "", in ? std::string("valid JSON (") + e.what() + ")" : "a readable file"});
+    // Read as every other content file is: a regular file of a bounded
+    // size, each key once, nested no deeper than the loader's limit.
+    std::string text, expected;
+    if (!ReadContentFile(file.string(), ContentLimits::MAX_FILE_BYTES, text, expected)) {
+      problems.push_back({rel, "", expected});
       continue;
     }
+    nlohmann::json j;
+    std::vector<JsonFileProblem> jsonProblems;
+    const bool parsed = ParseJsonFile(text, ContentLimits::MAX_JSON_DEPTH, j, jsonProblems);
+    for (auto& p : jsonProblems) problems.push_back({rel, p.pointer, p.expected});
+    if (!parsed || !jsonProblems.empty()) continue;
     std::vector<ControllerProblem> found;
-    auto controller = ParseController(j, file.stem().string(), findModel, callKnown, found);
+    auto controller = ParseController(j, file.stem().string(), findModel, callKnown, found, argumentProblem);
     for (auto& p : found)
       if (!NamedAtTheModel(j, p, world)) problems.push_back({rel, p.pointer, p.expected});
     if (controller) world.AddController(std::move(controller));

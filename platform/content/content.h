@@ -48,6 +48,18 @@
 //                     in all, each instance counted in full
 //   sound             each clip at most 60 s, all clips 300 s together
 //                     (see asset_files.h)
+//   animators         read as the other JSON files are (regular files of at
+//                     most 4 MiB, keys once, nesting at most 64 deep); at
+//                     most 64 parameters, 16 layers, 128 states and 512
+//                     transitions a layer, 16 conditions a transition, 32
+//                     events a state, state speeds from -100 to 100
+//                     (ControllerLimits in platform/anim/controller.h)
+//   models            regular files of at most 16 MiB, as is each buffer
+//                     file, which must lie inside the content folder once
+//                     links are followed; JSON nesting at most 64 deep; at
+//                     most 64 nodes, 4,096 channels a clip, 1,048,576
+//                     vertices and 3,145,728 indices in all (model_gltf.h,
+//                     gltf_document.h in platform/anim/)
 // Checking takes time linear in the size of the folder (an instance with
 // thousands of component patches included).
 #pragma once

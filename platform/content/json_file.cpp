@@ -1,9 +1,12 @@
 #include "platform/content/json_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/core/excerpt.h"
 
@@ -144,28 +147,49 @@ bool ReadContentFile(const std::string& path, size_t maxBytes, std::string& text
     expected = "a readable file (there is none)";
     return false;
   }
+  // Looked at before it is opened: opening a pipe waits for a writer, and a
+  // device may never end.
   if (!fs::is_regular_file(status)) {
-    expected = "a regular file (this is a folder or a device)";
+    expected = "a regular file (this is a folder, a pipe or a device)";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Should the path turn into something else after the look, these flags
+  // keep the opening from waiting; the look is made again on what was opened.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
     expected = std::string("a readable file (") + std::strerror(errno) + ")";
     return false;
   }
-  const uintmax_t size = fs::file_size(path, ec);
-  if (!ec && size > maxBytes) {
-    expected = "a file of at most " + SizeText(maxBytes) + " (this one has " + std::to_string(size) + " bytes)";
-    return false;
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!ok) {
+    expected = "a regular file (this is a folder, a pipe or a device)";
+  } else if (static_cast<uintmax_t>(st.st_size) > maxBytes) {
+    expected = "a file of at most " + SizeText(maxBytes) + " (this one has " + std::to_string(st.st_size) + " bytes)";
+    ok = false;
+  } else {
+    // Read to the end, but never past the limit, whatever the size said.
+    text.clear();
+    char buffer[1 << 16];
+    for (;;) {
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        expected = "a readable file (reading it failed)";
+        ok = false;
+        break;
+      }
+      if (n == 0) break;
+      text.append(buffer, static_cast<size_t>(n));
+      if (text.size() > maxBytes) {
+        expected = "a file of at most " + SizeText(maxBytes) + " (this one grew past it while it was read)";
+        ok = false;
+        break;
+      }
+    }
   }
-  text.assign(ec ? 0 : static_cast<size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  if (in.bad()) {
-    expected = "a readable file (reading it failed)";
-    return false;
-  }
-  return true;
+  close(fd);
+  return ok;
 }
 
 bool ParseJsonFile(std::string_view text, int maxDepth, json& out, std::vector<JsonFileProblem>& problems) {

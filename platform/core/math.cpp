@@ -2,26 +2,21 @@
 
 #include <cmath>
 
+#include "platform/core/math_kernels.h"
+
 namespace eng {
 
+namespace k = kernels;
+
 namespace {
-constexpr float DEG_TO_RAD = 0.017453292519943295f;
 constexpr float RAD_TO_DEG = 57.29577951308232f;
-constexpr float EPSILON = 1e-5f;
 }  // namespace
-
-float Magnitude(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-Vec3 Normalized(const Vec3& v) {
-  float m = Magnitude(v);
-  return m > EPSILON ? v / m : ZERO;
-}
 
 float Angle(const Vec3& from, const Vec3& to) {
   float denom = std::sqrt(glm::dot(from, from) * glm::dot(to, to));
   if (denom < 1e-15f) return 0;
   float c = Clamp(glm::dot(from, to) / denom, -1.f, 1.f);
-  return std::acos(c) * RAD_TO_DEG;
+  return Acos(c) * RAD_TO_DEG;
 }
 
 float SignedAngle(const Vec3& from, const Vec3& to, const Vec3& axis) {
@@ -33,11 +28,20 @@ float SignedAngle(const Vec3& from, const Vec3& to, const Vec3& axis) {
 Quat AngleAxisDeg(float degrees, const Vec3& axis) {
   Vec3 n = Normalized(axis);
   if (n == ZERO) return IDENTITY;
-  return glm::angleAxis(degrees * DEG_TO_RAD, n);
+  double s, c;
+  k::SinCosDegrees(0.5 * static_cast<double>(degrees), s, c);
+  float fs = static_cast<float>(s);
+  return Quat(static_cast<float>(c), n.x * fs, n.y * fs, n.z * fs);
 }
 
 Quat EulerDeg(const Vec3& d) {
-  return AngleAxisDeg(d.y, UP) * AngleAxisDeg(d.x, RIGHT) * AngleAxisDeg(d.z, FORWARD);
+  // Ry * Rx * Rz written out from the three half-angle turns.
+  double sx, cx, sy, cy, sz, cz;
+  k::SinCosDegrees(0.5 * static_cast<double>(d.x), sx, cx);
+  k::SinCosDegrees(0.5 * static_cast<double>(d.y), sy, cy);
+  k::SinCosDegrees(0.5 * static_cast<double>(d.z), sz, cz);
+  return Quat(static_cast<float>(cx * cy * cz + sx * sy * sz), static_cast<float>(sx * cy * cz + cx * sy * sz),
+              static_cast<float>(cx * sy * cz - sx * cy * sz), static_cast<float>(cx * cy * sz - sx * sy * cz));
 }
 
 namespace {
@@ -56,38 +60,75 @@ Vec3 ToEulerDeg(const Quat& qIn) {
   Vec3 up = q * UP;
   Vec3 right = q * RIGHT;
   float sx = Clamp(-fwd.y, -1.f, 1.f);
-  float x = std::asin(sx);
+  float x = Asin(sx);
   float y, z;
   if (std::fabs(sx) < 0.99999f) {
-    y = std::atan2(fwd.x, fwd.z);
-    z = std::atan2(right.y, up.y);
+    y = Atan2(fwd.x, fwd.z);
+    z = Atan2(right.y, up.y);
   } else {
     // Looking straight up or down: fold the roll into the yaw.
-    y = std::atan2(-right.z, right.x);
+    y = Atan2(-right.z, right.x);
     z = 0;
   }
   return {Wrap360(x * RAD_TO_DEG), Wrap360(y * RAD_TO_DEG), Wrap360(z * RAD_TO_DEG)};
 }
 
-Quat LookRotation(const Vec3& forward, const Vec3& up) {
-  Vec3 f = Normalized(forward);
-  if (f == ZERO) return IDENTITY;
+namespace detail {
+
+namespace {
+// The rotation whose columns are the orthonormal r, u, f (where +x, +y and +z
+// go), from the largest of its four candidates so the square root is never
+// of a tiny number.
+Quat FromBasis(const Vec3& r, const Vec3& u, const Vec3& f) {
+  float trace = r.x + u.y + f.z;
+  if (trace > 0) {
+    float s = std::sqrt(trace + 1.f) * 2.f;  // 4w
+    float inv = 1.f / s;
+    return Quat(0.25f * s, (u.z - f.y) * inv, (f.x - r.z) * inv, (r.y - u.x) * inv);
+  }
+  if (r.x > u.y && r.x > f.z) {
+    float s = std::sqrt(1.f + r.x - u.y - f.z) * 2.f;  // 4x
+    float inv = 1.f / s;
+    return Quat((u.z - f.y) * inv, 0.25f * s, (u.x + r.y) * inv, (f.x + r.z) * inv);
+  }
+  if (u.y > f.z) {
+    float s = std::sqrt(1.f + u.y - r.x - f.z) * 2.f;  // 4y
+    float inv = 1.f / s;
+    return Quat((f.x - r.z) * inv, (u.x + r.y) * inv, 0.25f * s, (f.y + u.z) * inv);
+  }
+  float s = std::sqrt(1.f + f.z - r.x - u.y) * 2.f;  // 4z
+  float inv = 1.f / s;
+  return Quat((r.y - u.x) * inv, (f.x + r.z) * inv, (f.y + u.z) * inv, 0.25f * s);
+}
+}  // namespace
+
+Quat LookRotationGeneral(const Vec3& forward, const Vec3& up) {
+  float ff = glm::dot(forward, forward);
+  if (!(ff > MIN_DIRECTION * MIN_DIRECTION)) return IDENTITY;
+  Vec3 f = forward * (1.f / std::sqrt(ff));
   Vec3 r = glm::cross(up, f);
-  if (Magnitude(r) < EPSILON) {
+  float rr = glm::dot(r, r);
+  if (!(rr >= MIN_DIRECTION * MIN_DIRECTION)) {
     // Up parallel to forward: pick any perpendicular right.
     r = glm::cross(std::fabs(f.y) < 0.9f ? UP : RIGHT, f);
+    rr = glm::dot(r, r);
   }
-  r = Normalized(r);
-  Vec3 u = glm::cross(f, r);
-  glm::mat3 m(r, u, f);  // columns: where +x, +y, +z go
-  return glm::normalize(glm::quat_cast(m));
+  r *= 1.f / std::sqrt(rr);
+  return FromBasis(r, glm::cross(f, r), f);  // f and r are unit and square: so is their cross
 }
 
-Quat Slerp(const Quat& a, const Quat& b, float t) {
-  t = Clamp01(t);
-  Quat bb = glm::dot(a, b) < 0 ? -b : b;
-  return glm::normalize(glm::slerp(a, bb, t));
+Quat SlerpArc(const Quat& a, const Quat& b, float d, float t) {
+  double dd = d;
+  double s = std::sqrt(1.0 - dd * dd);  // sin of the angle between them; 1 - d^2 is exact for a float d
+  double angle = k::AngleOfQuadrantPoint(s, dd);
+  double inv = 1.0 / s;
+  float wa = static_cast<float>(k::SinUpToHalfPi((1.0 - t) * angle) * inv);
+  float wb = static_cast<float>(k::SinUpToHalfPi(t * angle) * inv);
+  // a and b are unit, so is their blend along the arc: no normalising.
+  return a * wa + b * wb;
 }
+
+}  // namespace detail
 
 Quat FromToRotation(const Vec3& from, const Vec3& to) {
   Vec3 f = Normalized(from), t = Normalized(to);
@@ -95,11 +136,16 @@ Quat FromToRotation(const Vec3& from, const Vec3& to) {
   float d = glm::dot(f, t);
   if (d > 0.999999f) return IDENTITY;
   if (d < -0.999999f) {
+    // A half turn about any axis square to from.
     Vec3 axis = glm::cross(RIGHT, f);
-    if (Magnitude(axis) < EPSILON) axis = glm::cross(UP, f);
-    return glm::angleAxis(3.14159265f, Normalized(axis));
+    if (Magnitude(axis) < MIN_DIRECTION) axis = glm::cross(UP, f);
+    axis = Normalized(axis);
+    return Quat(0, axis.x, axis.y, axis.z);
   }
-  return glm::angleAxis(std::acos(d), Normalized(glm::cross(f, t)));
+  // The half-way quaternion: (1 + cos a, sin a * axis) has half the angle a.
+  Vec3 c = glm::cross(f, t);
+  Quat q(1.f + d, c.x, c.y, c.z);
+  return q * (1.f / std::sqrt(glm::dot(q, q)));
 }
 
 Color LerpColor(const Color& a, const Color& b, float t) {

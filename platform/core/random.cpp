@@ -13,6 +13,10 @@ State& G() {
   static State st;
   return st;
 }
+uint64_t& SeedGiven() {
+  static uint64_t seed = 0;
+  return seed;
+}
 uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
 uint32_t Next() {
   uint32_t* s = G().s;
@@ -35,6 +39,7 @@ uint64_t SplitMix(uint64_t& x) {
 }  // namespace
 
 void Random::Seed(uint64_t seed) {
+  SeedGiven() = seed;
   uint64_t x = seed;
   for (int i = 0; i < 4; i += 2) {
     uint64_t v = SplitMix(x);
@@ -55,6 +60,11 @@ float Random::Range(float min, float max) {
   float v = min + (max - min) * Value();
   // Rounding can carry the top draw a hair past max; the range is closed.
   return min <= max ? std::clamp(v, min, max) : std::clamp(v, max, min);
+}
+
+float Random::Stable(uint64_t key) {
+  uint64_t x = SeedGiven() ^ (key * 0xD1B54A32D192ED03ull);
+  return static_cast<float>(SplitMix(x) >> 40) / static_cast<float>(1u << 24);
 }
 
 void Random::Bytes(uint8_t out[16]) {

@@ -5,6 +5,7 @@
 
 #include "platform/core/check.h"
 #include "platform/core/engine.h"
+#include "platform/core/float_math.h"
 #include "platform/core/random.h"
 
 namespace eng {
@@ -17,7 +18,7 @@ float Evaluate(Ease e, float t) {
     case Ease::OutQuad: return t * (2 - t);
     case Ease::InQuad: return t * t;
     case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-    case Ease::OutSine: return std::sin(t * 1.5707964f);
+    case Ease::OutSine: return Sin(t * 1.5707964f);
   }
   return t;
 }
@@ -157,8 +158,13 @@ TweenHandle Tweens::ShakePosition(SceneObject* o, float duration, const Vec3& st
   for (int i = 1; i < segments; ++i) {
     float fade = fadeOut ? 1.f - static_cast<float>(i) / static_cast<float>(segments) : 1.f;
     float sign = (i % 2) ? 1.f : -1.f;
-    Quat jitter = EulerDeg(Random::Range(-randomness, randomness) * 0.5f, Random::Range(-randomness, randomness) * 0.5f,
-                           Random::Range(-randomness, randomness));
+    // One draw a statement: compilers work out a call's arguments in an
+    // order of their own (the desktop's and the browser's drew these the
+    // other way round, and so shook differently).
+    float roll = Random::Range(-randomness, randomness);
+    float yaw = Random::Range(-randomness, randomness) * 0.5f;
+    float pitch = Random::Range(-randomness, randomness) * 0.5f;
+    Quat jitter = EulerDeg(pitch, yaw, roll);
     points.push_back(jitter * (strength * sign * fade));
   }
   points.push_back(ZERO);

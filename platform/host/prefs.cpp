@@ -1,7 +1,9 @@
 #include "platform/host/prefs.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -9,47 +11,88 @@
 #include "platform/core/time.h"
 #include "platform/host/device.h"
 #include "platform/host/save_file.h"
+#include "platform/host/save_writer.h"
 
 namespace eng {
 
 namespace {
 
-using Values = std::map<std::string, int32_t, std::less<>>;
+using Values = SaveWriter::Values;
+
+struct Range {
+  int32_t min = INT32_MIN;
+  int32_t max = INT32_MAX;
+};
 
 struct Store {
-  std::string path;     // empty: memory only
+  std::string path;  // as it was named; empty: memory only
+  std::string file;  // what is written: the path, or the file its link led to at Open
   Values values;
-  bool dirty = false;    // changed since the last write
+  bool dirty = false;    // changed since the last copy was handed over or written
   bool failing = false;  // the last write failed and was warned about
   bool stopNextWrite = false;
-  int64_t writes = 0;
+  // The latest copy handed to the writer whose outcome is not yet known
+  // (0: none), and whether it was a pretend crash.
+  uint64_t pending = 0;
+  bool pendingStops = false;
+  bool failureToReport = false;  // a write failed since CollectWrites last said so
+  int64_t handed = 0;
+  std::map<std::string, Range, std::less<>> declared;
+  std::unique_ptr<SaveWriter> writer;  // while a PrefsModule lives
+  int modules = 0;
 };
 Store& S() {
   static Store s;
   return s;
 }
 
-// What a file's text is, before any parsing: a save is a JSON object, so it
-// starts with "{"; an empty file is a save with nothing in it yet.
-enum class TextKind { Blank, Save, NotASave };
+std::string WithoutByteOrderMark(const std::string& text) {
+  return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;  // an editor's byte-order mark
+}
 
-TextKind KindOfText(const std::string& text) {
-  size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // an editor's byte-order mark
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
-  if (i == text.size()) return TextKind::Blank;
-  return text[i] == '{' ? TextKind::Save : TextKind::NotASave;
+bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+// A number past every double ("1e400") stops the JSON parser outright, which
+// would cost a save all its entries for one bad one: such numbers become
+// null, a value like any other that is not a whole number.
+std::string WithoutHugeNumbers(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      out += c;
+      if (c == '\\' && i + 1 < text.size()) out += text[++i];
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c != '-' && (c < '0' || c > '9')) {
+      inString = c == '"';
+      out += c;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < text.size() && std::string_view("0123456789.eE+-").find(text[end]) != std::string_view::npos) ++end;
+    const std::string number = text.substr(i, end - i);
+    out += std::isinf(std::strtod(number.c_str(), nullptr)) ? "null" : number;
+    i = end - 1;
+  }
+  return out;
 }
 
 struct ParsedSave {
   bool parsed = false;
   std::string why;                   // when not parsed
-  Values values;                     // the entries that read as 32-bit integers
+  bool hasDeclaredKey = false;       // one of the game's own keys is there
+  bool empty = false;                // {}
+  Values values;                     // the entries that can be kept
   std::vector<std::string> dropped;  // the others, each with what is wrong with it
 };
 
 ParsedSave Parse(const std::string& text) {
   ParsedSave out;
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  nlohmann::json j = nlohmann::json::parse(WithoutHugeNumbers(text), nullptr, false);
   if (j.is_discarded()) {
     out.why = "not JSON";
     return out;
@@ -59,8 +102,12 @@ ParsedSave Parse(const std::string& text) {
     return out;
   }
   out.parsed = true;
+  out.empty = j.empty();
+  const auto& declared = S().declared;
   for (auto& [k, v] : j.items()) {
     const std::string name = "\"" + k + "\"";
+    auto range = declared.find(k);
+    if (range != declared.end()) out.hasDeclaredKey = true;
     if (!v.is_number_integer()) {
       out.dropped.push_back(name + " (not a whole number)");
       continue;
@@ -72,9 +119,29 @@ ParsedSave Parse(const std::string& text) {
       out.dropped.push_back(name + " (out of the 32-bit range)");
       continue;
     }
+    if (range != declared.end() && (n < range->second.min || n > range->second.max)) {
+      out.dropped.push_back(name + " (" + std::to_string(n) + " is outside " + std::to_string(range->second.min) +
+                            " to " + std::to_string(range->second.max) + ")");
+      continue;
+    }
     out.values[k] = static_cast<int32_t>(n);
   }
   return out;
+}
+
+// A file the player named is taken as a save only when it is one: an empty
+// object, or an object holding one of the game's own keys (any object while
+// the game has declared none).
+bool LooksLikeASave(const ParsedSave& save, std::string& why) {
+  if (!save.parsed) {
+    why = "a save is a JSON object of whole numbers; this is " + save.why;
+    return false;
+  }
+  if (save.empty || save.hasDeclaredKey || S().declared.empty()) return true;
+  std::string keys;
+  for (auto& [k, range] : S().declared) keys += (keys.empty() ? "" : ", ") + k;
+  why = "a save holds the game's own keys (" + keys + "); this JSON object has none of them";
+  return false;
 }
 
 std::string Joined(const std::vector<std::string>& parts) {
@@ -83,23 +150,25 @@ std::string Joined(const std::vector<std::string>& parts) {
   return out;
 }
 
-std::string Serialize(const Values& values) {
-  nlohmann::json j = nlohmann::json::object();
-  for (auto& [k, v] : values) j[k] = v;
-  return j.dump(2) + "\n";
-}
-
 bool Refuse(const std::string& problem, std::string* out) {
   if (out) *out = problem;
   else Log::Error(problem);
   return false;
 }
 
+void WarnOnce(const std::string& why) {
+  Store& s = S();
+  if (!s.failing)
+    Log::Warning("Prefs: cannot save to " + s.path + " (" + why +
+                 "); progress is kept in memory and saving is tried again while the game runs");
+  s.failing = true;
+}
+
 // A save with something wrong in it: a copy of the file as it was is kept
 // aside first, then the save is rewritten with what could be kept. With no
 // copy, nothing is written to it at all this run.
 void Repair(const std::string& path, const std::string& text, const ParsedSave& save) {
-  const std::string what = save.parsed ? "has entries that are not 32-bit integers: " + Joined(save.dropped)
+  const std::string what = save.parsed ? "has entries it cannot use: " + Joined(save.dropped)
                                        : "is unreadable (" + save.why + ")";
   std::string aside, why;
   S().values = save.values;
@@ -107,6 +176,7 @@ void Repair(const std::string& path, const std::string& text, const ParsedSave& 
     Log::Warning("Prefs: " + path + " " + what + ", and no copy of it could be kept aside (" + why +
                  "); it is left as it is and this run's progress is kept in memory only");
     S().path.clear();
+    S().file.clear();
     return;
   }
   if (save.parsed)
@@ -124,27 +194,36 @@ std::string Prefs::DefaultPath() { return Application::persistentDataPath() + "/
 
 const std::string& Prefs::Path() { return S().path; }
 
-bool Prefs::Open(const std::string& path, std::string* problem) {
+void Prefs::DeclareKey(std::string_view key, int32_t min, int32_t max) { S().declared[std::string(key)] = {min, max}; }
+
+void Prefs::ForgetDeclaredKeys() { S().declared.clear(); }
+
+bool Prefs::Open(const std::string& path, std::string* problem, SaveOwner owner) {
   OpenInMemory();
-  std::string text, why;
-  switch (save_file::Read(path, text, why)) {
+  std::string text, file, why;
+  switch (save_file::Read(path, text, file, why)) {
     case save_file::ReadResult::Missing:
       S().path = path;
-      save_file::RemoveStaleTemporaries(path);
+      S().file = file;
+      save_file::RemoveStaleTemporaries(file);
       return true;
     case save_file::ReadResult::SetupProblem:
       return Refuse("Prefs: " + why, problem);
     case save_file::ReadResult::Read:
       break;
   }
-  const TextKind kind = KindOfText(text);
-  if (kind == TextKind::NotASave && !save_file::NameBelongsToTheGame())
-    return Refuse("Prefs: " + path + " does not hold a save (a save is a JSON object of whole numbers); it is left as it is",
-                  problem);
+  const std::string json = WithoutByteOrderMark(text);
+  ParsedSave save;
+  if (!IsBlank(json)) {
+    save = Parse(json);
+    const bool gameOwns = owner == SaveOwner::Game || save_file::NameBelongsToTheGame();
+    if (!gameOwns && !LooksLikeASave(save, why))
+      return Refuse("Prefs: " + path + " does not hold a save (" + why + "); it is left as it is", problem);
+  }
   S().path = path;
-  save_file::RemoveStaleTemporaries(path);
-  if (kind == TextKind::Blank) return true;
-  ParsedSave save = Parse(text);
+  S().file = file;
+  save_file::RemoveStaleTemporaries(file);
+  if (IsBlank(json)) return true;
   if (save.parsed && save.dropped.empty()) S().values = std::move(save.values);
   else Repair(path, text, save);
   return true;
@@ -154,12 +233,15 @@ void Prefs::OpenInMemory() {
   Flush();  // the store being left keeps what it was told
   Store& s = S();
   s.path.clear();
+  s.file.clear();
   s.values.clear();
   s.dirty = false;
   s.failing = false;
+  s.failureToReport = false;
 }
 
 bool Prefs::Flush() {
+  WaitForWrites();
   Store& s = S();
   if (!s.dirty) return true;
   if (s.path.empty()) {
@@ -168,34 +250,75 @@ bool Prefs::Flush() {
   }
   const bool stop = s.stopNextWrite;
   s.stopNextWrite = false;
-  std::string why;
-  if (save_file::Replace(s.path, Serialize(s.values), stop, why)) {
+  const SaveWriter::Outcome o = SaveWriter::Write({s.file, s.values, stop, 0});
+  if (o.ok) {
     s.dirty = false;
     s.failing = false;
-    ++s.writes;
     return true;
   }
   if (stop) {  // a pretend crash: what it cut short is lost, as a real one would lose it
     s.dirty = false;
     return false;
   }
-  if (!s.failing)
-    Log::Warning("Prefs: cannot save to " + s.path + " (" + why +
-                 "); progress is kept in memory and saving is tried again while the game runs");
-  s.failing = true;
+  WarnOnce(o.why);
   return false;
 }
 
-void PrefsModule::EndFrame() {
-  if (!Prefs::HasUnsavedChanges()) return;
-  const double now = Time::unscaledTimePrecise();
-  if (now < _retryAt) return;
-  _retryAt = Prefs::Flush() ? 0 : now + RETRY_SECONDS;
+bool Prefs::SaveInBackground() {
+  Store& s = S();
+  if (!s.dirty) return false;
+  if (s.path.empty()) {
+    s.dirty = false;
+    return false;
+  }
+  if (!s.writer) {
+    Flush();
+    return true;
+  }
+  s.pendingStops = s.stopNextWrite;
+  s.stopNextWrite = false;
+  s.pending = s.writer->Hand(s.file, s.values, s.pendingStops);
+  s.dirty = false;
+  ++s.handed;
+  return true;
 }
 
-bool Prefs::HasUnsavedChanges() { return S().dirty; }
+namespace {
+// Takes in what the writer did with the latest copy, once it is done.
+void TakeOutcome() {
+  Store& s = S();
+  if (!s.writer || s.pending == 0) return;
+  const SaveWriter::Outcome o = s.writer->Latest();
+  if (o.number < s.pending) return;  // still under way; an older failure is made good by it
+  s.pending = 0;
+  if (o.ok) {
+    s.failing = false;
+    return;
+  }
+  s.failureToReport = true;
+  if (s.pendingStops) return;  // a pretend crash loses what it cut short
+  s.dirty = true;              // the values in memory are at least as new as the ones lost
+  WarnOnce(o.why);
+}
+}  // namespace
 
-int64_t Prefs::WriteCount() { return S().writes; }
+bool Prefs::CollectWrites() {
+  TakeOutcome();
+  const bool failed = S().failureToReport;
+  S().failureToReport = false;
+  return failed;
+}
+
+void Prefs::WaitForWrites() {
+  if (S().writer) S().writer->Wait();
+  TakeOutcome();
+}
+
+bool Prefs::HasUnsavedChanges() { return S().dirty || S().pending != 0; }
+
+int64_t Prefs::WriteCount() { return SaveWriter::Written(); }
+
+int64_t Prefs::HandedCount() { return S().handed; }
 
 int32_t Prefs::GetInt(std::string_view key, int32_t defaultValue) {
   auto it = S().values.find(key);
@@ -226,5 +349,27 @@ void Prefs::DeleteAll() {
 }
 
 void Prefs::FailNextWriteBeforeRenameForTest() { S().stopNextWrite = true; }
+
+void Prefs::HoldWritesForTest(bool held) {
+  if (S().writer) S().writer->Hold(held);
+}
+
+// ---- The module ---------------------------------------------------------------------------
+
+PrefsModule::PrefsModule() {
+  if (S().modules++ == 0) S().writer = std::make_unique<SaveWriter>();
+}
+
+PrefsModule::~PrefsModule() {
+  Prefs::Flush();  // waits for the writer, then writes what is still unsaved
+  if (--S().modules == 0) S().writer.reset();
+}
+
+void PrefsModule::EndFrame() {
+  const double now = Time::unscaledTimePrecise();
+  if (Prefs::CollectWrites()) _retryAt = now + RETRY_SECONDS;
+  if (now < _retryAt) return;
+  Prefs::SaveInBackground();
+}
 
 }  // namespace eng

@@ -21,7 +21,11 @@ inline constexpr long long MAX_SAVE_BYTES = 1 << 20;
 // or a folder is a setup problem and is never opened), and only one the game
 // may both read and write: a save that cannot be read, or is read-only, is a
 // setup problem too, so it is never replaced behind a person's back.
-ReadResult Read(const std::string& path, std::string& text, std::string& problem);
+// `file` is the file the save is written to from then on: the path itself,
+// or, when the path is a link, the file the link leads to now (a link that
+// leads nowhere is a setup problem: the game makes no file where a link
+// points).
+ReadResult Read(const std::string& path, std::string& text, std::string& file, std::string& problem);
 
 // True where nothing but the game puts text under a save's name (the
 // browser's storage): text there that is not a save is a damaged save, not
@@ -37,12 +41,13 @@ void RemoveStaleTemporaries(const std::string& path);
 // no copy could be made; `asideName` is the copy's name otherwise.
 bool KeepAside(const std::string& path, const std::string& text, std::string& asideName, std::string& why);
 
-// Replaces the save at `path` with `text` so that a crash at any moment leaves
-// either the old or the new whole: a temporary file of a name no other
-// process uses, synced, renamed over the save, then the folder synced.
-// Missing folders are created. Refuses to replace anything but a regular
-// file; a link to the save is kept and its target replaced.
+// Replaces the save `file` (as Read gave it) with `text` so that a crash at
+// any moment leaves either the old or the new whole: a temporary file of a
+// name no other process uses, synced, renamed over the save, then the folder
+// synced. Missing folders are created. Refuses to replace anything but a
+// regular file, and never writes through a link: `file` was no link at
+// start-up, so one there now was put there since, and may lead anywhere.
 // `stopBeforeRename` leaves the temporary file behind, as a crash would (tests).
-bool Replace(const std::string& path, const std::string& text, bool stopBeforeRename, std::string& why);
+bool Replace(const std::string& file, const std::string& text, bool stopBeforeRename, std::string& why);
 
 }  // namespace eng::save_file

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -26,16 +27,6 @@ const char* KindOf(mode_t mode) {
   if (S_ISFIFO(mode)) return "a named pipe";
   if (S_ISSOCK(mode)) return "a socket";
   return "not a regular file";
-}
-
-// The file a path stands for: a link is followed, so that replacing the save
-// replaces what the link points at and the link itself stays.
-std::string Target(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  std::error_code ec;
-  fs::path real = fs::weakly_canonical(path, ec);
-  return ec ? path : real.string();
 }
 
 std::string FolderOf(const std::string& file) {
@@ -87,9 +78,20 @@ bool IsReadOnly(const struct stat& st, const std::string& file) {
 
 bool NameBelongsToTheGame() { return false; }
 
-ReadResult Read(const std::string& path, std::string& text, std::string& problem) {
-  const std::string file = Target(path);
+ReadResult Read(const std::string& path, std::string& text, std::string& file, std::string& problem) {
+  file = path;
   struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // A link is followed once, now: the file it leads to is the save.
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) {
+      problem = path + " is a link that leads to no file (" + Reason(errno) +
+                "); the game makes no file where a link points";
+      return ReadResult::SetupProblem;
+    }
+    file = real;
+    std::free(real);
+  }
   if (stat(file.c_str(), &st) != 0) {
     if (errno == ENOENT) return ReadResult::Missing;
     problem = path + " cannot be reached (" + Reason(errno) + ")";
@@ -103,7 +105,7 @@ ReadResult Read(const std::string& path, std::string& text, std::string& problem
   }
   // Should the path turn into a pipe or a terminal after the look, these
   // flags keep the opening from waiting or taking the terminal over.
-  int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     problem = path + " cannot be read (" + Reason(errno) + ")";
     return ReadResult::SetupProblem;
@@ -128,7 +130,7 @@ ReadResult Read(const std::string& path, std::string& text, std::string& problem
 
 void RemoveStaleTemporaries(const std::string& path) {
   constexpr auto OLD_ENOUGH = std::chrono::minutes(10);
-  const fs::path file = Target(path);
+  const fs::path file = path;
   const std::string prefix = file.filename().string() + ".tmp-";
   std::error_code ec;
   fs::directory_iterator it(FolderOf(file.string()), ec), end;
@@ -169,15 +171,19 @@ bool KeepAside(const std::string& path, const std::string& text, std::string& as
   return false;
 }
 
-bool Replace(const std::string& path, const std::string& text, bool stopBeforeRename, std::string& why) {
-  const std::string file = Target(path);
+bool Replace(const std::string& file, const std::string& text, bool stopBeforeRename, std::string& why) {
   const std::string folder = FolderOf(file);
   std::error_code ec;
   if (!fs::exists(folder, ec)) fs::create_directories(folder, ec);
   struct stat st;
-  const bool exists = stat(file.c_str(), &st) == 0;
+  const bool exists = lstat(file.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    why = file + " has become a link since the game started, and the game writes through no link it did not find "
+                 "then";
+    return false;
+  }
   if (exists && !S_ISREG(st.st_mode)) {
-    why = path + " is " + std::string(KindOf(st.st_mode)) + " now, not a save file";
+    why = file + " is " + std::string(KindOf(st.st_mode)) + " now, not a save file";
     return false;
   }
   // A name of this write's own: two games saving at once never write into

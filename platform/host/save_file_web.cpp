@@ -12,7 +12,8 @@ bool NameBelongsToTheGame() { return true; }
 
 void RemoveStaleTemporaries(const std::string&) {}
 
-ReadResult Read(const std::string& path, std::string& text, std::string&) {
+ReadResult Read(const std::string& path, std::string& text, std::string& file, std::string&) {
+  file = path;
   return WebStorage::Get(path, text) ? ReadResult::Read : ReadResult::Missing;
 }
 

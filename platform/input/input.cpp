@@ -3,10 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
+#include "platform/content/json_file.h"
 #include "platform/core/excerpt.h"
 #include "platform/core/time.h"
 
@@ -174,7 +174,8 @@ ScriptedInput::ScriptedInput() {
 
 bool ScriptedInput::Parse(const std::string& text, std::vector<Event>& out, std::string& error) {
   std::vector<Event> events;
-  std::istringstream lines(text);
+  // An editor's byte-order mark is no part of the first line.
+  std::istringstream lines(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
   std::string line;
   int number = 0;
   auto fail = [&](const std::string& what) {
@@ -201,15 +202,16 @@ bool ScriptedInput::Parse(const std::string& text, std::vector<Event>& out, std:
 }
 
 bool ScriptedInput::Load(const std::string& path, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot open " + path;
+  // A regular file of a bounded size, as content is: a pipe or a device
+  // would never end, and a huge script would take its size several times
+  // over in memory.
+  std::string text, expected;
+  if (!ReadContentFile(path, MAX_SCRIPT_BYTES, text, expected)) {
+    error = "cannot open " + path + ": expected " + expected;
     return false;
   }
-  std::stringstream text;
-  text << file.rdbuf();
   std::vector<Event> events;
-  if (!Parse(text.str(), events, error)) return false;
+  if (!Parse(text, events, error)) return false;
   SetEvents(std::move(events));
   return true;
 }

@@ -85,9 +85,12 @@ class InputModule : public EngineModule {
 //   <time-seconds> key <name>        key pressed for one frame
 //   <time-seconds> screen <w> <h>
 // Times are unscaled seconds since the start; '#' starts a comment. Events
-// are fed at the beginning of the first frame whose time reaches them.
+// are fed at the beginning of the first frame whose time reaches them. A
+// script is a regular file of at most MAX_SCRIPT_BYTES (some 400,000 events:
+// hours of play), read as UTF-8 with or without a byte-order mark.
 class ScriptedInput : public EngineModule {
  public:
+  static constexpr size_t MAX_SCRIPT_BYTES = 8u << 20;
   struct Event {
     double time = 0;
     enum class Kind { Down, Move, Up, Key, Screen } kind = Kind::Move;

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/float_math.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "platform/render/render_world.h"
@@ -32,7 +33,7 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
   const SceneObject& o = object();
   Vec3 local = glm::inverse(o.rotation()) * (world - o.position());
   float depth = std::fabs(local.z) < MIN_DEPTH ? std::copysign(MIN_DEPTH, local.z) : local.z;
-  float halfHeight = std::tan(fieldOfView * 0.5f * DEG_TO_RAD) * depth;
+  float halfHeight = Tan(fieldOfView * 0.5f * DEG_TO_RAD) * depth;
   float ndcX = local.x / (halfHeight * Aspect());
   float ndcY = local.y / halfHeight;
   return {(ndcX + 1) * 0.5f * static_cast<float>(Screen::width()),
@@ -44,7 +45,7 @@ Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
   float h = static_cast<float>(std::max(1, Screen::height()));
   float ndcX = screen.x / w * 2 - 1;
   float ndcY = screen.y / h * 2 - 1;
-  float halfHeight = std::tan(fieldOfView * 0.5f * DEG_TO_RAD) * screen.z;
+  float halfHeight = Tan(fieldOfView * 0.5f * DEG_TO_RAD) * screen.z;
   Vec3 local{ndcX * halfHeight * Aspect(), ndcY * halfHeight, screen.z};
   const SceneObject& o = object();
   return o.position() + o.rotation() * local;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/float_math.h"
 #include "platform/input/input.h"
 #include "platform/render/render_world.h"
 
@@ -138,9 +139,9 @@ Canvas::Canvas(const Canvas& o)
 float Canvas::ScaleFactor() const {
   Vec2 screen = ScreenSize();
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.f;
-  float logWidth = std::log2(screen.x / referenceResolution.x);
-  float logHeight = std::log2(screen.y / referenceResolution.y);
-  return std::exp2(Lerp(logWidth, logHeight, Clamp01(matchWidthOrHeight)));
+  float logWidth = Log2(screen.x / referenceResolution.x);
+  float logHeight = Log2(screen.y / referenceResolution.y);
+  return Exp2(Lerp(logWidth, logHeight, Clamp01(matchWidthOrHeight)));
 }
 
 void Canvas::Raycast(const Vec2& screenPoint, std::vector<Graphic*>& hits) const {

@@ -151,14 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{"the canvas", "scene.json", "/objects/4/components/0",
                     "scene.json: /objects/4/components: a Canvas beside UIManager, for the pointer test of its pages "
                     "(found none)"},
-        MissingCase{"what the start tap hits", "scene.json", "/objects/4/children/5/components/1",
-                    "scene.json: /objects/4/children/5: the guide page with an element the tap hits: a UIRect with an "
+        MissingCase{"what the start tap hits", "scene.json", "/objects/4/children/1/components/1",
+                    "scene.json: /objects/4/children/1: the guide page with an element the tap hits: a UIRect with an "
                     "Image or Text whose raycastTarget is on (found none)"},
-        MissingCase{"the win page's button", "scene.json", "/objects/4/children/6/children/4",
-                    "scene.json: /objects/4/children/6/children: a child named \"Button\" with a Button, the page's "
+        MissingCase{"the win page's button", "scene.json", "/objects/4/children/7/children/6",
+                    "scene.json: /objects/4/children/7/children: a child named \"Button\" with a Button, the page's "
                     "NEXT (found none)"},
-        MissingCase{"the lose page's button's picture", "scene.json", "/objects/4/children/7/children/1/components/1",
-                    "scene.json: /objects/4/children/7/children/1: a RETRY button the pointer can press: a UIRect with "
+        MissingCase{"the lose page's button's picture", "scene.json", "/objects/4/children/8/children/1/components/1",
+                    "scene.json: /objects/4/children/8/children/1: a RETRY button the pointer can press: a UIRect with "
                     "an Image or Text whose raycastTarget is on (found none)"},
         MissingCase{"the jump board's effect", "scene.json", "/objects/0/components/1/UpEffect",
                     "scene.json: /objects/0/components/1/UpEffect: the template cloned by a jump board (none given)"},

@@ -23,7 +23,7 @@ std::string ReadAll(const std::string& path) {
 // file must be in the log and on the terminal (it was in neither).
 TEST(RunLog, TheFileHoldsEveryLineFromTheSaveFilesWarningOn) {
   ContentCopy content;
-  content.WriteText("prefs.json", "{ not a save");
+  content.WriteText("prefs.json", "{\"COIN\": \"five\"}");
   std::ostringstream terminal;
   {
     RunLog log;
@@ -34,7 +34,8 @@ TEST(RunLog, TheFileHoldsEveryLineFromTheSaveFilesWarningOn) {
     Play(runner, o);
   }
   std::string text = ReadAll(content.path("run.log"));
-  EXPECT_EQ(text.rfind("[0 0.000] Prefs: " + content.path("prefs.json") + " is unreadable", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("[0 0.000] Prefs: " + content.path("prefs.json") + " has entries it cannot use", 0), 0u)
+      << text;
   EXPECT_EQ(terminal.str().rfind("warning: Prefs: ", 0), 0u) << terminal.str();
 }
 

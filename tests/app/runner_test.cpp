@@ -82,6 +82,21 @@ TEST(Runner, ASecondRunOnTheSameSavePlaysTheNextLevel) {
   EXPECT_GE(second.Rounds()[0].coins, coinsAfterFirst);
 }
 
+// The checksum runs keep their save in memory: nothing read, nothing written.
+TEST(Runner, ARunWithItsSaveInMemoryNeitherReadsNorWritesTheFile) {
+  ContentCopy content;
+  const std::string save = R"({"CUR_LEVEL": 3, "COIN": 50})";
+  content.WriteText("prefs.json", save);
+  RunOptions o = BotRun(content, 1);
+  o.prefsInMemory = true;
+  HeadlessRunner runner;
+  Play(runner, o);
+  ASSERT_EQ(runner.Rounds().size(), 1u);
+  EXPECT_EQ(runner.Rounds()[0].level, 1) << "the save on the disk is not read";
+  EXPECT_EQ(content.ReadText("prefs.json"), save) << "nor written";
+  EXPECT_EQ(eng::Prefs::Path(), "");
+}
+
 // A round runs from the frame of its start tap to the frame that decides
 // it: the round line counts the frames in between, as its seconds do.
 TEST(Runner, TheRoundLineCountsTheFramesTheRoundRan) {
@@ -352,20 +367,25 @@ TEST(Runner, EveryFrameSavesWhatItChangedAtItsEnd) {
   runner.StepFrame(1.f / 60, out);
   eng::Prefs::SetInt("COIN", 77);
   runner.StepFrame(1.f / 60, out);
+  eng::Prefs::WaitForWrites();  // the frame handed the values to the writer
   EXPECT_FALSE(eng::Prefs::HasUnsavedChanges());
   EXPECT_NE(content.ReadText("prefs.json").find("\"COIN\": 77"), std::string::npos);
 }
 
-// A save whose level index is negative or the largest there is still plays
-// a level and numbers it without overflowing, and a win leads on to level 1.
+// A save whose level index is negative (a bad entry, dropped: the first
+// level plays) or the largest there is still plays a level and numbers it
+// without overflowing, and a win leads on to the next.
 TEST(CommandLine, ANegativeOrTheLargestSavedLevelPlaysALevelAndLeadsOn) {
   struct Case {
     int32_t saved;
     const char* line;  // a won round: a level was there to play
+    int32_t next;      // the saved index after the win
+    const char* shown;
+    const char* level;
   };
   const Case cases[] = {
-      {-1, "LEVLE 0 Pass "},
-      {INT32_MAX, "LEVLE 2147483648 Pass "},
+      {-1, "LEVLE 1 Pass ", 1, "LEVLE 2", "Level2"},
+      {INT32_MAX, "LEVLE 2147483648 Pass ", 0, "LEVLE 1", "Level1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saved);
@@ -377,11 +397,11 @@ TEST(CommandLine, ANegativeOrTheLargestSavedLevelPlaysALevelAndLeadsOn) {
     HeadlessRunner runner;
     std::string out = Play(runner, o);  // the autoplayer presses the win page's button too
     EXPECT_NE(out.find(c.line), std::string::npos) << out;
-    EXPECT_EQ(Data::GetCurLevel(), 0);
-    EXPECT_EQ(UIManager::Instance()->levelTxt->text, "LEVLE 1");
+    EXPECT_EQ(Data::GetCurLevel(), c.next);
+    EXPECT_EQ(UIManager::Instance()->levelTxt->text, c.shown);
     eng::SceneObject* root = LevelManager::Instance()->readLevel.Get();
     ASSERT_EQ(root->childCount(), 1);
-    EXPECT_EQ(root->GetChild(0)->name(), "Level1");
+    EXPECT_EQ(root->GetChild(0)->name(), c.level);
   }
 }
 

@@ -432,6 +432,22 @@ async function brokenSaves(site) {
       check(`${c.name}: it is kept aside whole`, kept.length === 1 && kept[0] === c.text, JSON.stringify(kept));
     }
 
+    // A level or a balance below zero is a bad entry: dropped (the page shows level 1 and 0 coins), the rest kept.
+    const negative = '{"CUR_LEVEL": -3, "COIN": -50, "VIB": 0}';
+    await page.evaluate(([k, text]) => {
+      localStorage.clear();
+      localStorage.setItem(k, text);
+    }, [PREFS_ITEM, negative]);
+    await page.reload();
+    const negativeFailure = await h.waitReady(page);
+    const n = await state(page);
+    check("a negative level and balance are dropped, the rest kept",
+          negativeFailure === "" && n.hud.level === "LEVLE 1" && n.hud.coins === "0" && n.vibration === 0,
+          negativeFailure || JSON.stringify(n.hud) + ` vibration ${n.vibration}`);
+    const keptNegative = await asides();
+    check("the save with the negative entries is kept aside whole", keptNegative.length === 1 &&
+          keptNegative[0] === negative, JSON.stringify(keptNegative));
+
     // A huge broken save in a full storage: no room for the copy, so the original stays, untouched.
     const huge = await page.evaluate((k) => {
       localStorage.clear();

@@ -7,8 +7,8 @@ constexpr float PI = 3.14159265f;
 }  // namespace
 
 // Pictures drawn from a few shapes, sized by the smaller side `s` of the
-// image: a speaker with its sound waves, a phone shaking; "-off" strikes
-// either through.
+// image: a speaker with its sound waves, a phone shaking, a pointing hand,
+// one of the crowd; "-off" strikes either through.
 void UiBatches::AddIcon(std::string_view name, Vec2 c, float s, const Color& color, float clipX) {
   bool off = name.size() > 4 && name.substr(name.size() - 4) == "-off";
   std::string_view base = off ? name.substr(0, name.size() - 4) : name;
@@ -42,6 +42,19 @@ void UiBatches::AddIcon(std::string_view name, Vec2 c, float s, const Color& col
       UiQuad& thumb = Push(UiShape::Round, {c.x - 0.2f * s, c.y - 0.12f * s}, {0.06f * s + grow, 0.14f * s + grow}, k, clipX);
       thumb.params[0] = 0.06f * s + grow;
       thumb.angle = 0.6f;
+    }
+  } else if (base == "person") {
+    // One of the crowd, facing out: head, body, arms a little out, legs.
+    UiQuad& head = Push(UiShape::Round, {c.x, c.y + 0.31f * s}, {0.12f * s, 0.12f * s}, color, clipX);
+    head.params[0] = 0.12f * s;
+    UiQuad& body = Push(UiShape::Round, {c.x, c.y + 0.03f * s}, {0.14f * s, 0.16f * s}, color, clipX);
+    body.params[0] = 0.08f * s;
+    for (float side : {-1.f, 1.f}) {
+      UiQuad& arm = Push(UiShape::Round, {c.x + side * 0.2f * s, c.y + 0.02f * s}, {0.045f * s, 0.15f * s}, color, clipX);
+      arm.params[0] = 0.045f * s;
+      arm.angle = side * 0.3f;
+      UiQuad& leg = Push(UiShape::Round, {c.x + side * 0.07f * s, c.y - 0.3f * s}, {0.055f * s, 0.17f * s}, color, clipX);
+      leg.params[0] = 0.055f * s;
     }
   } else {
     UiQuad& dot = Push(UiShape::Round, c, {0.3f * s, 0.3f * s}, color, clipX);

@@ -27,7 +27,8 @@ TEST_F(DataTest, SpendingIsRefusedOnlyWhenTheBalanceWouldGoBelowZero) {
   };
   const Case cases[] = {
       {3, -5, false, 3}, {5, -5, true, 0},  {0, 1, true, 1},
-      {0, 0, true, 0},   {10, 7, true, 17}, {INT32_MAX, 1, true, INT32_MIN},  // wraps like a plain int
+      {0, 0, true, 0},   {10, 7, true, 17},
+      {INT32_MAX, 1, true, INT32_MAX}, {INT32_MAX - 5, INT32_MAX, true, INT32_MAX},  // stops at the top, never negative
   };
   for (const auto& c : cases) {
     eng::Prefs::SetInt("COIN", c.balance);

@@ -184,6 +184,28 @@ TEST_F(LevelManagerTest, TheConfettiShowsAndPlays) {
   EXPECT_TRUE(particles->isPlaying());
 }
 
+// The win page's buttons load a level (the next, or the same again): the
+// confetti of the round that ended stops with it.
+TEST_F(LevelManagerTest, TheConfettiEndsWhenTheNextLevelOrTheSameAgainLoads) {
+  for (void (LevelManager::*load)() : {&LevelManager::NextLevel, &LevelManager::RestLevel}) {
+    levels->Load(0);
+    eng::SceneObject* confetti = engine.scene().CreateObject("Confetti");
+    auto* particles = confetti->AddBehaviour<eng::ParticleSystem>();
+    levels->contiff = confetti;
+    levels->Play();
+    engine.RunFrames(5);
+    ASSERT_TRUE(particles->isPlaying());
+    (levels->*load)();
+    EXPECT_FALSE(confetti->activeSelf());
+    EXPECT_FALSE(particles->isPlaying());
+    levels->Play();
+    EXPECT_TRUE(particles->isPlaying()) << "the next win plays it again";
+    EXPECT_EQ(particles->playTime(), 0.f) << "from its start";
+    engine.scene().Destroy(confetti);
+    engine.RunFrames(1);
+  }
+}
+
 TEST_F(LevelManagerTest, BrokenContentIsLoggedInsteadOfCrashing) {
   eng::LogCapture log;
   levels->Clear();

@@ -2,8 +2,10 @@
 
 #include "game/rider/modify_body_color.h"
 #include "game/rider/state_animator.h"
+#include "platform/anim/animation_world.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "tests/platform/anim/anim_fixture.h"
 
 namespace {
 
@@ -56,6 +58,76 @@ TEST_F(StateAnimatorTest, ATurnEasesTheYawToItsTargetAndASetDirRetargetsIt) {
   engine.RunFrames(300);
   EXPECT_FALSE(state->_isRotate);
   EXPECT_NEAR(model->localEulerAngles().y, 120, 1e-3);
+}
+
+// ---- Lean into the steering ------------------------------------------------------------
+
+// Steers by a fixed share from its own Update, as the rider's controller does each frame.
+class SteerEachFrame : public eng::BehaviourOf<SteerEachFrame> {
+ public:
+  eng::Ref<StateAnimator> state;
+  float share = 0;
+  bool steering = true;
+  void Update() override {
+    if (steering && state) state->Steer(share);
+  }
+};
+
+class LeanTest : public ::testing::Test {
+ protected:
+  LeanTest() {
+    auto model = animtest::TwoJointRig();
+    auto& world = engine.Module<eng::AnimationWorld>();
+    world.AddModel(model);
+    world.AddController(animtest::Controller(R"({ "model": "rig", "layers": [
+        { "name": "Base", "states": [ { "name": "Idle", "clip": "Hold" } ] },
+        { "name": "StanceLeft", "weight": 0, "states": [ { "name": "S", "clip": "Hold" } ] },
+        { "name": "StanceRight", "weight": 0, "states": [ { "name": "S", "clip": "Hold" } ] },
+        { "name": "LeanLeft", "weight": 0, "blending": "additive", "states": [ { "name": "L", "clip": "Shift" } ] },
+        { "name": "LeanRight", "weight": 0, "blending": "additive", "states": [ { "name": "R", "clip": "Shift" } ] }
+      ] })", model, "Rider"));
+    eng::SceneObject* body = engine.scene().CreateObject("Body");
+    animator = body->AddBehaviour<eng::Animator>();
+    animator->controller = "Rider";
+    animator->SetController("Rider");
+    state = body->AddBehaviour<StateAnimator>();
+    steer = engine.scene().CreateObject("Controller")->AddBehaviour<SteerEachFrame>();
+    steer->state = state;
+  }
+  float Left() const { return animator->GetLayerWeight(3); }
+  float Right() const { return animator->GetLayerWeight(4); }
+
+  eng::Engine engine;
+  eng::Animator* animator = nullptr;
+  StateAnimator* state = nullptr;
+  SteerEachFrame* steer = nullptr;
+};
+
+TEST_F(LeanTest, TheLeanEasesIntoTheSteeringTurnsWithTheBodyAndRelaxesWhenItStops) {
+  struct Step {
+    const char* what;
+    float share;
+    bool steering;
+    float yaw;  // the body's turn
+    int frames;
+    float left, right;
+  };
+  const Step steps[] = {
+      {"riding straight", 0, true, 0, 10, 0, 0},
+      {"one frame of steering only starts the lean", 0.5f, true, 0, 1, 0, 0.2f},
+      {"half the full steering leans all the way", 0.5f, true, 0, 40, 0, 1},
+      {"a third of that, a third of the lean", 1.f / 6, true, 0, 40, 0, 1.f / 3},
+      {"facing the camera, going right is leaning to its own left", 0.5f, true, 180, 40, 1, 0},
+      {"nobody steering: the lean relaxes", 0.5f, false, 180, 40, 0, 0},
+  };
+  for (const Step& s : steps) {
+    steer->share = s.share;
+    steer->steering = s.steering;
+    state->object().SetLocalEulerAngles({0, s.yaw, 0});
+    engine.RunFrames(s.frames);
+    EXPECT_NEAR(Left(), s.left, 0.02f) << s.what;
+    EXPECT_NEAR(Right(), s.right, 0.02f) << s.what;
+  }
 }
 
 // ---- Body colour ------------------------------------------------------------------------

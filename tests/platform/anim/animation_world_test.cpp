@@ -278,6 +278,43 @@ TEST(AnimationWorld, ChildrenNamedLikeAJointFollowIt) {
   EXPECT_NEAR(rig.animator->JointPosition("Arm").x, 1, 1e-5f);
 }
 
+// The swing turns the arm from 0 to 90 degrees about z over its one second;
+// each row sets the animator's pace and offset and runs the world a while.
+TEST(AnimationWorld, AnAnimatorsSpeedAndCycleOffsetMoveItsLoopingClipsAlongEventsIncluded) {
+  const char* json = R"({ "model": "rig", "parameters": { "Die": "trigger" },
+    "layers": [ { "name": "Base", "default": "Loop",
+      "states": [ { "name": "Loop", "clip": "Swing", "events": [ { "time": 0.5, "call": "Test.Ping" } ] },
+                  { "name": "Once", "clip": "Swing", "loop": false } ],
+      "transitions": [ { "from": "Loop", "to": "Once", "when": [ { "param": "Die" } ], "fade": 0 } ] } ] })";
+  struct Row {
+    const char* what;
+    float speed, offset, seconds;
+    bool once;  // in the state that does not loop
+    float degrees;
+    int pings;
+  };
+  const Row rows[] = {
+      {"as authored", 1, 0, 0.25f, false, 22.5f, 0},
+      {"twice the pace", 2, 0, 0.25f, false, 45, 1},
+      {"four tenths of a clip in", 1, 0.4f, 0.25f, false, 58.5f, 1},
+      {"both, wrapping round", 2, 0.4f, 0.4f, false, 18, 1},
+      {"a clip that does not loop keeps its own clock", 1, 0.5f, 0.25f, true, 22.5f, 0},
+  };
+  for (const Row& r : rows) {
+    Rig rig(json);
+    rig.animator->speed = r.speed;
+    rig.animator->cycleOffset = r.offset;
+    if (r.once) {
+      rig.animator->SetTrigger(Rig::Id("Die"));
+      rig.world.Advance(0);
+    }
+    for (int i = 0; i < 5; ++i) rig.world.Advance(r.seconds / 5);
+    const glm::mat4 arm = rig.animator->JointMatrix(1);
+    EXPECT_NEAR(glm::degrees(std::atan2(-arm[1].x, arm[1].y)), r.degrees, 1e-2f) << r.what;
+    EXPECT_EQ(rig.pings, r.pings) << r.what;
+  }
+}
+
 // A child on a joint no clip moves is placed once, from the joint's rest
 // place, even when the animator starts before the world's first step.
 TEST(AnimationWorld, AChildOnAStillJointTakesItsRestPlaceFromTheStart) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "platform/anim/clip_sampler.h"
 #include "tests/platform/anim/anim_fixture.h"
@@ -74,3 +75,86 @@ TEST(ClipSampler, StateTimeWrapsWhenLoopingAndHoldsAtTheEndsOtherwise) {
 }
 
 }  // namespace
+
+// Floats a sampler may be handed: a state clock run past every float (NaN,
+// infinities, huge values), and key times a loader should have refused
+// (NaN, out of order, all equal, infinite).
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float INF = std::numeric_limits<float>::infinity();
+const std::vector<std::vector<float>> ODD_KEY_TIMES = {
+    {0, 0.5f, 1}, {NaN, NaN, NaN}, {0, NaN, 1}, {1, 0.5f, 0}, {0, 0, 0}, {-INF, 0, INF}, {0.25f}};
+const float ODD_TIMES[] = {NaN, -NaN, INF, -INF, 0, 0.5f, 1, -1, 1e38f, -1e38f, 1e-45f, 0.75f};
+
+// The sampler reads only keys its channel has, whatever floats it is given:
+// each pose comes out as one of the keys or between two of them, a unit
+// rotation, both through a clip's tracks and channel by channel.
+TEST(ClipSampler, AnyFloatTimeOrKeyTimeSamplesInsideTheKeys) {
+  for (const auto& k : ODD_KEY_TIMES) {
+    for (Interpolation how : {Interpolation::Step, Interpolation::Linear, Interpolation::CubicSpline}) {
+      const size_t keys = k.size();
+      const size_t perKey = how == Interpolation::CubicSpline ? 3 : 1;
+      std::vector<float> moves, turns;
+      for (size_t i = 0; i < keys * perKey; ++i) {
+        const bool tangent = perKey == 3 && i % 3 != 1;
+        const float v = tangent ? 0.f : static_cast<float>(i / perKey + 1);  // keys 1, 2, 3
+        moves.insert(moves.end(), {v, v, v});
+        turns.insert(turns.end(), {0, 0, 0, tangent ? 0.f : 1.f});
+      }
+      eng::Clip clip;
+      clip.duration = 1;
+      clip.channels = {Channel(0, ChannelPath::Translation, how, k, moves),
+                       Channel(0, ChannelPath::Rotation, how, k, turns)};
+      const eng::ClipTracks tracks = eng::ClipTracks::Of(clip);
+      for (float t : ODD_TIMES) {
+        SCOPED_TRACE(::testing::Message() << "key times " << ::testing::PrintToString(k) << ", time " << t
+                                          << ", interpolation " << static_cast<int>(how));
+        eng::JointPose byTracks[1], byChannels[1];
+        eng::SampleClip(clip, tracks, t, byTracks);
+        eng::SampleClip(clip, t, byChannels);
+        for (const eng::JointPose& pose : {byTracks[0], byChannels[0]}) {
+          EXPECT_TRUE(pose.t.x >= 1 && pose.t.x <= static_cast<float>(keys)) << pose.t.x;
+          EXPECT_NEAR(glm::length(pose.r), 1, 1e-4f);
+        }
+      }
+    }
+  }
+}
+
+// The search behind it: a span of two keys of the list (or one key at an
+// end), and a share of the way between them from 0 to 1.
+TEST(ClipSampler, AKeySpanLiesInsideItsListForAnyFloat) {
+  for (const auto& k : ODD_KEY_TIMES)
+    for (float t : ODD_TIMES) {
+      SCOPED_TRACE(::testing::Message() << "key times " << ::testing::PrintToString(k) << ", time " << t);
+      const eng::KeySpan span = eng::FindSpan(k, t);
+      EXPECT_LT(span.k, k.size());
+      if (!span.last) {
+        EXPECT_LT(span.k + 1, k.size());
+      }
+      EXPECT_TRUE(span.u >= 0 && span.u <= 1) << span.u;
+    }
+}
+
+// Channels that share their key times share one track, told apart by
+// content (not by where the list lives), and every channel keeps its own
+// track's index however many tracks a clip has.
+TEST(ClipSampler, ChannelsWithTheSameKeyTimesShareATrack) {
+  const std::vector<float> a = {0, 1}, b = {0, 0.5f, 1}, c = {0, 2};
+  eng::Clip clip;
+  for (const auto* times : {&a, &b, &a, &c, &b})
+    clip.channels.push_back(Channel(0, ChannelPath::Scale, Interpolation::Step, *times,
+                                    std::vector<float>(times->size() * 3, 1.f)));
+  eng::ClipTracks tracks = eng::ClipTracks::Of(clip);
+  EXPECT_EQ(tracks.times.size(), 3u);
+  EXPECT_EQ(tracks.channelTrack, (std::vector<uint32_t>{0, 1, 0, 2, 1}));
+
+  // Past what a 16-bit index holds: the last channel's track is its own.
+  eng::Clip many;
+  for (int i = 0; i < 70000; ++i)
+    many.channels.push_back(Channel(0, ChannelPath::Scale, Interpolation::Step, {0, static_cast<float>(i + 1)},
+                                    std::vector<float>(6, 1.f)));
+  tracks = eng::ClipTracks::Of(many);
+  ASSERT_EQ(tracks.times.size(), 70000u);
+  EXPECT_EQ(tracks.channelTrack.back(), 69999u);
+  EXPECT_EQ(*tracks.times[tracks.channelTrack.back()], many.channels.back().times);
+}

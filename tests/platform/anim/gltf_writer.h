@@ -2,6 +2,7 @@
 // that accessors are appended to.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -64,5 +65,27 @@ class GltfWriter {
  private:
   std::vector<unsigned char> _bytes;
 };
+
+// A binary glTF: the 12-byte header, the JSON chunk and, when `bin` is not
+// empty, the binary chunk, each padded to four bytes as the format asks.
+inline std::string Glb(std::string json, std::string bin = "", uint32_t version = 2) {
+  while (json.size() % 4) json += ' ';
+  while (bin.size() % 4) bin += '\0';
+  std::string out;
+  auto u32 = [&](uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+  const size_t total = 12 + 8 + json.size() + (bin.empty() ? 0 : 8 + bin.size());
+  out += "glTF";
+  u32(version);
+  u32(static_cast<uint32_t>(total));
+  u32(static_cast<uint32_t>(json.size()));
+  out += "JSON";
+  out += json;
+  if (!bin.empty()) {
+    u32(static_cast<uint32_t>(bin.size()));
+    out += std::string("BIN\0", 4);
+    out += bin;
+  }
+  return out;
+}
 
 }  // namespace animtest

@@ -112,7 +112,7 @@ TEST(GltfModel, AFileItCannotUseSaysWhy) {
   EXPECT_NE(error.find("at most 64"), std::string::npos) << error;
 
   EXPECT_FALSE(eng::LoadGltfModel("no-such-model.glb", m, error));
-  EXPECT_EQ(error, "a readable file");
+  EXPECT_EQ(error, "a readable file (there is none)");
 }
 
 // A one-triangle model (three zero positions in a data: buffer) with room

@@ -1,6 +1,7 @@
 // The engine's axis and rotation conventions, and its random numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <set>
@@ -99,6 +100,130 @@ TEST(MathConventions, SlerpTakesTheShorterArc) {
                      "t is clamped");
 }
 
+// ---- Lean rotation helpers against plain double-precision ones ------------------------
+
+// Unit quaternions and directions, the same every run.
+struct Draw {
+  uint64_t state;
+  double Next() {  // 0..1
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state >> 11) * 0x1p-53;
+  }
+  float In(double lo, double hi) { return static_cast<float>(lo + (hi - lo) * Next()); }
+  Vec3 Direction() {
+    for (;;) {
+      Vec3 v{In(-1, 1), In(-1, 1), In(-1, 1)};
+      if (glm::dot(v, v) > 0.01f && glm::dot(v, v) <= 1) return v;
+    }
+  }
+  Quat Rotation() { return eng::EulerDeg(In(-180, 180), In(-180, 180), In(-180, 180)); }
+};
+
+// The angle in radians between two rotations, from the chord between them
+// (an arc cosine of their dot product would blur small angles).
+double AngleApart(const Quat& a, Quat b) {
+  if (glm::dot(a, b) < 0) b = -b;
+  double chord = std::sqrt(std::pow(static_cast<double>(a.w) - b.w, 2) + std::pow(static_cast<double>(a.x) - b.x, 2) +
+                           std::pow(static_cast<double>(a.y) - b.y, 2) + std::pow(static_cast<double>(a.z) - b.z, 2));
+  return 4 * std::asin(std::min(1.0, chord / 2));
+}
+
+double UnitError(const Quat& q) { return std::fabs(std::sqrt(static_cast<double>(glm::dot(q, q))) - 1); }
+
+TEST(MathConventions, LookRotationFacesForwardWithUpLeaningUp) {
+  Draw draw{1};
+  std::vector<std::pair<Vec3, Vec3>> cases;  // forward, up
+  for (int i = 0; i < 20000; ++i) cases.push_back({draw.Direction() * draw.In(0.001, 1000), draw.Direction()});
+  // Level forwards with up +y take the yaw-only form: every heading, at
+  // several lengths, straight back and a hair beside it.
+  for (int i = 0; i < 3600; ++i) {
+    float a = static_cast<float>(i) * 0.1f * 0.017453292f;
+    for (float len : {0.001f, 1.f, 1000.f}) cases.push_back({Vec3{std::sin(a), 0, std::cos(a)} * len, eng::UP});
+  }
+  for (Vec3 f : {Vec3{0, 0, -1}, Vec3{1e-20f, 0, -1}, Vec3{-1e-30f, 0, -5}, Vec3{1e-3f, 0, -1e3f}})
+    cases.push_back({f, eng::UP});
+  // Up along the forward: any right will do, but a real rotation.
+  cases.push_back({{0, 2, 0}, eng::UP});
+  cases.push_back({{0, -1, 0}, {0, 3, 0}});
+  for (const auto& [forward, up] : cases) {
+    const Quat q = eng::LookRotation(forward, up);
+    const std::string what = "forward " + std::to_string(forward.x) + "," + std::to_string(forward.y) + "," +
+                             std::to_string(forward.z) + " up " + std::to_string(up.y);
+    ASSERT_LT(UnitError(q), 1e-6) << what;
+    const Vec3 f = glm::normalize(forward);
+    ASSERT_LT(glm::length(q * eng::FORWARD - f), 2e-6f) << what;
+    // The turned up leans toward `up` and is square to the forward.
+    const Vec3 r = glm::cross(up, f);
+    if (glm::length(r) > 1e-3f) {
+      ASSERT_LT(std::fabs(glm::dot(q * eng::RIGHT, glm::normalize(up))), 2e-6f) << what;
+      ASSERT_GT(glm::dot(q * eng::UP, up), 0) << what;
+    }
+  }
+}
+
+// Spherical interpolation worked out in doubles, the angle from the chord.
+Quat ReferenceSlerp(const Quat& qa, const Quat& qb, double t) {
+  glm::dvec4 a{qa.w, qa.x, qa.y, qa.z}, b{qb.w, qb.x, qb.y, qb.z};
+  a = glm::normalize(a);
+  b = glm::normalize(b);
+  if (glm::dot(a, b) < 0) b = -b;
+  double angle = 2 * std::asin(std::min(1.0, glm::length(a - b) / 2));
+  glm::dvec4 q = a;
+  if (angle > 1e-12) q = a * (std::sin((1 - t) * angle) / std::sin(angle)) + b * (std::sin(t * angle) / std::sin(angle));
+  return Quat(static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z), static_cast<float>(q.w));
+}
+
+TEST(MathConventions, SlerpStaysOnTheArcAndUnit) {
+  Draw draw{2};
+  struct Pair {
+    Quat a, b;
+  };
+  std::vector<Pair> pairs;
+  for (int i = 0; i < 20000; ++i) pairs.push_back({draw.Rotation(), draw.Rotation()});
+  // Either side of where the blend turns linear, nearly equal rotations and
+  // nearly opposite ones (a half turn apart has no shorter way round).
+  for (float degrees : {0.f, 1e-4f, 0.01f, 1.f, 2.2f, 2.3f, 2.4f, 3.f, 179.f, 179.99f}) {
+    for (int i = 0; i < 200; ++i) {
+      Quat a = draw.Rotation();
+      pairs.push_back({a, a * eng::AngleAxisDeg(degrees, draw.Direction())});
+    }
+  }
+  for (const auto& [a, b] : pairs) {
+    for (float t : {0.f, 0.25f, 0.5f, 0.9f, 1.f}) {
+      const Quat q = eng::Slerp(a, b, t);
+      ASSERT_LT(UnitError(q), 1e-6) << "t " << t;
+      ASSERT_LT(AngleApart(q, ReferenceSlerp(a, b, t)), 1e-5) << "t " << t << " apart " << AngleApart(a, b);
+    }
+    ASSERT_LT(AngleApart(eng::Slerp(a, b, 0), a), 1e-6);
+    ASSERT_LT(AngleApart(eng::Slerp(a, b, 1), b), 1e-6);
+  }
+}
+
+TEST(MathConventions, FromToTurnsOneDirectionOntoTheOther) {
+  Draw draw{3};
+  for (int i = 0; i < 20000; ++i) {
+    const Vec3 from = draw.Direction() * draw.In(0.01, 100);
+    // Every tenth nearly opposite, where the half-way form runs out of room.
+    Vec3 to = i % 10 == 0 ? -from + draw.Direction() * 1e-4f : draw.Direction();
+    const Quat q = eng::FromToRotation(from, to);
+    ASSERT_LT(UnitError(q), 1e-6);
+    ASSERT_LT(glm::length(q * glm::normalize(from) - glm::normalize(to)), 2e-3f);
+  }
+}
+
+TEST(MathConventions, EulerAnglesAreThreeTurnsZThenXThenY) {
+  Draw draw{4};
+  for (int i = 0; i < 20000; ++i) {
+    const Vec3 d{draw.In(-720, 720), draw.In(-720, 720), draw.In(-720, 720)};
+    const Quat turns = eng::AngleAxisDeg(d.y, eng::UP) * eng::AngleAxisDeg(d.x, eng::RIGHT) *
+                       eng::AngleAxisDeg(d.z, eng::FORWARD);
+    ASSERT_LT(AngleApart(eng::EulerDeg(d), turns), 1e-5) << d.x << "," << d.y << "," << d.z;
+  }
+  // Quarter turns are exact.
+  EXPECT_EQ(eng::EulerDeg(0, 180, 0) * eng::FORWARD, Vec3(0, 0, -1));
+  EXPECT_EQ(eng::EulerDeg(0, 0, 0), eng::IDENTITY);
+}
+
 // ---- Random -------------------------------------------------------------------------
 
 std::vector<float> Draws(uint64_t seed) {
@@ -114,6 +239,32 @@ std::vector<float> Draws(uint64_t seed) {
 TEST(RandomTest, SameSeedSameSequence) {
   EXPECT_EQ(Draws(7), Draws(7));
   EXPECT_NE(Draws(7), Draws(8));
+}
+
+// What varies per object for the eye comes from the seed and a key alone:
+// the same for the same pair however many draws came between, spread over
+// 0..1, and drawing it leaves the sequence where it was.
+TEST(RandomTest, AStableNumberFollowsSeedAndKeyAndTakesNoDraw) {
+  eng::Random::Seed(7);
+  const float first = eng::Random::Stable(42);
+  const int plain = eng::Random::Range(0, 1000000);
+  eng::Random::Seed(7);
+  for (uint64_t key = 0; key < 100; ++key) eng::Random::Stable(key);
+  EXPECT_EQ(eng::Random::Range(0, 1000000), plain) << "the sequence is untouched";
+  EXPECT_EQ(eng::Random::Stable(42), first) << "draws in between change nothing";
+  EXPECT_NE(eng::Random::Stable(43), first);
+  eng::Random::Seed(8);
+  EXPECT_NE(eng::Random::Stable(42), first) << "another seed, another number";
+  float lo = 1, hi = 0;
+  for (uint64_t key = 0; key < 2000; ++key) {
+    float v = eng::Random::Stable(key);
+    ASSERT_GE(v, 0.f);
+    ASSERT_LT(v, 1.f);
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  EXPECT_LT(lo, 0.01f);
+  EXPECT_GT(hi, 0.99f);
 }
 
 struct IntRangeCase {

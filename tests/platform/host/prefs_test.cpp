@@ -100,6 +100,7 @@ TEST_F(PrefsTest, ChangesReachTheFileOncePerFrameAsTheFrameLeftThem) {
     saver->changesPerFrame = c.changes;
     const int64_t before = Prefs::WriteCount();
     engine.Step(1.f / 60);
+    Prefs::WaitForWrites();  // the frame only handed the values over
     EXPECT_EQ(Prefs::WriteCount() - before, c.writes) << c.changes << " changes";
     EXPECT_FALSE(Prefs::HasUnsavedChanges());
     EXPECT_EQ(nlohmann::json::parse(ReadAll(path))["COIN"], saver->next) << "the values at the end of the frame";
@@ -193,7 +194,11 @@ class BlockedSaveTest : public save_dir::SaveDirTest {
     engine.reset();
     SaveDirTest::TearDown();
   }
-  void Frame() { engine->Step(1.f / 60); }
+  // A frame, and the time a real one gives the writer to finish.
+  void Frame() {
+    engine->Step(1.f / 60);
+    Prefs::WaitForWrites();
+  }
   int32_t Saved(const char* key) const { return nlohmann::json::parse(ReadAll(save))[key]; }
 };
 
@@ -236,7 +241,7 @@ TEST_F(PrefsTest, ASaveThatDoesNotParseIsKeptAsideAndDefaultsAreUsed) {
   for (const auto& c : cases) {
     WriteAll(path, c.text);
     eng::LogCapture log;
-    EXPECT_TRUE(Prefs::Open(path)) << c.name;
+    EXPECT_TRUE(Prefs::Open(path, nullptr, eng::SaveOwner::Game)) << c.name;
 
     EXPECT_EQ(Prefs::GetInt("COIN", 42), 42) << c.name;
     EXPECT_EQ(nlohmann::json::parse(ReadAll(path)), nlohmann::json::object()) << c.name << ": an empty save now";
@@ -272,6 +277,7 @@ TEST_F(PrefsTest, EntriesThatAreNotIntegersAreDroppedAndNamedOnceTheRestIsKept) 
       {"several kinds", R"({"a": null, "b": true, "c": [1], "d": {"e": 1}, "COIN": 7})", {{"COIN", 7}},
        {"a", "b", "c", "d"}},
       {"nothing left", R"({"CUR_LEVEL": "three"})", {}, {"CUR_LEVEL"}},
+      {"past every double", R"({"x": 1e400, "COIN": 7, "y": -2e999})", {{"COIN", 7}}, {"x", "y"}},
   };
   for (const auto& c : cases) {
     for (auto& p : SetAside()) fs::remove(p);
@@ -283,7 +289,7 @@ TEST_F(PrefsTest, EntriesThatAreNotIntegersAreDroppedAndNamedOnceTheRestIsKept) 
     for (auto& k : c.dropped) EXPECT_FALSE(Prefs::HasKey(k)) << c.name << ": " << k;
     ASSERT_EQ(log.Lines().size(), 1u) << c.name << ": one warning for the whole file";
     const std::string& line = log.Lines()[0];
-    EXPECT_EQ(line.rfind("Prefs: " + path + " has entries that are not 32-bit integers: ", 0), 0u) << line;
+    EXPECT_EQ(line.rfind("Prefs: " + path + " has entries it cannot use: ", 0), 0u) << line;
     for (auto& k : c.dropped) EXPECT_NE(line.find("\"" + k + "\" ("), std::string::npos) << line;
     for (auto& [k, v] : c.kept) EXPECT_EQ(line.find("\"" + k + "\""), std::string::npos) << line;
 
@@ -300,6 +306,42 @@ TEST_F(PrefsTest, EntriesThatAreNotIntegersAreDroppedAndNamedOnceTheRestIsKept) 
   }
 }
 
+// The game says which values its keys may hold: a level index or a coin
+// balance below zero is a bad entry like any other.
+TEST_F(PrefsTest, AnEntryOutsideItsKeysRangeIsDroppedAndNamed) {
+  Prefs::DeclareKey("CUR_LEVEL", 0);
+  Prefs::DeclareKey("COIN", 0);
+  Prefs::DeclareKey("VIB");
+  WriteAll(path, R"({"CUR_LEVEL": -3, "COIN": -50, "VIB": -1})");
+  eng::LogCapture log;
+  ASSERT_TRUE(Prefs::Open(path));
+  EXPECT_FALSE(Prefs::HasKey("CUR_LEVEL"));
+  EXPECT_FALSE(Prefs::HasKey("COIN"));
+  EXPECT_EQ(Prefs::GetInt("VIB"), -1) << "any int the key's range holds";
+  ASSERT_EQ(log.Lines().size(), 1u);
+  const std::string& line = log.Lines()[0];
+  EXPECT_EQ(line.rfind("Prefs: " + path + " has entries it cannot use: ", 0), 0u) << line;
+  EXPECT_NE(line.find("\"CUR_LEVEL\" (-3 is outside 0 to 2147483647)"), std::string::npos) << line;
+  EXPECT_NE(line.find("\"COIN\" (-50 is outside 0 to 2147483647)"), std::string::npos) << line;
+  EXPECT_EQ(SetAside().size(), 1u);
+  Prefs::Open(path);
+  EXPECT_EQ(log.Lines().size(), 1u) << "the save was mended at once";
+}
+
+// As an editor on another system may save it.
+TEST_F(PrefsTest, ASaveStartingWithAByteOrderMarkReadsAsASave) {
+  const std::string BOM = "\xEF\xBB\xBF";
+  for (const std::string& text : {BOM + "{\"COIN\": 5}", BOM + "\n"}) {
+    WriteAll(path, text);
+    eng::LogCapture log;
+    ASSERT_TRUE(Prefs::Open(path)) << text;
+    EXPECT_EQ(Prefs::GetInt("COIN"), text.size() > 4 ? 5 : 0);
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(SetAside().empty());
+    Prefs::OpenInMemory();
+  }
+}
+
 TEST_F(PrefsTest, ABadSaveThatCannotBeKeptAsideIsLeftAsItIs) {
   // Room for the save's name, none for the copy's longer one (refused even for root).
   const std::string save = (dir / std::string(240, 'p')).string();
@@ -311,7 +353,7 @@ TEST_F(PrefsTest, ABadSaveThatCannotBeKeptAsideIsLeftAsItIs) {
     WriteAll(save, c.text);
     const ino_t before = Inode(save);
     eng::LogCapture log;
-    EXPECT_TRUE(Prefs::Open(save)) << c.name;
+    EXPECT_TRUE(Prefs::Open(save, nullptr, eng::SaveOwner::Game)) << c.name;
     ASSERT_EQ(log.Lines().size(), 1u) << c.name;
     const std::string& line = log.Lines()[0];
     EXPECT_EQ(line.find("moved to"), std::string::npos) << line;

@@ -46,9 +46,11 @@ class SaveDirTest : public ::testing::Test {
     fs::create_directories(dir);
     path = (dir / "prefs.json").string();
     eng::Log::SetEcho(false);
+    eng::Prefs::ForgetDeclaredKeys();  // the store alone, without the game's keys
   }
   void TearDown() override {
     eng::Prefs::OpenInMemory();
+    eng::Prefs::ForgetDeclaredKeys();
     eng::Log::SetEcho(true);
     std::error_code ec;
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);

@@ -88,6 +88,9 @@ TEST_F(SaveFileTest, APathThatIsNotASaveIsASetupProblemAndLeftAlone) {
        "cannot be read (Permission denied)", true},
       {"far too big", [](const fs::path& d) { return Regular(d, "{" + std::string(2 << 20, ' ') + "}"); },
        "too big to be a save file"},
+      {"a link that leads to no file",  // a file made there would land wherever the link points
+       [](const fs::path& d) { fs::create_symlink(d / "nowhere.json", d / "given"); return (d / "given").string(); },
+       "is a link that leads to no file"},
   };
   for (const auto& c : cases) {
     const std::string given = c.make(dir);
@@ -151,6 +154,110 @@ TEST_F(SaveFileTest, ALinkToASaveStaysALinkAndItsTargetIsSaved) {
   ASSERT_TRUE(Prefs::Flush());
   EXPECT_TRUE(fs::is_symlink(path));
   EXPECT_EQ(nlohmann::json::parse(ReadAll(target))["COIN"], 2);
+}
+
+// A file named on the command line is taken as a save only when it is one:
+// empty, {} or an object of the game's keys. Anything else may be somebody's
+// file that merely starts with a brace, and is refused untouched.
+TEST_F(SaveFileTest, ANamedFileIsTakenAsASaveOnlyWhenItLooksLikeOne) {
+  for (const char* key : {"CUR_LEVEL", "COIN", "SoundOn", "VibratorEnable"}) Prefs::DeclareKey(key);
+  struct Case {
+    const char* name;
+    std::string text;
+    bool isASave;
+    const char* says = "";  // for one that is not
+  };
+  const Case cases[] = {
+      {"a JSON config", "{\"editor\": \"vim\", \"tabs\": 2}\n", false, "has none of them"},
+      {"a JSON-lines log", "{\"t\": 1, \"msg\": \"start\"}\n{\"t\": 2, \"msg\": \"stop\"}\n", false, "this is not JSON"},
+      {"a CSS file", "{ margin: 0 }\nbody { color: red }\n", false, "this is not JSON"},
+      {"an RTF letter", "{\\rtf1\\ansi Dear Sam,\\par}", false, "this is not JSON"},
+      {"all zero bytes", std::string(64, '\0'), false, "this is not JSON"},
+      {"null", "null", false, "this is not a JSON object"},
+      {"a list", "[1, 2, 3]", false, "this is not a JSON object"},
+      {"empty", "", true},
+      {"an empty object", "{}", true},
+      {"a save", "{\"CUR_LEVEL\": 2, \"COIN\": 40}", true},
+      {"a save with one of the keys", "{\"SoundOn\": 0, \"Extra\": 5}", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteAll(path, c.text);
+    const Snapshot before = Take(path);
+    eng::LogCapture log;
+    std::string problem;
+    EXPECT_EQ(Prefs::Open(path, &problem), c.isASave) << problem;
+    if (c.isASave) {
+      EXPECT_EQ(Prefs::Path(), path);
+      EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0];
+    } else {
+      EXPECT_EQ(problem.rfind("Prefs: " + path + " does not hold a save (", 0), 0u) << problem;
+      EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
+      Prefs::SetInt("COIN", 5);
+      EXPECT_TRUE(Prefs::Flush());
+      EXPECT_EQ(Take(path), before) << "untouched";
+      EXPECT_TRUE(SetAside().empty());
+    }
+    Prefs::OpenInMemory();
+  }
+}
+
+// The game's own save (at its default place) that is damaged, as a phone's
+// storage leaves a file after a crash, is kept aside and play starts from
+// the defaults: refusing it would stop every launch for good.
+TEST_F(SaveFileTest, TheGamesOwnDamagedSaveIsKeptAsideAndPlayStartsFromTheDefaults) {
+  for (const char* key : {"CUR_LEVEL", "COIN", "SoundOn", "VibratorEnable"}) Prefs::DeclareKey(key);
+  const std::string texts[] = {std::string(4096, '\0'), "\x01\x02 garbage \xff", "null", "[1,2,3]",
+                               "{\"editor\": \"vim\"}"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(text.substr(0, 16)));
+    for (auto& p : SetAside()) fs::remove(p);
+    WriteAll(path, text);
+    eng::LogCapture log;
+    std::string problem;
+    ASSERT_TRUE(Prefs::Open(path, &problem, eng::SaveOwner::Game)) << problem;
+    EXPECT_EQ(Prefs::GetInt("CUR_LEVEL", 0), 0);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    const auto aside = SetAside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadAll(aside[0]), text) << "the damaged file, as it was";
+    EXPECT_TRUE(nlohmann::json::parse(ReadAll(path)).is_object()) << "a save again";
+    Prefs::OpenInMemory();
+  }
+}
+
+// A link found at start-up is followed then; one put in the save's place
+// later may lead anywhere (somebody's document, a system file), so the
+// writer refuses it and says so, and writes nothing through it.
+TEST_F(SaveFileTest, ASaveReplacedByALinkDuringARunIsNotWrittenThrough) {
+  const fs::path victim = dir / "somebodys-document.txt";
+  WriteAll(victim, "my letter");
+  WriteAll(path, R"({"COIN": 1})");
+  ASSERT_TRUE(Prefs::Open(path));
+  fs::remove(path);
+  fs::create_symlink(victim, path);
+  eng::LogCapture log;
+  Prefs::SetInt("COIN", 2);
+  EXPECT_FALSE(Prefs::Flush());
+  EXPECT_EQ(ReadAll(victim), "my letter");
+  EXPECT_TRUE(fs::is_symlink(path)) << "the link is left as it is";
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].find(path + " has become a link since the game started"), std::string::npos)
+      << log.Lines()[0];
+  EXPECT_TRUE(Prefs::HasUnsavedChanges());
+
+  // A link found at start-up keeps leading to the file it led to then.
+  const fs::path real = dir / "real.json";
+  WriteAll(real, R"({"COIN": 3})");
+  fs::remove(path);
+  fs::create_symlink(real, path);
+  ASSERT_TRUE(Prefs::Open(path));
+  fs::remove(path);
+  fs::create_symlink(victim, path);  // turned elsewhere during the run
+  Prefs::SetInt("COIN", 4);
+  EXPECT_TRUE(Prefs::Flush());
+  EXPECT_EQ(nlohmann::json::parse(ReadAll(real))["COIN"], 4);
+  EXPECT_EQ(ReadAll(victim), "my letter");
 }
 
 TEST_F(SaveFileTest, TemporaryFilesLeftByAnOldCrashAreRemovedAndFreshOnesKept) {

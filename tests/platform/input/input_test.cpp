@@ -193,7 +193,7 @@ TEST(ScriptedInputLoad, ReadsAFileAndReportsOneThatIsMissing) {
   auto* script = engine.AddModule<ScriptedInput>();
   std::string error;
   EXPECT_FALSE(script->Load("no_such_input_script.txt", error));
-  EXPECT_EQ(error, "cannot open no_such_input_script.txt");
+  EXPECT_EQ(error, "cannot open no_such_input_script.txt: expected a readable file (there is none)");
 
   const char* path = "scripted_input_load_test.txt";
   std::ofstream(path) << "0 down 1 2\n0 up 1 2\n";
@@ -202,6 +202,26 @@ TEST(ScriptedInputLoad, ReadsAFileAndReportsOneThatIsMissing) {
   EXPECT_FALSE(script->Finished());
   engine.RunFrames(1);
   EXPECT_TRUE(script->Finished());
+}
+
+// As an editor on another system may save it, and no bigger than a script
+// can sensibly be: a huge one, a pipe or a device is refused before it is read.
+TEST(ScriptedInputLoad, AByteOrderMarkIsSkippedAndAFileTooBigOrNotRegularIsRefused) {
+  eng::Engine engine;
+  auto* script = engine.AddModule<ScriptedInput>();
+  std::string error;
+  const char* path = "scripted_input_bom_test.txt";
+  std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF" << "0 down 1 2\n0 up 1 2\n";
+  EXPECT_TRUE(script->Load(path, error)) << error;
+
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      << std::string(ScriptedInput::MAX_SCRIPT_BYTES + 1, '#');
+  EXPECT_FALSE(script->Load(path, error));
+  EXPECT_NE(error.find("a file of at most 8 MiB"), std::string::npos) << error;
+  std::remove(path);
+
+  EXPECT_FALSE(script->Load("/dev/zero", error));
+  EXPECT_NE(error.find("a regular file"), std::string::npos) << error;
 }
 
 TEST(ScriptedInputParse, CoordinatesPastTheFloatRangeAreALineError) {

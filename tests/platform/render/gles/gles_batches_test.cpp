@@ -458,7 +458,7 @@ TEST_F(GlesUiBatches, ShapesAndIconsByTheSpritesShape) {
       {"rect", 1, UiShape::Rect, false},          {"round", 1, UiShape::Round, false},
       {"icon:sound", 4, UiShape::Rect, false},    {"icon:sound-off", 3, UiShape::Rect, true},
       {"icon:vibrate", 5, UiShape::RoundOutline, false}, {"icon:vibrate-off", 6, UiShape::RoundOutline, true},
-      {"icon:unknown", 1, UiShape::Round, false},
+      {"icon:person", 6, UiShape::Round, false},         {"icon:unknown", 1, UiShape::Round, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shape);
