@@ -43,9 +43,11 @@ std::optional<float> FiniteNumber(const std::string& text) {
 
 // Options read as text and turned into values once CLI11 has placed them.
 struct Texts {
-  std::string frames, rounds, seed, frameTime, size;
-  std::string content, checkContent, input, prefs, log, screenshot;
+  std::string frames, rounds, seed, frameTime, size, speed;
+  std::string content, checkContent, input, prefs, log, screenshot, record, replay;
 };
+
+constexpr double MIN_REPLAY_SPEED = 0.25, MAX_REPLAY_SPEED = 16;
 
 class Checker {
  public:
@@ -97,19 +99,29 @@ class Checker {
     out = text;
   }
 
-  // An input script must be a file we can read, not a folder or a device.
-  void ScriptFile(const std::string& text, std::string& out) {
-    Path("--input", text, out);
+  // An input script or a replay must be a file we can read, not a folder or a device.
+  void InputFile(const char* name, const std::string& text, const char* kind, std::string& out) {
+    Path(name, text, out);
     if (out.empty()) return;
     std::error_code ec;
     auto status = std::filesystem::status(out, ec);
     if (!std::filesystem::exists(status)) {
-      Problem("--input", "no such file: " + out);
+      Problem(name, "no such file: " + out);
       out.clear();
     } else if (!std::filesystem::is_regular_file(status)) {
-      Problem("--input", out + " is not a regular file (a script is a text file of timed events)");
+      Problem(name, out + " is not a regular file (" + kind + ")");
       out.clear();
     }
+  }
+
+  void Speed(const std::string& text, double& out) {
+    if (!Given("--speed")) return;
+    auto v = FiniteNumber(text);
+    if (v && *v >= MIN_REPLAY_SPEED && *v <= MAX_REPLAY_SPEED) {
+      out = *v;
+      return;
+    }
+    Problem("--speed", "expected a speed from 0.25 to 16, got " + Quoted(text));
   }
 
   void Problem(const std::string& name, const std::string& what) { _problems.push_back(name + ": " + what); }
@@ -129,7 +141,9 @@ void AddOptions(CLI::App& app, CommandLine& cl, Texts& t) {
   app.add_option("--check-content", t.checkContent, "Check a content folder, print every problem, and exit")
       ->type_name("DIR");
   app.add_option("--seed", t.seed, "Random seed (headless default 1; a window draws a fresh one)")->type_name("N");
-  app.add_option("--frame-time", t.frameTime, "Seconds per headless frame, 0.001 to 0.5 (default 1/60)")
+  app.add_option("--frame-time", t.frameTime,
+                 "Seconds of real time a headless frame stands for, 0.001 to 0.5 (default 1/60); "
+                 "it runs every tick they hold")
       ->type_name("SECONDS");
   app.add_option("--frames", t.frames, "Stop after this many frames")->type_name("N");
   app.add_option("--rounds", t.rounds,
@@ -144,22 +158,40 @@ void AddOptions(CLI::App& app, CommandLine& cl, Texts& t) {
   app.add_flag("--verbose", cl.verbose, "Echo the engine's own log lines to standard error");
   app.add_option("--screenshot", t.screenshot, "Write a PNG of the last frame (offscreen when headless)")
       ->type_name("FILE");
+  app.add_option("--record", t.record, "Write the run as a replay to this file when it ends")->type_name("FILE");
+  app.add_option("--replay", t.replay,
+                 "Play a replay: in a window at its own pace (space pauses, the right arrow steps a tick), "
+                 "headless as fast as it goes, printing its rounds and its final state checksum")
+      ->type_name("FILE");
+  app.add_flag("--verify", cl.run.verify,
+               "With --replay, headless: check the replay's state checksums; exits 1 at the first tick that differs");
+  app.add_option("--speed", t.speed, "With --replay in a window: play this many times as fast, 0.25 to 16")
+      ->type_name("N");
 }
 
 // Options that contradict each other.
 void CheckCombinations(Checker& check, const CommandLine& cl) {
   if (cl.headless && check.Given("--size")) check.Problem("--size", "sets the window's size; --headless has no window");
   if (cl.quiet && cl.verbose) check.Problem("--verbose", "asks for more lines and --quiet for fewer: pick one");
+  const bool replay = check.Given("--replay");
+  for (const char* other : {"--bot", "--input", "--seed", "--prefs", "--record"})
+    if (replay && check.Given(other))
+      check.Problem(other, "a replay brings its own input, seed and save: leave it out with --replay");
+  if (!replay && cl.run.verify) check.Problem("--verify", "checks a replay: give it one with --replay FILE");
+  if (!replay && check.Given("--speed"))
+    check.Problem("--speed", "sets a replay's pace: give it one with --replay FILE");
+  if (cl.run.verify && check.Given("--speed")) check.Problem("--speed", "--verify plays headless, as fast as it goes");
 }
 
 // Headless with nobody to press: refused unless --frames bounds the run.
 bool CheckSomeonePresses(const CommandLine& cl, bool framesGiven, std::ostream& err) {
-  if (!cl.headless || cl.run.bot || !cl.run.inputFile.empty()) return true;
+  if (!cl.headless || cl.run.bot || !cl.run.inputFile.empty() || !cl.replayFile.empty()) return true;
   if (!framesGiven) {
     err << "twotone: nothing would press in this run: --headless without --bot or --input leaves the guide page "
            "waiting for a tap forever.\n"
            "  Let the autoplayer play: --bot\n"
            "  Script the taps:         --input FILE (see the README for its events)\n"
+           "  Watch a replay:          --replay FILE\n"
            "  Play it yourself:        leave out --headless (a window opens)\n"
            "  Just run some frames:    --frames N\n";
     return false;
@@ -175,11 +207,13 @@ bool ParseCommandLine(int argc, const char* const argv[], CommandLine& cl, int& 
   CLI::App app{"Twotone: steer the rider, grow the crowd, beat the bosses."};
   app.name("twotone");
   app.footer(
-      "A run stops at --frames, after --rounds (at the next guide page), when a script has ended and the game\n"
-      "has waited 10 s for a tap, or when the window closes. Headless, with no --frames, a run in which no round\n"
-      "is decided for 30 minutes (frames times the frame time) stops as stuck.\n"
-      "Exit status: 0 the run did what was asked; 1 a setup problem, or a run that stopped short (stuck, or a\n"
-      "script that ended before its rounds); 2 a bad command line.");
+      "The game runs in ticks of 1/60 s; a headless frame stands for --frame-time seconds and runs every tick\n"
+      "they hold. A run stops at --frames, after --rounds (at the next guide page), when a script has ended and\n"
+      "the game has waited 10 s for a tap, at the end of a replay, or when the window closes. Headless, with no\n"
+      "--frames, a run in which no round is decided for 30 minutes of ticks stops as stuck.\n"
+      "Exit status: 0 the run did what was asked; 1 a setup problem, or a run that stopped short (stuck, a\n"
+      "script that ended before its rounds, a replay that went another way); 2 a bad command line; 3 a replay\n"
+      "of another game version or other content.");
   Texts t;
   AddOptions(app, cl, t);
   try {
@@ -198,7 +232,10 @@ bool ParseCommandLine(int argc, const char* const argv[], CommandLine& cl, int& 
   check.Size(t.size, cl.windowWidth, cl.windowHeight);
   check.Path("--content", t.content, o.contentDir);
   check.Path("--check-content", t.checkContent, cl.checkContentDir);
-  check.ScriptFile(t.input, o.inputFile);
+  check.InputFile("--input", t.input, "a script is a text file of timed events", o.inputFile);
+  check.InputFile("--replay", t.replay, "a replay is a file the game wrote", cl.replayFile);
+  check.Path("--record", t.record, cl.recordFile);
+  check.Speed(t.speed, cl.replaySpeed);
   check.Path("--prefs", t.prefs, o.prefsFile);
   check.Path("--log", t.log, o.logFile);
   check.Path("--screenshot", t.screenshot, o.screenshotFile);
@@ -210,6 +247,7 @@ bool ParseCommandLine(int argc, const char* const argv[], CommandLine& cl, int& 
     return false;
   }
   cl.seedGiven = check.Given("--seed");
+  if (cl.run.verify) cl.headless = true;  // a check, not a show
   cl.checkContent = check.Given("--check-content");
   bool framesGiven = check.Given("--frames");
   if (cl.checkContent) return true;

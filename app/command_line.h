@@ -9,6 +9,10 @@
 
 #include "app/runner.h"
 
+// The exit status of a run refused a replay of another game version or
+// other content (tests skip on it: a replay to record again, not a fault).
+inline constexpr int REPLAY_MISFIT = 3;
+
 struct CommandLine {
   RunOptions run;
   bool headless = false;
@@ -21,6 +25,9 @@ struct CommandLine {
   int windowHeight = 800;
   bool checkContent = false;  // check `checkContentDir` and exit
   std::string checkContentDir;
+  std::string recordFile;  // write the run as a replay here when it ends
+  std::string replayFile;  // play this replay instead
+  double replaySpeed = 1;  // a replay in a window runs this many times as fast
 };
 
 // Reads argv into `cl`, starting from `cl`'s values (the content folder's

@@ -36,3 +36,11 @@ std::string FrameStats::Line(const std::string& what) const {
                 WorstSeconds() * 1e3);
   return text;
 }
+
+std::string TickLine(const eng::TickClock& clock) {
+  char text[160];
+  std::snprintf(text, sizeof text, "ticks %lld, dropped %lld (%.2f s the game fell behind)",
+                static_cast<long long>(clock.ticksRun()), static_cast<long long>(clock.droppedTicks()),
+                clock.droppedSeconds());
+  return text;
+}

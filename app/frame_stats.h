@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/engine_ticks.h"
+
 class FrameStats {
  public:
   FrameStats();
@@ -31,3 +33,7 @@ class FrameStats {
   double _sum = 0;
   double _worst = 0;
 };
+
+// "ticks 2570, dropped 12 (0.20 s the game fell behind)": the ticks a window
+// or the page ran and those it dropped for frames that held more than it runs.
+std::string TickLine(const eng::TickClock& clock);

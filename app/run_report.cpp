@@ -15,6 +15,7 @@ namespace {
 int64_t ShownLevel() { return static_cast<int64_t>(Data::GetCurLevel()) + 1; }
 
 std::string WhoPlays(const RunOptions& o) {
+  if (o.replay) return (o.replayName.empty() ? std::string("a replay") : o.replayName) + " replays";
   if (o.bot) return "the autoplayer plays";
   if (!o.inputFile.empty()) return std::filesystem::path(o.inputFile).filename().string() + " plays";
   return "you play";
@@ -31,7 +32,7 @@ std::string RunHeader(const RunOptions& o, const std::string& where) {
   std::ostringstream s;
   s << "twotone " << TwotoneVersion() << ", " << where << ": " << WhoPlays(o) << " level " << ShownLevel() << ", seed "
     << o.seed << "\n"
-    << "save: " << eng::Prefs::Path();
+    << "save: " << (o.replay ? std::string("the replay's own, in memory") : eng::Prefs::Path());
   return s.str();
 }
 
@@ -54,9 +55,17 @@ std::string StopLine(const HeadlessRunner& runner) {
         << (o.rounds > decided ? std::to_string(decided) + " of " + Rounds(o.rounds) : Rounds(decided))
         << ": the script has ended and nothing has pressed for " << HeadlessRunner::IDLE_SECONDS_AFTER_SCRIPT << " s";
       break;
+    case StopReason::ReplayEnded:
+      s << "the replay has ended after " << Count(runner.TicksRun(), "tick", "ticks") << " and "
+        << Rounds(decided);
+      if (o.verify) s << "; every state checksum it recorded agrees";
+      break;
+    case StopReason::Desync:
+      s << runner.desync().Line();
+      break;
     case StopReason::Stuck:
       s << "stopped after " << Rounds(decided) << " at frame " << runner.FramesRun() << ": no round was decided in "
-        << o.stuckAfterSeconds / 60 << " minutes (frames times the frame time), the game looks stuck";
+        << o.stuckAfterSeconds / 60 << " minutes of ticks, the game looks stuck";
       break;
   }
   return s.str();

@@ -1,19 +1,27 @@
 #include "app/runner.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <sstream>
 
 #include "app/audio_setup.h"
 #include "app/bot.h"
+#include "app/content_hash.h"
+#include "app/replay_recording.h"
+#include "app/state_checksum.h"
+#include "app/version.h"
 #include "game/battle/people_manager.h"
 #include "game/content_types.h"
 #include "game/flow/data.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/game_state.h"
+#include "game/presentation/audio_manager.h"
 #include "game/presentation/ui_manager.h"
+#include "game/presentation/vibrator_manager.h"
 #include "platform/host/android.h"
 #include "platform/host/device.h"
 #include "platform/input/input.h"
+#include "platform/core/excerpt.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
 #include "platform/host/prefs.h"
@@ -27,34 +35,68 @@ std::string RoundResult::Line() const {
   return s.str();
 }
 
+std::string Desync::Line() const {
+  std::ostringstream s;
+  s << "desync at tick " << tick << ": the state checksum is " << std::hex << std::setfill('0') << std::setw(8)
+    << played << ", the replay recorded " << std::setw(8) << recorded << std::dec;
+  if (agreedUntil > 0) s << " (it agreed at tick " << agreedUntil << ")";
+  else s << " (the first checksum)";
+  return s.str();
+}
+
+namespace {
+
+// The save's values a run can depend on: what a replay takes along (the
+// vibration manager's own copy of the switch included).
+const char* const SAVED_KEYS[] = {Data::CUR_LEVEL, Data::COIN, Data::VIB, AudioManager::SOUND_ON,
+                                  VibratorManager::VIBRATOR_ENABLE};
+
+// Whether a replay's saved value is one the game could have saved: one of
+// its keys, and no negative level or balance.
+bool GameCouldSave(const std::string& key, int32_t value) {
+  const bool known = std::any_of(std::begin(SAVED_KEYS), std::end(SAVED_KEYS), [&](const char* k) { return key == k; });
+  return known && ((key != Data::CUR_LEVEL && key != Data::COIN) || value >= 0);
+}
+
+}  // namespace
+
 HeadlessRunner::HeadlessRunner() = default;
 
 HeadlessRunner::~HeadlessRunner() = default;
 
 bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& problems) {
   _options = options;
+  _clock = eng::TickClock(options.maxTicksPerFrame);
   // The game's name: its save folder and its screenshots' folder are named after it.
   eng::Application::SetProductName(PRODUCT_NAME);
-  eng::Random::Seed(options.seed);
-  GameState::GameNone();
-  std::string prefsProblem;
-  // The game's own save is the game's to mend; one named on the command line
-  // is used only when it looks like a save.
   Data::DeclareSavedKeys();
-  const bool ownSave = options.prefsFile.empty();
-  if (options.prefsInMemory) {
-    eng::Prefs::OpenInMemory();
-  } else if (!eng::Prefs::Open(ownSave ? eng::Prefs::DefaultPath() : options.prefsFile, &prefsProblem,
-                               ownSave ? eng::SaveOwner::Game : eng::SaveOwner::Named)) {
-    problems.push_back(prefsProblem);
-    return false;
+  if (options.replay || options.record) _contentHash = ContentHash(options.contentDir);
+  if (options.replay) {
+    if (!SetUpReplay(problems)) return false;
+  } else {
+    std::string prefsProblem;
+    // The game's own save is the game's to mend; one named on the command line
+    // is used only when it looks like a save.
+    const bool ownSave = options.prefsFile.empty();
+    if (options.prefsInMemory) {
+      eng::Prefs::OpenInMemory();
+    } else if (!eng::Prefs::Open(ownSave ? eng::Prefs::DefaultPath() : options.prefsFile, &prefsProblem,
+                                 ownSave ? eng::SaveOwner::Game : eng::SaveOwner::Named)) {
+      problems.push_back(prefsProblem);
+      return false;
+    }
+    for (const char* key : SAVED_KEYS)
+      if (eng::Prefs::HasKey(key)) _saved.emplace_back(key, eng::Prefs::GetInt(key));
   }
+  eng::Random::Seed(_options.seed);
+  GameState::GameNone();
 
   _engine = std::make_unique<eng::Engine>();
-  _engine->SetFixedFrameTime(options.frameTime);
+  _engine->SetFixedFrameTime(eng::TICK_SECONDS);  // RunFrames steps ticks too
   // Input first: scripted events and the bot feed it before anything reads it.
   _engine->AddModule<eng::InputModule>();
-  if (!options.inputFile.empty()) {
+  if (options.replay) _engine->AddModule<ReplayInput>(*_engine, options.replay);
+  if (!options.replay && !options.inputFile.empty()) {
     auto* script = _engine->AddModule<eng::ScriptedInput>();
     std::string error;
     if (!script->Load(options.inputFile, error)) {
@@ -62,10 +104,15 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
       return false;
     }
   }
-  if (options.bot) {
+  if (options.bot && !options.replay) {
     Bot* bot = _engine->AddModule<Bot>(*_engine);
     bot->SetPressesPages(options.botPressesPages);
     bot->SetPlaysToLose(options.botLoses);
+  }
+  // After everything that feeds the input, so each tick's is complete.
+  if (options.record) {
+    _engine->AddModule<InputRecorder>(*_engine);
+    _checksums.reserve(3600);  // an hour's, before the list grows
   }
   _engine->AddModule<AudioFrame>();
   eng::Physics::Get();
@@ -90,6 +137,76 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   GameManager::Instance()->roundDecided.AddListener([this](bool won) { RecordRound(won); });
   UpdateStop();
   return true;
+}
+
+// A replay brings its own seed and save; the save stays in memory.
+bool HeadlessRunner::SetUpReplay(std::vector<std::string>& problems) {
+  const Replay& replay = *_options.replay;
+  std::string misfit;
+  if (!CheckFits(replay, TwotoneVersion(), _contentHash, misfit)) {
+    problems.push_back((_options.replayName.empty() ? "the replay" : _options.replayName) + ": " + misfit);
+    return false;
+  }
+  for (const auto& [key, value] : replay.saved)
+    if (!GameCouldSave(key, value)) {
+      problems.push_back((_options.replayName.empty() ? "the replay" : _options.replayName) + ": its save holds " +
+                         eng::Excerpt(key) + " = " + std::to_string(value) + ", which the game never saves");
+      return false;
+    }
+  _options.seed = replay.seed;
+  _options.bot = false;
+  _options.inputFile.clear();
+  eng::Prefs::OpenInMemory();
+  eng::Prefs::DeleteAll();
+  for (const auto& [key, value] : replay.saved) eng::Prefs::SetInt(key, value);
+  _saved = replay.saved;
+  return true;
+}
+
+Replay HeadlessRunner::Recording() { return RecordingUntil(_ticks, StateChecksum(*_engine)); }
+
+Replay HeadlessRunner::RoundRecording() const { return RecordingUntil(_roundEndTick, _roundEndChecksum); }
+
+Replay HeadlessRunner::RecordingUntil(int64_t tick, uint32_t finalChecksum) const {
+  Replay r;
+  r.build = TwotoneVersion();
+  r.contentHash = _contentHash;
+  r.seed = _options.seed;
+  r.saved = _saved;
+  r.ticks = tick;
+  r.checksumEvery = Replay::DEFAULT_CHECKSUM_EVERY;
+  r.checksums.assign(_checksums.begin(),
+                     _checksums.begin() + std::min<long>(static_cast<long>(_checksums.size()), tick / r.checksumEvery));
+  r.finalChecksum = finalChecksum;
+  const auto* recorder = _engine ? _engine->GetModule<InputRecorder>() : nullptr;
+  r.SetInputs(recorder ? recorder->changes() : std::vector<InputChange>{});  // later changes are left out by tick
+  return r;
+}
+
+// After each tick: the checksums a recording keeps, or that a replay being
+// verified must meet, and the end of a replay.
+void HeadlessRunner::CheckTick() {
+  const int every = _options.replay ? _options.replay->checksumEvery : Replay::DEFAULT_CHECKSUM_EVERY;
+  const bool checkpoint = _ticks % every == 0;
+  if (_options.record && checkpoint) _checksums.push_back(StateChecksum(*_engine));
+  if (!_options.replay) return;
+  const Replay& replay = *_options.replay;
+  const bool last = _ticks >= replay.ticks;
+  if (_options.verify && (checkpoint || last)) {
+    const size_t index = static_cast<size_t>(_ticks / every) - 1;
+    const bool recorded = checkpoint && index < replay.checksums.size();
+    const uint32_t played = StateChecksum(*_engine);
+    auto check = [&](uint32_t expected) {
+      if (played == expected) return true;
+      _desync = {_ticks, _desync.agreedUntil, expected, played};
+      _stop = StopReason::Desync;
+      return false;
+    };
+    if (recorded && !check(replay.checksums[index])) return;
+    if (last && !check(replay.finalChecksum)) return;
+    _desync.agreedUntil = _ticks;
+  }
+  if (last) _stop = StopReason::ReplayEnded;
 }
 
 bool HeadlessRunner::WaitingAtGuide() const {
@@ -119,10 +236,10 @@ void HeadlessRunner::RecordRound(bool won) {
   r.blueAtFinish = _maxBlue;
   r.redAtFinish = _maxRed;
   r.coins = Data::GetCoin();
-  r.frames = _frames + 1 - _roundStartFrame;  // the reaction comes inside the frame being run
+  r.frames = _ticks + 1 - _roundStartTick;  // the reaction comes inside the tick being run
   r.gameSeconds = eng::Time::timePrecise() - _roundStartTime;
   _rounds.push_back(r);
-  _lastDecisionFrame = _frames + 1;
+  _lastDecisionTick = _ticks + 1;
 }
 
 void HeadlessRunner::Run(std::ostream& out) {
@@ -131,15 +248,15 @@ void HeadlessRunner::Run(std::ostream& out) {
 
 bool HeadlessRunner::StoppedShort() const {
   bool roundsShort = _options.rounds >= 0 && static_cast<int>(_rounds.size()) < _options.rounds;
-  return _stop == StopReason::Stuck || (_stop == StopReason::ScriptEnded && roundsShort);
+  return _stop == StopReason::Stuck || _stop == StopReason::Desync || (_stop == StopReason::ScriptEnded && roundsShort);
 }
 
 void HeadlessRunner::UpdateStop() {
   if (_stop != StopReason::None) return;
   bool enoughRounds = _options.rounds >= 0 && static_cast<int>(_rounds.size()) >= _options.rounds;
   // A script that has run out leaves a waiting page nobody will ever press.
-  bool idle = static_cast<double>(_idleFrames) * _options.frameTime >= IDLE_SECONDS_AFTER_SCRIPT;
-  double sinceDecision = static_cast<double>(_frames - _lastDecisionFrame) * _options.frameTime;
+  bool idle = static_cast<double>(_idleTicks) * eng::TICK_SECONDS >= IDLE_SECONDS_AFTER_SCRIPT;
+  double sinceDecision = static_cast<double>(_ticks - _lastDecisionTick) * eng::TICK_SECONDS;
   bool stuck = _options.frames < 0 && _options.stuckAfterSeconds > 0 && sinceDecision >= _options.stuckAfterSeconds;
   if (_options.frames >= 0 && _frames >= _options.frames)
     _stop = StopReason::Frames;
@@ -154,24 +271,45 @@ void HeadlessRunner::UpdateStop() {
 void HeadlessRunner::WatchIdle() {
   auto* script = _engine->GetModule<eng::ScriptedInput>();
   bool waiting = script && script->Finished() && !_options.bot && _options.frames < 0 && GameState::IsStateNone();
-  _idleFrames = waiting ? _idleFrames + 1 : 0;
+  _idleTicks = waiting ? _idleTicks + 1 : 0;
 }
 
-void HeadlessRunner::StepFrame(float dt, std::ostream& out) {
-  _engine->Step(dt);
+// Whether to stop is asked once a frame, after its ticks, as a frame is what
+// a run counts and what a window shows.
+void HeadlessRunner::StepFrame(double seconds, std::ostream& out) {
+  RunTicks(_clock.Advance(seconds), out);
   ++_frames;
+  UpdateStop();
+}
+
+void HeadlessRunner::RunTicks(int ticks, std::ostream& out) {
+  eng::InputModule& input = *_engine->GetModule<eng::InputModule>();
+  _frameInput.Spread(ticks, input);
+  for (int i = 0; i < ticks && !Finished(); ++i) {
+    _frameInput.Feed(input, i);
+    StepTick(out);
+  }
+}
+
+void HeadlessRunner::StepTick(std::ostream& out) {
+  _engine->Step(eng::TICK_SECONDS);
+  ++_ticks;
   bool isStart = GameState::IsStateStart();
   if (isStart && !_wasStart) {  // a round begins with the start tap
-    _roundStartFrame = _frames;
+    _roundStartTick = _ticks;
     _roundStartTime = eng::Time::timePrecise();
     _maxBlue = _maxRed = 0;
     _roundOpen = true;
   }
   _wasStart = isStart;
   WatchCrowds();
+  if (_options.record && _printed < _rounds.size()) {  // a round was decided in this tick
+    _roundEndTick = _ticks;
+    _roundEndChecksum = StateChecksum(*_engine);
+  }
   for (; _printed < _rounds.size(); ++_printed) out << _rounds[_printed].Line() << std::endl;
   WatchIdle();
-  UpdateStop();
+  CheckTick();
 }
 
 std::vector<std::string> CheckContent(const std::string& dir) {

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/input/input.h"
 
 namespace {
 
@@ -36,6 +35,8 @@ eng::Key KeyOf(const EmscriptenKeyboardEvent& e) {
   return eng::Key::Count;
 }
 
+eng::Vec2 OnGrid(eng::Vec2 p) { return {eng::FrameInput::OnGrid(p.x), eng::FrameInput::OnGrid(p.y)}; }
+
 }  // namespace
 
 WebInput::WebInput(const char* canvasSelector) : _canvas(canvasSelector) {
@@ -59,30 +60,33 @@ WebInput::~WebInput() {
 void WebInput::SetView(const PageView& view) { _view = view; }
 
 EM_BOOL WebInput::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
-  if (eng::Engine::HasCurrent()) static_cast<WebInput*>(self)->Touch(type, *e);
+  auto* me = static_cast<WebInput*>(self);
+  if (me->_target) me->Touch(type, *e);
   return EM_TRUE;
 }
 
 EM_BOOL WebInput::OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
-  if (eng::Engine::HasCurrent()) static_cast<WebInput*>(self)->Mouse(type, *e);
+  auto* me = static_cast<WebInput*>(self);
+  if (me->_target) me->Mouse(type, *e);
   return type == EMSCRIPTEN_EVENT_MOUSEDOWN;  // leave the page its own moves and releases
 }
 
-EM_BOOL WebInput::OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+EM_BOOL WebInput::OnKey(int type, const EmscriptenKeyboardEvent* e, void* self) {
+  auto* me = static_cast<WebInput*>(self);
   eng::Key key = KeyOf(*e);
-  if (key == eng::Key::Count || e->ctrlKey || e->metaKey || e->altKey || !eng::Engine::HasCurrent()) return EM_FALSE;
-  auto& input = eng::InputModule::Get();
+  if (key == eng::Key::Count || e->ctrlKey || e->metaKey || e->altKey || !me->_target) return EM_FALSE;
+  eng::FrameInput& input = *me->_target;
   if (type == EMSCRIPTEN_EVENT_KEYDOWN && !e->repeat) input.KeyDown(key);
   if (type == EMSCRIPTEN_EVENT_KEYUP) input.KeyUp(key);
   return EM_TRUE;
 }
 
 void WebInput::Touch(int type, const EmscriptenTouchEvent& e) {
-  auto& input = eng::InputModule::Get();
+  eng::FrameInput& input = *_target;
   for (int i = 0; i < e.numTouches; ++i) {
     const EmscriptenTouchPoint& t = e.touches[i];
     if (!t.isChanged) continue;
-    eng::Vec2 p = _view.ToScreen(t.clientX, t.clientY);
+    eng::Vec2 p = OnGrid(_view.ToScreen(t.clientX, t.clientY));
     if (type == EMSCRIPTEN_EVENT_TOUCHSTART && _finger == NO_FINGER) {
       _finger = t.identifier;
       input.PointerDown(0, p.x, p.y);
@@ -98,15 +102,15 @@ void WebInput::Touch(int type, const EmscriptenTouchEvent& e) {
 }
 
 void WebInput::Mouse(int type, const EmscriptenMouseEvent& e) {
-  auto& input = eng::InputModule::Get();
-  eng::Vec2 p = _view.ToScreen(e.clientX, e.clientY);
+  eng::FrameInput& input = *_target;
+  eng::Vec2 p = OnGrid(_view.ToScreen(e.clientX, e.clientY));
   int button = GameButton(e.button);
   switch (type) {
     case EMSCRIPTEN_EVENT_MOUSEDOWN:
       if (button >= 0) input.PointerDown(button, p.x, p.y);
       break;
     case EMSCRIPTEN_EVENT_MOUSEUP:
-      if (button >= 0 && input.state().held[button]) input.PointerUp(button, p.x, p.y);
+      if (input.Held(button)) input.PointerUp(button, p.x, p.y);
       break;
     default: input.PointerMove(p.x, p.y);
   }

@@ -1,5 +1,6 @@
 // twotone in a web page: the browser calls a frame once per display refresh,
-// the game steps by the time that really passed, touches and the mouse steer,
+// the game runs the fixed ticks the time that really passed holds (at most
+// eight a frame) and draws between the last two, touches and the mouse steer,
 // progress is kept in the page's storage and the phone vibrates through the
 // browser. The content folder is built into the program.
 //
@@ -7,11 +8,19 @@
 // otherwise each launch draws a fresh one), `bot=1` (the autoplayer plays and
 // leaves the win or lose page up for the person), `bot=lose` (it steers into
 // the other colour), `ratio=R` (a fixed drawing-buffer pixel ratio),
-// `fixedstep=1` (every frame steps 1/60 s of game time whatever time passed:
-// with a seed, the same round every time, for tests), `speedup=N` (N game
-// frames for each frame drawn, 1 to 8: a test's round in less time),
+// `fixedstep=1` (every frame runs one tick whatever time passed: for tests
+// that must not depend on how fast the machine draws), `speedup=N` (N times
+// the ticks for each frame drawn, 1 to 8: a test's round in less time),
 // `verbose=1` (the engine's diagnostic log and the round lines in the
 // console, which otherwise holds only warnings and errors).
+//
+// Every round played is kept as a replay in the page's storage (item
+// "twotone/last-replay", the file as base64url text), which the page offers
+// to share. A page opened with a replay (the page reads it from its
+// address's fragment into window.twotonePage.replay) plays it instead of a
+// person, with its own seed and save, checking its state checksums as it
+// goes; one this game cannot play is refused, naming why, and the game is
+// played as usual.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -26,6 +35,9 @@
 #include <vector>
 
 #include "app/audio_setup.h"
+#include "app/base64url.h"
+#include "app/replay.h"
+#include "app/state_checksum.h"
 #include "app/page_view.h"
 #include "app/render_scale.h"
 #include "app/runner.h"
@@ -35,6 +47,7 @@
 #include "app/web_phone.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
+#include "platform/host/web_storage.h"
 #include "platform/input/input.h"
 #ifdef TWOTONE_HAS_GLES
 #include "platform/render/gles/gl.h"
@@ -48,9 +61,7 @@ namespace {
 constexpr const char* CANVAS = "#canvas";
 constexpr const char* CONTENT_DIR = "/content";  // where the build puts the content folder
 constexpr const char* PREFS_ITEM = "twotone/prefs.json";
-// A hidden tab or a long hitch must not fling the rider down the road in one step.
-constexpr float MAX_FRAME_TIME = 0.1f;
-constexpr float MIN_FRAME_TIME = 0.001f;
+constexpr const char* REPLAY_ITEM = "twotone/last-replay";
 constexpr double MULTISAMPLE_BELOW_RATIO = 2.0;
 
 // The canvas's box on the page: left, top, width, height in CSS pixels.
@@ -85,6 +96,15 @@ EM_JS(double, twotone_random_seed, (), {
   var words = new Uint32Array(2);
   crypto.getRandomValues(words);
   return (words[0] & 0x1fffff) * 4294967296 + words[1];  // 53 bits, exact in a double
+});
+
+// The replay the page was opened with: the file as base64url text, "" for none.
+EM_JS(char*, twotone_page_replay, (), {
+  var value = (window.twotonePage && window.twotonePage.replay) || "";
+  var size = lengthBytesUTF8(value) + 1;
+  var out = _malloc(size);
+  stringToUTF8(value, out, size);
+  return out;
 });
 
 // The page holds the game still while it asks for the phone to be turned upright.
@@ -131,9 +151,34 @@ struct WebGame {
   bool soundStarted = false;
   double lastFrameMs = 0;
   bool fixedStep = false;
-  int stepsPerFrame = 1;
+  int speedup = 1;
   bool announced = false;
+  bool replaying = false;
+  bool replayEnded = false;
+  size_t roundsKept = 0;
 };
+
+// After each decided round the run so far is the last round's replay.
+void KeepRoundReplay(WebGame& g) {
+  if (g.replaying || g.runner.Rounds().size() == g.roundsKept) return;
+  g.roundsKept = g.runner.Rounds().size();
+  if (eng::WebStorage::Set(REPLAY_ITEM, Base64UrlEncode(WriteReplay(g.runner.RoundRecording()))))
+    WebPageHooks::AnnounceReplayKept(REPLAY_ITEM);
+  else
+    eng::Log::Warning("the round's replay is not kept: the page's storage refuses it");
+}
+
+// A replay that has played to its end says so once, with its rounds and state.
+void WatchReplayEnd(WebGame& g) {
+  if (!g.replaying || g.replayEnded || !g.runner.Finished()) return;
+  g.replayEnded = true;
+  WebPageHooks::SetReplay(true, true);
+  std::string text;
+  for (const RoundResult& r : g.runner.Rounds()) text += r.Line() + "; ";
+  if (g.runner.Stopped() == StopReason::Desync) text += g.runner.desync().Line() + "; ";
+  text += "state checksum " + HashText(StateChecksum(g.runner.engine())).substr(8);
+  WebPageHooks::AnnounceReplay("twotone-replay-ended", text.c_str());
+}
 
 // Follows the page layout: the drawing buffer matches the canvas's CSS size
 // times the render scale's ratio, and the game's screen is that buffer.
@@ -146,7 +191,7 @@ void FollowLayout(WebGame& g) {
   g.input.SetView(g.view);
   if (!resized) return;
   emscripten_set_canvas_element_size(CANVAS, g.view.pixelWidth, g.view.pixelHeight);
-  eng::InputModule::Get().SetScreenSize(g.view.pixelWidth, g.view.pixelHeight);
+  g.runner.frameInput().SetScreenSize(g.view.pixelWidth, g.view.pixelHeight);
 }
 
 #ifdef TWOTONE_HAS_GLES
@@ -187,13 +232,15 @@ void Draw(WebGame& g) {
 }
 #endif
 
-float FrameTime(WebGame& g) {
+// The real time this frame stands for: what passed since the last one (a
+// tick's worth for the first), or exactly one tick with fixedstep.
+double FrameTime(WebGame& g) {
   double now = emscripten_get_now();
   double intervalMs = g.lastFrameMs > 0 ? now - g.lastFrameMs : 0;
   g.lastFrameMs = now;
   g.scale.AddFrame(intervalMs);
-  float dt = intervalMs > 0 && !g.fixedStep ? static_cast<float>(intervalMs / 1000.0) : 1.f / 60.f;
-  return std::clamp(dt, MIN_FRAME_TIME, MAX_FRAME_TIME);
+  double seconds = intervalMs > 0 && !g.fixedStep ? intervalMs / 1000.0 : 1.0 / eng::TICKS_PER_SECOND;
+  return seconds * g.speedup;
 }
 
 void Frame(void* arg) {
@@ -206,9 +253,12 @@ void Frame(void* arg) {
     return;
   }
   try {
-    float dt = FrameTime(g);
+    double seconds = FrameTime(g);
     FollowLayout(g);
-    for (int i = 0; i < g.stepsPerFrame; ++i) g.runner.StepFrame(dt, *g.roundLines);
+    g.runner.StepFrame(seconds, *g.roundLines);  // decided rounds print to the console with verbose=1
+    g.runner.engine().clock().drawBlend = g.runner.TickBlend();
+    KeepRoundReplay(g);
+    WatchReplayEnd(g);
     Draw(g);
   } catch (const std::exception& e) {
     emscripten_cancel_main_loop();
@@ -227,11 +277,29 @@ std::string Joined(const std::vector<std::string>& lines) {
   return out;
 }
 
+// The page's replay, when it gave one this game can read; a refusal says why.
+std::shared_ptr<const Replay> PageReplay() {
+  char* raw = twotone_page_replay();
+  std::string text(raw);
+  free(raw);
+  if (text.empty()) return nullptr;
+  std::vector<uint8_t> bytes;
+  auto replay = std::make_shared<Replay>();
+  std::string problem;
+  if (!Base64UrlDecode(text, bytes, Replay::MAX_FILE_BYTES + 1)) problem = "the link does not hold a replay's bytes";
+  else if (!ReadReplay(bytes, *replay, problem)) problem = "the link's replay: " + problem;
+  if (problem.empty()) return replay;
+  WebPageHooks::AnnounceReplay("twotone-replay-refused", problem.c_str());
+  return nullptr;
+}
+
 RunOptions OptionsFromAddress() {
   RunOptions options;
   options.contentDir = CONTENT_DIR;
   options.prefsFile = PREFS_ITEM;
   options.stuckAfterSeconds = 0;  // a person plays for as long as they like
+  options.maxTicksPerFrame = eng::MAX_TICKS_PER_DRAWN_FRAME;
+  options.record = true;
   std::string seedText = Query("seed");
   std::optional<uint64_t> seed = ParseSeed(seedText);
   if (!seed && !seedText.empty()) eng::Log::Warning("seed=" + seedText + " is not a whole number; drawing a fresh seed");
@@ -278,7 +346,7 @@ int main() {
   game->scale = RenderScale(deviceRatio, ParseRatio(Query("ratio")));
   game->fixedStep = Query("fixedstep") == "1";
   std::string speedup = Query("speedup");
-  if (speedup.size() == 1 && speedup[0] >= '1' && speedup[0] <= '8') game->stepsPerFrame = speedup[0] - '0';
+  if (speedup.size() == 1 && speedup[0] >= '1' && speedup[0] <= '8') game->speedup = speedup[0] - '0';
   WebPageHooks::Install(&game->view);
   twotone_offer_sound();
 
@@ -286,13 +354,35 @@ int main() {
   // browser's GPU side already (the slowest step of the start), and it gets
   // on with that while the content loads.
   RunOptions options = OptionsFromAddress();
+  if (auto replay = PageReplay()) {
+    options.replay = replay;
+    options.record = false;
+    options.verify = true;  // one that goes another way here stops where it does, and says so
+    options.replayName = "the link's replay";
+  }
   std::vector<std::string> problems;
-  if (!game->runner.Setup(options, problems)) {
+  bool set = game->runner.Setup(options, problems);
+  if (!set && options.replay) {
+    // Another version's or other content's replay: the game is played
+    // instead (a replay is refused before anything is built, so the same
+    // runner sets up again).
+    WebPageHooks::AnnounceReplay("twotone-replay-refused", Joined(problems).c_str());
+    options.replay = nullptr;
+    options.record = true;
+    problems.clear();
+    set = game->runner.Setup(options, problems);
+  }
+  if (!set) {
     WebPageHooks::AnnounceFailure(Joined(problems).c_str());
     return 1;
   }
+  game->replaying = options.replay != nullptr;
+  WebPageHooks::SetReplay(game->replaying, false);
   // The runner readies a stand-in phone for desktops; the page has the browser's.
   InstallWebPhone();
+  if (!game->replaying) game->input.SetTarget(&game->runner.frameInput());  // a replay brings its own input
+  // Everything is drawn between the last two ticks, so motion is smooth at any refresh rate.
+  game->runner.engine().clock().blendsDrawing = true;
 
   // Past two device pixels to a CSS pixel the edges are fine without it, and
   // multisampling three times as many pixels a side costs more than it shows.

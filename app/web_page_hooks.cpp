@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/replay.h"
+#include "app/state_checksum.h"
 #include "game/battle/attack_point.h"
 #include "game/battle/people_manager.h"
 #include "game/crowd/player.h"
@@ -26,6 +28,7 @@ bool g_ready = false;  // the scene is up: the managers may be looked up
 std::string g_answer;  // the last answer, kept while the page reads it
 int (*g_drawCalls)(void*) = nullptr;
 void* g_drawCallsArg = nullptr;
+const char* g_replay = nullptr;  // "playing", "ended" or none
 
 const char* StateName(StatrList s) {
   switch (s) {
@@ -108,7 +111,14 @@ EMSCRIPTEN_KEEPALIVE const char* twotone_web_state() {
                  {"hud", {{"level", TextOf(UIManager::Instance()->levelTxt.Get())},
                           {"coins", TextOf(UIManager::Instance()->coinTxt.Get())}}},
                  {"pixelRatio", g_view ? g_view->pixelWidth / g_view->cssWidth : 0.0},
-                 {"screen", {eng::Screen::width(), eng::Screen::height()}}});
+                 {"screen", {eng::Screen::width(), eng::Screen::height()}},
+                 {"replay", g_replay ? nlohmann::json(g_replay) : nlohmann::json(nullptr)}});
+}
+
+EMSCRIPTEN_KEEPALIVE const char* twotone_web_checksum() {
+  if (!g_ready) return "";
+  g_answer = HashText(StateChecksum(eng::Engine::Current())).substr(8);
+  return g_answer.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* twotone_web_controls() {
@@ -129,6 +139,7 @@ EM_JS(void, twotone_install_hooks, (), {
   twotone.ready = false;
   twotone.state = function() { return JSON.parse(UTF8ToString(_twotone_web_state())); };
   twotone.controls = function() { return JSON.parse(UTF8ToString(_twotone_web_controls())); };
+  twotone.checksum = function() { return UTF8ToString(_twotone_web_checksum()); };
   window.twotone = twotone;
 });
 
@@ -162,3 +173,20 @@ void WebPageHooks::AnnounceReady() {
 }
 
 void WebPageHooks::AnnounceFailure(const char* text) { twotone_announce_failure(text); }
+
+// The last word of each kind stays on window.twotone.replayNotes for page
+// scripts and tests; only a refusal reaches the console, as a warning.
+EM_JS(void, twotone_announce_replay, (const char* event, const char* text), {
+  var type = UTF8ToString(event);
+  var detail = UTF8ToString(text);
+  window.twotone.replayNotes = window.twotone.replayNotes || {};
+  window.twotone.replayNotes[type.replace("twotone-replay-", "")] = detail;
+  if (type == "twotone-replay-refused") console.warn("twotone: replay refused: " + detail);
+  window.dispatchEvent(new CustomEvent(type, {detail : detail}));
+});
+
+void WebPageHooks::SetReplay(bool playing, bool ended) { g_replay = ended ? "ended" : playing ? "playing" : nullptr; }
+
+void WebPageHooks::AnnounceReplay(const char* event, const char* text) { twotone_announce_replay(event, text); }
+
+void WebPageHooks::AnnounceReplayKept(const char* item) { twotone_announce_replay("twotone-replay-kept", item); }

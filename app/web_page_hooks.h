@@ -6,6 +6,8 @@
 // sit on the page (CSS pixels from the page's top-left corner, wherever the
 // canvas is laid out), so a test can tap them as a person would. Both only read. window.twotone.ready
 // turns true, and with `verbose=1` "twotone: ready" is logged, once the first frame has run.
+// state().replay says whether a replay plays ("playing", "ended" or null);
+// window.twotone.checksum() is the game's state checksum as it stands.
 #pragma once
 
 #include "app/page_view.h"
@@ -19,4 +21,14 @@ class WebPageHooks {
   static void SetDrawCalls(int (*fn)(void*), void* arg);
   // Tells the page the game could not start ("twotone: failed: ..." and window.twotone.error).
   static void AnnounceFailure(const char* text);
+  // Whether a replay plays instead of a person, and once it has ended.
+  static void SetReplay(bool playing, bool ended);
+  // Tells the page about its replay: "twotone-replay-refused" (the page's
+  // replay cannot be played; the game is played instead) or
+  // "twotone-replay-ended" (it played to its end), with `text` as the
+  // detail, kept as window.twotone.replayNotes.refused / .ended.
+  static void AnnounceReplay(const char* event, const char* text);
+  // Tells the page a round's replay is kept in its storage (item `item`;
+  // window.twotone.replayNotes.kept).
+  static void AnnounceReplayKept(const char* item);
 };

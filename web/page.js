@@ -64,6 +64,172 @@ window.twotonePage = {
   window.twotoneAudioContexts = contexts;
 })();
 
+// Replays. A link to the page may carry one in its fragment ("#replay="
+// and the file, deflated, in base64url): the page unpacks it before the
+// game starts, and the game plays it instead of a person. While the win or
+// the lose page is up, the page offers the last round's replay, which the
+// game keeps in the page's storage: a link that plays it, and the file.
+var twotoneReplays = (function replays() {
+  var ITEM = "twotone/last-replay";
+  var MAX_BYTES = 4 << 20;  // no replay is bigger; a link that unpacks past it is no replay
+  var ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  window.twotonePage.replay = null;
+  window.twotonePage.shareLink = null;
+
+  function toText(bytes) {
+    var out = "", bits = 0, count = 0;
+    for (var i = 0; i < bytes.length; i++) {
+      bits = ((bits << 8) | bytes[i]) & 0xffff;
+      count += 8;
+      while (count >= 6) {
+        count -= 6;
+        out += ALPHABET[(bits >> count) & 63];
+      }
+    }
+    if (count > 0) out += ALPHABET[(bits << (6 - count)) & 63];
+    return out;
+  }
+  function toBytes(text) {
+    if (text.length % 4 === 1) return null;
+    var out = new Uint8Array(Math.floor((text.length * 6) / 8)), bits = 0, count = 0, n = 0;
+    for (var i = 0; i < text.length; i++) {
+      var v = ALPHABET.indexOf(text[i]);
+      if (v < 0) return null;
+      bits = ((bits << 6) | v) & 0xffff;
+      count += 6;
+      if (count >= 8) {
+        count -= 8;
+        out[n++] = (bits >> count) & 255;
+      }
+    }
+    return out;
+  }
+  // What a stream of bytes gives, refused past MAX_BYTES (a tiny link may inflate to gigabytes).
+  function gather(stream) {
+    var reader = stream.getReader(), parts = [], size = 0;
+    function next() {
+      return reader.read().then(function (part) {
+        if (part.done) {
+          var all = new Uint8Array(size), at = 0;
+          parts.forEach(function (p) { all.set(p, at); at += p.length; });
+          return all;
+        }
+        size += part.value.length;
+        if (size > MAX_BYTES) {
+          reader.cancel();
+          throw new Error("it unpacks to more than a replay holds");
+        }
+        parts.push(part.value);
+        return next();
+      });
+    }
+    return next();
+  }
+  function through(bytes, transform) {
+    return gather(new Blob([bytes]).stream().pipeThrough(transform));
+  }
+
+  // ---- A page opened with a replay
+  var ready = Promise.resolve();
+  var link = /^#replay=(.*)$/.exec(window.location.hash);
+  if (link) {
+    var packed = toBytes(link[1]);
+    ready = (packed && typeof DecompressionStream !== "undefined"
+      ? through(packed, new DecompressionStream("deflate-raw"))
+      : Promise.reject(new Error(packed ? "this browser cannot unpack it" : "it is not base64url text")))
+      .then(function (bytes) {
+        window.twotonePage.replay = toText(bytes);
+      })
+      .catch(function (e) {
+        refused("the link's replay cannot be read: " + e.message);
+      });
+  }
+
+  var bar = document.getElementById("replay-bar");
+  var note = document.getElementById("replay-note");
+  var play = document.getElementById("replay-play");
+  var close = document.getElementById("replay-close");
+  function show(text, button) {
+    note.textContent = text;
+    play.hidden = button !== play;
+    close.hidden = button !== close;
+    bar.hidden = false;
+  }
+  function refused(why) {
+    console.warn("twotone: replay refused: " + why);
+    show("This replay cannot be played (" + why + "). The game is yours to play.", close);
+  }
+  window.addEventListener("twotone-replay-refused", function (e) {
+    show("This replay cannot be played (" + e.detail + "). The game is yours to play.", close);
+  });
+  window.addEventListener("twotone-ready", function () {
+    if (window.twotone.state().replay === "playing") show("Replay", null);
+  });
+  window.addEventListener("twotone-replay-ended", function () {
+    show("Replay over", play);
+  });
+  play.addEventListener("click", function () {
+    window.location.href = window.location.pathname + window.location.search;  // the same page, without the replay
+  });
+  close.addEventListener("click", function () {
+    bar.hidden = true;
+  });
+
+  // ---- Sharing the last round's
+  var share = document.getElementById("share");
+  var shareButton = document.getElementById("share-replay");
+  var shown = document.getElementById("share-link");
+  function kept() {
+    try {
+      var text = window.localStorage.getItem(ITEM);
+      return text ? toBytes(text) : null;
+    } catch (e) {
+      return null;  // storage switched off
+    }
+  }
+  setInterval(function () {
+    var t = window.twotone;
+    var pageUp = false;
+    if (t && t.ready && t.state().replay === null) {
+      var c = t.controls();
+      pageUp = !!(c.next || c.retry);
+    }
+    if (pageUp && share.hidden && kept()) {
+      shown.textContent = "";
+      shareButton.hidden = typeof CompressionStream === "undefined";
+    }
+    share.hidden = !pageUp || !kept();
+  }, 250);
+  shareButton.addEventListener("click", function () {
+    var bytes = kept();
+    if (!bytes) return;
+    through(bytes, new CompressionStream("deflate-raw")).then(function (packed) {
+      var url = window.location.origin + window.location.pathname + "#replay=" + toText(packed);
+      window.twotonePage.shareLink = url;
+      shown.textContent = url;
+      if (navigator.share) return navigator.share({ title: "Twotone replay", url: url }).catch(function () {});
+      if (navigator.clipboard && navigator.clipboard.writeText)
+        return navigator.clipboard.writeText(url).then(function () {
+          shown.textContent = "Link copied: " + url;
+        }, function () {});
+    });
+  });
+  document.getElementById("download-replay").addEventListener("click", function () {
+    var bytes = kept();
+    if (!bytes) return;
+    var level = window.twotone && window.twotone.ready ? window.twotone.state().level : 0;
+    var a = document.createElement("a");
+    a.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    a.download = "twotone-level-" + level + ".twotone-replay";
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(a.href); }, 1000);
+  });
+
+  return { ready: ready };
+})();
+
 (function loadGame() {
   var loading = document.getElementById("loading");
   var status = document.getElementById("status");
@@ -204,7 +370,10 @@ window.twotonePage = {
   script.onerror = function () {
     fail(CANNOT_LOAD, "twotone.js did not load");
   };
-  document.body.appendChild(script);
+  // A replay in the address is unpacked first: the game reads it as it starts.
+  twotoneReplays.ready.then(function () {
+    document.body.appendChild(script);
+  });
 })();
 
 // A phone on its side would get a strip of game too narrow to play: ask for

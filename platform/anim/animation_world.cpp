@@ -210,6 +210,7 @@ void AnimationWorld::Remove(Animator* a) {
   _animators[static_cast<size_t>(slot)]->_worldSlot = slot;
   _animators.pop_back();
   a->_worldSlot = -1;
+  a->_keptAt = UINT64_MAX;
   if (a->_controller && a->_firstJoint != BIND_POSE_PALETTE) Release(*a);
   a->_firstJoint = BIND_POSE_PALETTE;
 }
@@ -219,6 +220,7 @@ void AnimationWorld::Remove(Animator* a) {
 void AnimationWorld::AfterUpdate() { Advance(_engine.clock().deltaTime); }
 
 void AnimationWorld::Advance(float dt) {
+  if (_engine.clock().blendsDrawing) KeepLastPalette();
   ++_steps;
   // While something reads the palette every frame (a drawing backend), each
   // character's joint matrices are worked out as soon as it is posed, while
@@ -459,6 +461,35 @@ void AnimationWorld::FlushPalette() const {
                 &_palette[static_cast<size_t>(q.joints[i]) * 12]);
     q.count = 0;
   }
+}
+
+void AnimationWorld::KeepLastPalette() {
+  EnsurePalette();
+  _lastPalette.assign(_palette.begin(), _palette.begin() + static_cast<long>(_jointEnd) * 12);
+  for (Animator* a : _animators) {
+    a->_keptJoint = a->_firstJoint;
+    a->_keptAt = a->posed() ? _steps : UINT64_MAX;
+  }
+}
+
+const std::vector<float>& AnimationWorld::DrawnPalette() const {
+  const Clock& clock = _engine.clock();
+  const float blend = clock.drawBlend;
+  if (!clock.blendsDrawing || !(blend < 1)) return palette();
+  EnsurePalette();
+  // Only the joints in use: the rest is never uploaded.
+  const size_t used = static_cast<size_t>(_jointEnd) * 12;
+  _drawnPalette.resize(_palette.size());
+  std::copy(_palette.begin(), _palette.begin() + static_cast<long>(used), _drawnPalette.begin());
+  const float keep = 1 - std::max(blend, 0.f);
+  for (const Animator* a : _animators) {
+    if (a->_keptAt + 1 != _steps || a->_keptJoint != a->_firstJoint || !a->posed()) continue;
+    const size_t first = static_cast<size_t>(a->_firstJoint) * 12;
+    const size_t end = first + a->_controller->model->joints.size() * 12;
+    if (end > _lastPalette.size()) continue;
+    for (size_t i = first; i < end; ++i) _drawnPalette[i] = _lastPalette[i] * keep + _palette[i] * (1 - keep);
+  }
+  return _drawnPalette;
 }
 
 void AnimationWorld::Follow(Animator& a) {

@@ -133,6 +133,11 @@ class AnimationWorld : public EngineModule {
   }
   // Joints in use, from the start of the palette (a renderer uploads this many).
   uint32_t paletteJoints() const { return _jointEnd; }
+  // The palette to draw: while the clock blends drawing (engine_ticks.h),
+  // each character's joints part of the way from the step before to the
+  // last one by the clock's draw blend (a character posed first at the last
+  // step stands as it is); otherwise palette() itself.
+  const std::vector<float>& DrawnPalette() const;
   int AnimatorCount() const { return static_cast<int>(_animators.size()); }
   // Steps and poses every playing animator by `dt` seconds of game time.
   void Advance(float dt);
@@ -215,6 +220,12 @@ class AnimationWorld : public EngineModule {
   void EnsurePalette() const;
   void QueuePalette(const Animator& a) const;
   void FlushPalette() const;
+  // Keeps the palette as the last step left it, before the next step.
+  void KeepLastPalette();
+
+  // The step before the last one's palette, kept while drawing blends.
+  std::vector<float> _lastPalette;
+  mutable std::vector<float> _drawnPalette;
 
   // Joint matrices, in the object's space and for skinning; worked out lazily.
   mutable std::vector<Affine> _model;

@@ -148,6 +148,10 @@ class Animator : public BehaviourOf<Animator> {
   float _posedCycleOffset = 0;  // cycleOffset when posed
   mutable uint64_t _matricesAt = 0;
   mutable uint64_t _paletteAt = 0;
+  // Where this character's joints stand in the world's kept palette of the
+  // step before (while drawing blends), and which step that is.
+  uint32_t _keptJoint = 0;
+  uint64_t _keptAt = UINT64_MAX;
   // Some child follows a joint that moves, so children are placed every step
   // (children of joints that never move are placed once).
   bool _followEveryStep = false;

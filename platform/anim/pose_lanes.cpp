@@ -148,7 +148,7 @@ inline void Compose(const Affine& a, const Affine& b, Affine& out) {
 
 // One joint of a group: lane L, a constant so each entry is one shuffle away.
 template <int L>
-inline void ModelJoint(const AxesLanes& a, const PoseLanes& p, size_t j, const SkeletonLanes& sk, Affine* model,
+inline void PlaceJoint(const AxesLanes& a, const PoseLanes& p, size_t j, const SkeletonLanes& sk, Affine* model,
                        float* palette) {
   Affine m;
   const int parent = sk.parents[j];
@@ -183,10 +183,10 @@ void ModelPass(const PoseLanes* locals, const SkeletonLanes& sk, Affine* model, 
   const size_t n = sk.joints;
   for (size_t g = 0, j = 0; j < n; ++g, j += 4) {
     const AxesLanes a = AxesOf(locals[g]);
-    ModelJoint<0>(a, locals[g], j, sk, model, palette);
-    if (j + 1 < n) ModelJoint<1>(a, locals[g], j + 1, sk, model, palette);
-    if (j + 2 < n) ModelJoint<2>(a, locals[g], j + 2, sk, model, palette);
-    if (j + 3 < n) ModelJoint<3>(a, locals[g], j + 3, sk, model, palette);
+    PlaceJoint<0>(a, locals[g], j, sk, model, palette);
+    if (j + 1 < n) PlaceJoint<1>(a, locals[g], j + 1, sk, model, palette);
+    if (j + 2 < n) PlaceJoint<2>(a, locals[g], j + 2, sk, model, palette);
+    if (j + 3 < n) PlaceJoint<3>(a, locals[g], j + 3, sk, model, palette);
   }
 }
 
@@ -194,7 +194,7 @@ namespace {
 
 // Joint j of four characters whose local poses, one character a lane, are
 // in `local`.
-ENG_INLINE void ModelJoint4(const PoseLanes& local, size_t j, const SkeletonLanes& sk, AffineLanes* model,
+ENG_INLINE void PlaceJoint4(const PoseLanes& local, size_t j, const SkeletonLanes& sk, AffineLanes* model,
                             float* const palettes[4]) {
   const AxesLanes a = AxesOf(local);
   AffineLanes& m = model[j];
@@ -260,7 +260,7 @@ void ModelPass4(const PoseLanes* const locals[4], const SkeletonLanes& sk, float
     TurnRows(locals, g, &PoseLanes::t, byJoint);
     TurnRows(locals, g, &PoseLanes::r, byJoint);
     TurnRows(locals, g, &PoseLanes::s, byJoint);
-    for (size_t l = 0; l < 4 && j + l < n; ++l) ModelJoint4(byJoint[l], j + l, sk, scratch, out);
+    for (size_t l = 0; l < 4 && j + l < n; ++l) PlaceJoint4(byJoint[l], j + l, sk, scratch, out);
   }
 }
 

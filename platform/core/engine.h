@@ -5,7 +5,10 @@
 // the one being stepped (or, between frames, the one made last) is the
 // current one that static shorthands such as Time and Tweens read.
 //
-// One frame, in order:
+// Step runs one frame of the engine; the game runs one a tick, a fixed
+// 1/60 s of real time (engine_ticks.h), so what the game calls a frame is a
+// tick and a host's drawn frame may run none, one or several. One frame, in
+// order:
 //   1. clock advances (scaled and unscaled delta)
 //   2. modules' BeginFrame (input sampling)
 //   3. Start of behaviours that became active since the last frame

@@ -472,6 +472,12 @@ class Scene {
   }
   // Root objects of the running scene, in creation order.
   std::vector<SceneObject*> Roots() const;
+  // Calls fn(const SceneObject&) for each of them, allocating nothing.
+  template <class Fn>
+  void ForEachRoot(Fn fn) const {
+    for (const SceneObject* r : _roots)
+      if (r->_inScene) fn(*r);
+  }
   size_t LiveObjectCount() const { return _liveObjects; }
 
   // ---- Frame dispatch (called by the frame loop)

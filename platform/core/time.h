@@ -48,6 +48,12 @@ struct Clock {
   int64_t frameCount = 0;
   int targetFrameRate = -1;
   bool inFixedStep = false;
+  // Drawing between ticks (engine_ticks.h). A host that draws between them
+  // switches `blendsDrawing` on, so the render and animation worlds keep
+  // each drawn thing's last two ticks, and sets `drawBlend` before it draws:
+  // where the frame stands from the tick before the last (0) to the last (1).
+  bool blendsDrawing = false;
+  float drawBlend = 1;
 };
 
 inline float Time::deltaTime() {

@@ -41,9 +41,10 @@ class Screen {
   static int height();
 };
 
-// The per-frame input state. Backends call the feed methods between frames;
-// "down" and "up" flags last for the frame that follows and are cleared at
-// its end.
+// The per-frame input state (the game's frames are ticks, engine_ticks.h).
+// Backends call the feed methods between frames (a host through its
+// FrameInput, which spreads a drawn frame's events over its ticks); "down"
+// and "up" flags last for the frame that follows and are cleared at its end.
 class InputModule : public EngineModule {
  public:
   InputModule();

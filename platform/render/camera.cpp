@@ -57,6 +57,14 @@ glm::mat4 Camera::ViewMatrix() const {
   return glm::inverse(world);
 }
 
+glm::mat4 Camera::DrawnViewMatrix() const {
+  const RenderWorld& world = RenderWorld::Of(object().scene());
+  if (!world.DrawsBlended(object(), tickPlacement)) return ViewMatrix();
+  const float blend = world.drawBlend();
+  return glm::inverse(glm::translate(glm::mat4(1.f), tickPlacement.Position(blend)) *
+                      glm::mat4_cast(tickPlacement.Rotation(blend)));
+}
+
 glm::mat4 Camera::ProjectionMatrix(float aspect) const {
   // Left-handed: camera space looks along +z, as the engine's objects do.
   return glm::perspectiveLH_NO(fieldOfView * DEG_TO_RAD, aspect, nearClip, farClip);

@@ -14,6 +14,7 @@
 #include "platform/core/math.h"
 #include "platform/core/scene.h"
 #include "platform/core/tween.h"
+#include "platform/render/tick_placement.h"
 
 namespace eng {
 
@@ -76,6 +77,10 @@ class Renderer : public Behaviour {
   void Describe(FieldVisitor& v) override;
   void OnEnable() override;
   void OnDisable() override;
+
+  // The last two ticks of the object it is drawn at, kept by the render
+  // world while drawing blends between ticks.
+  TickPlacement tickPlacement;
 
  protected:
   Renderer() = default;
@@ -180,6 +185,8 @@ class ParticleSystem : public BehaviourOf<ParticleSystem> {
   bool underCanvas() const { return _underCanvas; }
   float playTime() const { return _playTime; }
   int playCount() const { return _playCount; }
+  // The emitter's last two ticks (see Renderer::tickPlacement).
+  TickPlacement tickPlacement;
 
   // playOnAwake starts it each time it is switched on; switching off stops it.
   void OnEnable() override;
@@ -214,6 +221,11 @@ class Camera : public BehaviourOf<Camera> {
   glm::mat4 ViewMatrix() const;
   // Camera space to clip space, depth -1 (near) to 1 (far).
   glm::mat4 ProjectionMatrix(float aspect) const;
+  // The view as drawn: between the last two ticks while drawing blends
+  // (see RenderWorld::DrawnMatrix), else ViewMatrix.
+  glm::mat4 DrawnViewMatrix() const;
+  // The camera's last two ticks (see Renderer::tickPlacement).
+  TickPlacement tickPlacement;
   void OnEnable() override;
   void OnDisable() override;
   void Describe(FieldVisitor& v) override;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/anim/animator.h"
 #include "platform/ui/ui.h"
 
 namespace eng {
@@ -52,6 +55,38 @@ Camera* RenderWorld::MainCamera() const {
 bool RenderWorld::CaptureToFile(const std::string& path) const {
   std::shared_ptr<ScreenCapture> capture = _capture.lock();
   return capture && capture->CaptureToFile(*this, path);
+}
+
+void RenderWorld::EndFrame() {
+  const Clock& clock = _engine.clock();
+  if (!clock.blendsDrawing) return;
+  const int64_t tick = clock.frameCount;
+  for (Renderer* r : _meshRenderers) r->tickPlacement.Record(r->object(), tick);
+  for (SkinnedMeshRenderer* r : _skinned) r->tickPlacement.Record(DrawnObject(*r), tick);
+  for (TrailRenderer* r : _trails) r->tickPlacement.Record(r->object(), tick);
+  for (ParticleSystem* p : _particles) p->tickPlacement.Record(p->object(), tick);
+  for (Camera* c : _cameras) c->tickPlacement.Record(c->object(), tick);
+}
+
+float RenderWorld::drawBlend() const {
+  const Clock& clock = _engine.clock();
+  return clock.blendsDrawing ? std::clamp(clock.drawBlend, 0.f, 1.f) : 1.f;
+}
+
+bool RenderWorld::DrawsBlended(const SceneObject& o, const TickPlacement& placement) const {
+  const Clock& clock = _engine.clock();
+  return clock.blendsDrawing && placement.IsOf(o, clock.frameCount);
+}
+
+glm::mat4 RenderWorld::DrawnMatrix(const SceneObject& o, const TickPlacement& placement) const {
+  if (DrawsBlended(o, placement)) return placement.Matrix(drawBlend());
+  glm::mat4 m = glm::translate(glm::mat4(1), o.position()) * glm::mat4_cast(o.rotation());
+  return glm::scale(m, o.lossyScale());
+}
+
+const SceneObject& RenderWorld::DrawnObject(const SkinnedMeshRenderer& r) {
+  const Animator* a = r.animator();
+  return a && a->posed() ? a->object() : r.object();
 }
 
 void RenderWorld::Add(Renderer* r) {

@@ -70,6 +70,23 @@ class RenderWorld : public EngineModule {
   // (cameras count in the order they were switched on); null when none.
   Camera* MainCamera() const;
 
+  // ---- Drawing between ticks (engine_ticks.h, tick_placement.h)
+  // While the clock blends drawing, each tick's end records where every
+  // renderer, particle system and camera stands.
+  void EndFrame() override;
+  // How far between the last two ticks the frame is drawn (1: the last tick
+  // as it stands, also whenever the clock does not blend).
+  float drawBlend() const;
+  // Whether `o`, recorded in `placement`, is drawn between ticks: the
+  // clock blends drawing and the record is of `o` at the last tick.
+  bool DrawsBlended(const SceneObject& o, const TickPlacement& placement) const;
+  // Where `o`, recorded in `placement`, is drawn: blended when DrawsBlended,
+  // else where it stands now.
+  glm::mat4 DrawnMatrix(const SceneObject& o, const TickPlacement& placement) const;
+  // The object a skinned renderer is drawn at (its animator's, when one
+  // poses it), whose placement it records.
+  static const SceneObject& DrawnObject(const SkinnedMeshRenderer& r);
+
   // ---- Screenshots
   // The backend's capture; it goes quiet once the backend has gone.
   void SetScreenCapture(std::weak_ptr<ScreenCapture> capture) { _capture = std::move(capture); }

@@ -70,6 +70,21 @@ TEST(CommandLine, BadValuesAreRefusedNamingTheOption) {
       {{"--headless", "--bot", "--size", "450x800"}, "--size"},
       {{"--quiet", "--verbose"}, "--verbose"},
       {{"--no-such-option"}, "--no-such-option"},
+      {{"--record", ""}, "--record"},
+      {{"--replay", ""}, "--replay"},
+      {{"--replay", content.dir()}, "--replay"},
+      {{"--replay", content.path("no-such.twotone-replay")}, "--replay"},
+      {{"--replay", content.path("scene.json"), "--bot"}, "--bot"},
+      {{"--replay", content.path("scene.json"), "--input", content.path("scene.json")}, "--input"},
+      {{"--replay", content.path("scene.json"), "--seed", "3"}, "--seed"},
+      {{"--replay", content.path("scene.json"), "--prefs", "save.json"}, "--prefs"},
+      {{"--replay", content.path("scene.json"), "--record", "again.twotone-replay"}, "--record"},
+      {{"--headless", "--bot", "--verify"}, "--verify"},
+      {{"--speed", "4"}, "--speed"},
+      {{"--replay", content.path("scene.json"), "--speed", "0"}, "--speed"},
+      {{"--replay", content.path("scene.json"), "--speed", "17"}, "--speed"},
+      {{"--replay", content.path("scene.json"), "--speed", "fast"}, "--speed"},
+      {{"--replay", content.path("scene.json"), "--verify", "--speed", "4"}, "--speed"},
   };
   for (auto& c : cases) {
     std::string shown;
@@ -102,6 +117,25 @@ TEST(CommandLine, GoodValuesAreReadExactly) {
   EXPECT_TRUE(w.cl.verbose);
   EXPECT_FALSE(w.cl.seedGiven);
   EXPECT_EQ(w.cl.run.rounds, -1) << "a window plays for as long as the player likes";
+}
+
+TEST(CommandLine, ReplayOptionsAreReadAndAVerifiedReplayPlaysHeadless) {
+  ContentCopy content;
+  const std::string file = content.path("scene.json");  // any file: what it holds is read later
+  Parsed shown = Parse({"--replay", file, "--speed", "4"});
+  ASSERT_TRUE(shown.run) << shown.err;
+  EXPECT_EQ(shown.cl.replayFile, file);
+  EXPECT_DOUBLE_EQ(shown.cl.replaySpeed, 4);
+  EXPECT_FALSE(shown.cl.headless) << "with a display a replay is shown in a window";
+  Parsed checked = Parse({"--replay", file, "--verify"});
+  ASSERT_TRUE(checked.run) << checked.err;
+  EXPECT_TRUE(checked.cl.run.verify);
+  EXPECT_TRUE(checked.cl.headless);
+  Parsed headless = Parse({"--headless", "--replay", file});
+  EXPECT_TRUE(headless.run) << "a replay presses for itself: " << headless.err;
+  Parsed recorded = Parse({"--headless", "--bot", "--record", "round.twotone-replay"});
+  ASSERT_TRUE(recorded.run) << recorded.err;
+  EXPECT_EQ(recorded.cl.recordFile, "round.twotone-replay");
 }
 
 TEST(CommandLine, ContentChecksNeedAFolderAndPlayNothing) {

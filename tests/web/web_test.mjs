@@ -14,6 +14,7 @@
 // and "web: N passed, N failed"; any console error of the game fails its part.
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import http from "node:http";
+import { deflateRawSync } from "node:zlib";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import * as h from "./harness.mjs";
@@ -485,6 +486,100 @@ async function brokenSaves(site) {
   }
 }
 
+// Every round is kept as a replay: the win page offers it as a link and a
+// file; the link opens the game playing that round to the same state; a
+// link that holds no replay is refused and the game is played instead.
+async function replays(site) {
+  const b = await h.launch();
+  try {
+    const { page } = b;
+    await page.goto(`${site.url}?bot=1&seed=1&${FIXED}&speedup=8`);
+    check("the recording page starts", (await h.waitReady(page)) === "");
+    check("the round reaches the win page", await until(page, () => window.twotone.controls().next !== null, ROUND_TIMEOUT));
+    const kept = await page.evaluate(() => localStorage.getItem("twotone/last-replay"));
+    check("the round's replay is kept in the page's storage", typeof kept === "string" && /^[A-Za-z0-9_-]+$/.test(kept),
+          kept ? `${kept.length} characters` : "none");
+    const bytes = Buffer.from(kept.replace(/-/g, "+").replace(/_/g, "/"), "base64");
+    check("as a replay file of at most 2 KB", bytes.toString("latin1", 0, 4) === "TTRP" && bytes.length <= 2048,
+          `${bytes.length} bytes`);
+    const file = join(SHOTS, "browser-round.twotone-replay");
+    writeFileSync(file, bytes);
+    report(`the browser's round replay: ${file} (${bytes.length} bytes)`);
+    const recorded = await state(page);
+
+    check("the win page offers the replay", await until(page, () => !document.getElementById("share").hidden, 3000));
+    await page.screenshot({ path: join(SHOTS, "share.png"), scale: "css" });
+    const download = page.waitForEvent("download");
+    await page.click("#download-replay");
+    const saved = await download;
+    const downloaded = readFileSync(await saved.path());
+    check("Download replay gives the replay's file", downloaded.equals(bytes) && /\.twotone-replay$/.test(saved.suggestedFilename()),
+          `${saved.suggestedFilename()}, ${downloaded.length} bytes`);
+    await page.click("#share-replay");
+    check("Share replay makes a link", await until(page, () => !!window.twotonePage.shareLink, 5000));
+    const link = await page.evaluate(() => window.twotonePage.shareLink);
+    const fragment = link.slice(link.indexOf("#"));
+    check("the link carries the replay packed in its fragment", /^#replay=[A-Za-z0-9_-]+$/.test(fragment)
+          && link.startsWith(site.url), `${link.length} characters`);
+
+    // The link, with the test's fast pace, plays the round to where it was decided.
+    const ownSave = await page.evaluate((k) => localStorage.getItem(k), PREFS_ITEM);
+    await page.goto(`${site.url}?${FIXED}&speedup=8${fragment}`);
+    check("the link opens the game", (await h.waitReady(page)) === "");
+    check("and plays the replay", (await state(page)).replay === "playing");
+    check("the replay plays to its end", await until(page, () => window.twotone.state().replay === "ended", ROUND_TIMEOUT));
+    const ended = await page.evaluate(() => (window.twotone.replayNotes || {}).ended || "");
+    check("to the same round, every checksum agreeing", ended.includes("LEVLE 1 Pass") && !ended.includes("desync"), ended);
+    const s = await state(page);
+    check("with the coins it earned", s.coins === recorded.coins, `${s.coins} coins, ${recorded.coins} recorded`);
+    check("and the person's own save left as it was", (await page.evaluate((k) => localStorage.getItem(k), PREFS_ITEM)) === ownSave);
+    check("the replay's end offers to play", await page.evaluate(() => !document.getElementById("replay-play").hidden));
+    await page.screenshot({ path: join(SHOTS, "replay-ended.png"), scale: "css" });
+
+    // A round the desktop build played (tests/app/data): the same game here, checksum for checksum.
+    const native = readFileSync(join(h.ROOT, "tests/app/data/native-round.twotone-replay"));
+    const nativeLink = deflateRawSync(native).toString("base64url");
+    await page.goto(`${site.url}?${FIXED}&speedup=8&link=native#replay=${nativeLink}`);
+    check("a round the desktop played opens in the browser", (await h.waitReady(page)) === "");
+    const misfit = await page.evaluate(() => (window.twotone.replayNotes || {}).refused || "");
+    if (/recorded (with content|by twotone)/.test(misfit)) {
+      // Not a fault of either build: the checked-in round is another game's now.
+      report(`the desktop's round is of another game (${misfit}): record it again with scripts/record-browser-replays`);
+    } else {
+      check("and plays it", (await state(page)).replay === "playing", misfit);
+      check("to its end", await until(page, () => window.twotone.state().replay === "ended", ROUND_TIMEOUT));
+      const nativeEnd = await page.evaluate(() => (window.twotone.replayNotes || {}).ended || "");
+      check("with every checksum the desktop recorded agreeing", /LEVLE 1 (Pass|Over)/.test(nativeEnd)
+            && !nativeEnd.includes("desync"), nativeEnd);
+    }
+
+    // Links that hold no replay, or a damaged one.
+    const damaged = Buffer.from(bytes);
+    damaged[damaged.length - 10] ^= 1;
+    const packedDamaged = await page.evaluate(async (b64) => {
+      const raw = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+      const out = await new Response(new Blob([raw]).stream().pipeThrough(new CompressionStream("deflate-raw"))).arrayBuffer();
+      return btoa(String.fromCharCode(...new Uint8Array(out))).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+    }, damaged.toString("base64"));
+    const cases = [
+      { name: "a link that is not base64url", fragment: "#replay=not*base64", says: "it is not base64url text" },
+      { name: "a link that is not packed", fragment: "#replay=AAAA", says: "cannot be read" },
+      { name: "a link to a damaged replay", fragment: `#replay=${packedDamaged}`, says: "damaged" },
+    ];
+    for (const [i, c] of cases.entries()) {
+      await page.goto(`${site.url}?link=${i}${c.fragment}`);  // another address: a new page, not a jump within one
+      check(`${c.name}: the game starts`, (await h.waitReady(page)) === "");
+      const note = await page.evaluate(() => !document.getElementById("replay-bar").hidden && document.getElementById("replay-note").textContent);
+      check(`${c.name}: the player is told why`, typeof note === "string" && note.includes(c.says), note);
+      const t = await state(page);
+      check(`${c.name}: and plays the game instead`, t.replay === null && t.state === "None");
+    }
+    check("no console errors around replays", b.errors.length === 0, b.errors.join("; "));
+  } finally {
+    await b.close();
+  }
+}
+
 // A page that cannot load tells the player so and offers a reload that works.
 async function failedLoads(site) {
   const cases = [
@@ -692,6 +787,7 @@ async function main() {
     ["served site", () => servedSite(site)],
     ["phone held upright", () => phonePortrait(site)],
     ["whole rounds", () => wholeRounds(site, speed)],
+    ["replays", () => replays(site)],
     ["rounds of a page that stops drawing", () => stoppedDrawing(site)],
     ["broken saves", () => brokenSaves(site)],
     ["failed loads", () => failedLoads(site)],

@@ -50,13 +50,15 @@ void GlesRenderer::Render(const RenderWorld& world, const Camera* camera, double
   glViewport(0, 0, width, height);
   glClearColor(sky.r, sky.g, sky.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const bool laidOut = _layoutWidth > 0 && _layoutHeight > 0;
+  const int screenWidth = laidOut ? _layoutWidth : width, screenHeight = laidOut ? _layoutHeight : height;
   if (camera) {
     _batches.Collect(world, *camera, time);
-    float aspect = static_cast<float>(width) / static_cast<float>(height);
-    _world.Draw(_batches, camera->ViewMatrix(), camera->ProjectionMatrix(aspect), SceneFog(world.settings));
+    float aspect = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
+    _world.Draw(_batches, camera->DrawnViewMatrix(), camera->ProjectionMatrix(aspect), SceneFog(world.settings));
   }
   _ui.Collect(world, camera);
-  _interface.Draw(_ui, width, height);
+  _interface.Draw(_ui, screenWidth, screenHeight);
 }
 
 void GlesRenderer::Render(RenderWorld& world, int width, int height) {

@@ -39,6 +39,14 @@ class GlesRenderer {
   // The same with the world's main camera and its engine's clock; also
   // offers the world this renderer's screen capture (see Attach).
   void Render(RenderWorld& world, int width, int height);
+  // The screen the game lays out for, when the framebuffer drawn into is of
+  // another size (a replay, recorded on another screen, shown in a window):
+  // the picture is that screen's, stretched to the framebuffer. 0 x 0: the
+  // framebuffer's own size (the default).
+  void SetLayoutSize(int width, int height) {
+    _layoutWidth = width;
+    _layoutHeight = height;
+  }
   // Offers `world` this renderer's screen capture, for as long as it lives.
   void Attach(RenderWorld& world) { world.SetScreenCapture(_captureHook); }
   // Draws a fresh frame of `world` at the screen's size offscreen and writes it as a PNG.
@@ -64,6 +72,7 @@ class GlesRenderer {
   // What the worlds hold: it expires with this renderer.
   std::shared_ptr<ScreenCapture> _captureHook;
   bool _ready = false;
+  int _layoutWidth = 0, _layoutHeight = 0;
 };
 
 }  // namespace eng::gles

@@ -8,7 +8,8 @@
 
 namespace eng::gles {
 
-void SkinnedBatches::Begin(const AnimationWorld& animation) {
+void SkinnedBatches::Begin(const AnimationWorld& animation, const RenderWorld& world) {
+  _world = &world;
   const SkinnedMeshLibrary& meshes = animation.meshes();
   if (_animation != &animation || _layoutVersion != meshes.version() + 1) {
     _batches.resize(static_cast<size_t>(meshes.TotalParts() * 2));
@@ -38,7 +39,7 @@ bool SkinnedBatches::Add(const SkinnedMeshRenderer& r, const ViewCuller& culler)
   // character of its model stands in its bind pose where it is.
   const Animator* a = r.animator();
   const bool posed = a && a->posed() && a->boundController()->model.get() == e.model;
-  const glm::mat4 world = WorldMatrix(posed ? a->object() : r.object());
+  const glm::mat4 world = _world->DrawnMatrix(posed ? a->object() : r.object(), r.tickPlacement);
   if (!culler.MaybeVisible(world, e.boundsCenter, e.boundsRadius)) return true;
   const float palette = static_cast<float>(posed ? a->paletteOffset() : BIND_POSE_PALETTE);
   const auto& slots = r.sharedMaterials;
@@ -49,8 +50,7 @@ bool SkinnedBatches::Add(const SkinnedMeshRenderer& r, const ViewCuller& culler)
     if (c.a <= 0.004f) continue;
     SkinnedBatch& b = _batches[static_cast<size_t>(part * 2 + ((!m || MaterialLit(*m)) ? 1 : 0))];
     SkinnedInstance& inst = b.instances.emplace_back();
-    for (int row = 0; row < 3; ++row)
-      for (int col = 0; col < 4; ++col) inst.rows[row * 4 + col] = world[col][row];
+    SetRows(inst.rows, world);
     inst.color[0] = c.r;
     inst.color[1] = c.g;
     inst.color[2] = c.b;

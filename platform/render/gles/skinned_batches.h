@@ -10,6 +10,7 @@
 #include "platform/anim/animation_world.h"
 #include "platform/render/gles/view_culler.h"
 #include "platform/render/render.h"
+#include "platform/render/render_world.h"
 
 namespace eng::gles {
 
@@ -27,8 +28,9 @@ struct SkinnedBatch {
 
 class SkinnedBatches {
  public:
-  // Starts a frame's gathering from `animation`'s meshes and palette.
-  void Begin(const AnimationWorld& animation);
+  // Starts a frame's gathering from `animation`'s meshes and palette;
+  // characters stand where `world` draws them (between ticks, when it blends).
+  void Begin(const AnimationWorld& animation, const RenderWorld& world);
   // Takes a renderer whose mesh is a model's (adding it unless `culler`
   // finds it out of view); false, and nothing added, for any other mesh.
   bool Add(const SkinnedMeshRenderer& r, const ViewCuller& culler);
@@ -39,6 +41,7 @@ class SkinnedBatches {
 
  private:
   const AnimationWorld* _animation = nullptr;
+  const RenderWorld* _world = nullptr;
   uint32_t _layoutVersion = 0;  // mesh library version of the layout, plus one
   std::vector<SkinnedBatch> _batches;
 };

@@ -103,7 +103,7 @@ void SkinnedPass::UploadPalette(const AnimationWorld& animation) {
     _paletteRows = std::max(rows, _paletteRows * 2);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, _paletteRows, 0, GL_RGBA, GL_FLOAT, nullptr);
   }
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, rows, GL_RGBA, GL_FLOAT, animation.palette().data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, rows, GL_RGBA, GL_FLOAT, animation.DrawnPalette().data());
 }
 
 void SkinnedPass::BindInstances(size_t firstInstance) {

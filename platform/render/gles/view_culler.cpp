@@ -8,7 +8,7 @@
 namespace eng::gles {
 
 void ViewCuller::Prepare(const RenderWorld& world, const Camera& camera) {
-  _view = camera.ViewMatrix();
+  _view = camera.DrawnViewMatrix();
   float aspect = static_cast<float>(std::max(1, Screen::width())) / static_cast<float>(std::max(1, Screen::height()));
   _slopeY = std::tan(camera.fieldOfView * 0.5f * 0.017453293f);
   _slopeX = _slopeY * aspect;

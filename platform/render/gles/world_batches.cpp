@@ -15,12 +15,12 @@ namespace {
 const std::string EMISSION = "_EMISSION";
 const std::string SOFT = "soft";
 
-void SetRows(Instance& inst, const glm::mat4& m) {
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) inst.rows[r * 4 + c] = m[c][r];
-}
-
 }  // namespace
+
+void SetRows(float rows[12], const glm::mat4& m) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) rows[r * 4 + c] = m[c][r];
+}
 
 bool MaterialLit(const Material& m) {
   return m.shader != "unlit" && m.shader != "particle" && m.shader != "sky" && m.shader != SOFT;
@@ -118,9 +118,10 @@ void WorldBatches::Collect(const RenderWorld& world, const Camera& camera, doubl
   const MeshLibrary& meshes = world.meshes();
   if (_meshes != &meshes || _layoutVersion != meshes.version() + 1) Layout(meshes);
   _scene = &camera.object().scene();
+  _world = &world;
   _culler.Prepare(world, camera);
   for (Batch& b : _batches) b.instances.clear();
-  _skinned.Begin(AnimationWorld::Of(*_scene));
+  _skinned.Begin(AnimationWorld::Of(*_scene), world);
   for (Renderer* r : world.meshRenderers()) AddRenderer(*r);
   for (SkinnedMeshRenderer* r : world.skinnedRenderers())
     if (!_skinned.Add(*r, _culler)) AddRenderer(*r);
@@ -143,7 +144,7 @@ void WorldBatches::Add(int part, const Material* material, const glm::mat4& worl
 void WorldBatches::Add(int part, const Color& c, bool lit, const glm::mat4& world, bool blended) {
   if (c.a <= 0.004f) return;
   Instance& inst = BatchFor(part, lit, blended || c.a < 0.999f).instances.emplace_back();
-  SetRows(inst, world);
+  SetRows(inst.rows, world);
   inst.color[0] = c.r;
   inst.color[1] = c.g;
   inst.color[2] = c.b;
@@ -154,7 +155,7 @@ void WorldBatches::AddSprite(ParticleShape shape, const Color& c, const glm::mat
   if (c.a <= 0.004f) return;
   int index = std::clamp(static_cast<int>(shape), 0, SPRITE_SHAPES - 1);
   Instance& inst = _batches[static_cast<size_t>(_meshes->TotalParts() * 4 + index)].instances.emplace_back();
-  SetRows(inst, world);
+  SetRows(inst.rows, world);
   inst.color[0] = c.r;
   inst.color[1] = c.g;
   inst.color[2] = c.b;
@@ -164,7 +165,7 @@ void WorldBatches::AddSprite(ParticleShape shape, const Color& c, const glm::mat
 void WorldBatches::AddRenderer(Renderer& r) {
   MeshId mesh = r.MeshIn(*_meshes);
   if (mesh == NO_MESH) return;
-  glm::mat4 world = WorldMatrix(r.object());
+  glm::mat4 world = _world->DrawnMatrix(r.object(), r.tickPlacement);
   if (r.center != ZERO || r.size != ONE) world = glm::scale(glm::translate(world, r.center), r.size);
   int first = _meshes->FirstPart(mesh);
   int parts = _meshes->PartCount(mesh);

@@ -95,6 +95,7 @@ class WorldBatches {
   };
 
   const MeshLibrary* _meshes = nullptr;
+  const RenderWorld* _world = nullptr;  // of the last Collect
   std::vector<PartBounds> _bounds;
   uint32_t _layoutVersion = 0;  // library version of the layout, plus one
   const Scene* _scene = nullptr;
@@ -112,5 +113,7 @@ bool MaterialLit(const Material& m);
 // The object's world matrix as the engine places it: world position, world
 // rotation and the product of the local scales.
 glm::mat4 WorldMatrix(const SceneObject& o);
+// The rows of a world matrix into an instance's twelve floats.
+void SetRows(float rows[12], const glm::mat4& m);
 
 }  // namespace eng::gles

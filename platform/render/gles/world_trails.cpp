@@ -24,7 +24,7 @@ WorldBatches::TrailHistory& WorldBatches::HistoryFor(const TrailRenderer& t) {
 
 void WorldBatches::AddTrail(const TrailRenderer& t, double time) {
   TrailHistory& h = HistoryFor(t);
-  Vec3 end = t.object().position();
+  Vec3 end = Vec3(_world->DrawnMatrix(t.object(), t.tickPlacement)[3]);
   // Forget what is older than the trail's length in time.
   int keep = 0;
   for (int i = 0; i < h.count; ++i)

@@ -545,3 +545,36 @@ TEST(AnimationWorld, AChildOnAStillJointTakesItsRestPlaceFromTheStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the arm's skin matrix puts the joint sideways, in a palette.
+float ArmPlaceX(const std::vector<float>& palette, const eng::Animator& a) {
+  return palette[(static_cast<size_t>(a.paletteOffset()) + 1) * 12 + 9];
+}
+
+// A window draws between ticks: each character's joints part of the way
+// from the step before to the last one; a character that has no step
+// before stands as it is, and without blending the palette is the last step's.
+TEST(AnimationWorld, BetweenTicksTheDrawnPoseIsPartOfTheWayFromTheStepBefore) {
+  Rig rig;
+  eng::Clock& clock = rig.engine.clock();
+  clock.blendsDrawing = true;
+  rig.animator->SetBool(Rig::Id("IsWalk"), true);
+  rig.world.Advance(0);    // the fade to the walk begins: the arm still at x 0
+  rig.world.Advance(0.3f);  // past the fade: the arm at x 1
+  auto* late = rig.engine.scene().CreateObject("late")->AddBehaviour<eng::Animator>();
+  late->SetController("Rig");
+  late->SetBool(Rig::Id("IsWalk"), true);
+  clock.drawBlend = 0.25f;
+  EXPECT_NEAR(ArmPlaceX(rig.world.DrawnPalette(), *rig.animator), 0.25f, 1e-6f);
+  EXPECT_NEAR(ArmPlaceX(rig.world.palette(), *rig.animator), 1, 1e-6f) << "the last step's own pose is kept apart";
+  EXPECT_EQ(ArmPlaceX(rig.world.DrawnPalette(), *late), ArmPlaceX(rig.world.palette(), *late));
+  clock.drawBlend = 1;
+  EXPECT_NEAR(ArmPlaceX(rig.world.DrawnPalette(), *rig.animator), 1, 1e-6f);
+  clock.drawBlend = 0.25f;
+  clock.blendsDrawing = false;
+  EXPECT_NEAR(ArmPlaceX(rig.world.DrawnPalette(), *rig.animator), 1, 1e-6f);
+}
+
+}  // namespace

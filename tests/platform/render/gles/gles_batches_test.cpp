@@ -12,6 +12,7 @@
 #include "platform/anim/animator.h"
 #include "platform/content/animation_content.h"
 #include "platform/core/engine.h"
+#include "platform/core/engine_ticks.h"
 #include "platform/render/gles/font.h"
 #include "platform/render/gles/view_culler.h"
 #include "platform/render/gles/ui_batches.h"
@@ -175,6 +176,58 @@ TEST_F(GlesWorldBatches, CharactersTheCameraCannotSeeAreLeftOut) {
     EXPECT_EQ(batches.InstanceCount(), 0) << "a model's mesh never falls back to a plain one";
     person->SetActive(false);
   }
+}
+
+// A window draws between ticks: each thing part of the way from the tick
+// before to the last one, and the camera too; a thing put somewhere else
+// within one tick, or switched on since the last tick, stands where it is.
+TEST_F(GlesWorldBatches, BetweenTicksThingsAreDrawnPartOfTheWayFromTheTickBefore) {
+  engine.clock().blendsDrawing = true;
+  auto* walker = Mesh("cube", {0, 0, 10}, {MaterialOf({1, 0, 0, 1})});
+  auto* jumper = Mesh("cube", {2, 0, 10}, {MaterialOf({0, 1, 0, 1})});
+  engine.Step(eng::TICK_SECONDS);
+  walker->object().SetPosition({1, 0, 10});
+  jumper->object().SetPosition({2, 0, 30});
+  camera->object().SetPosition({0, 0, 1});
+  engine.Step(eng::TICK_SECONDS);
+  auto* late = Mesh("cube", {-2, 0, 10}, {MaterialOf({0, 0, 1, 1})});
+  engine.clock().drawBlend = 0.25f;
+  Collect();
+  // Where each colour's cube is drawn (the rows' places: x, y, z).
+  auto placeOf = [&](float red, float green) {
+    for (const Batch* b : Drawn())
+      for (const auto& inst : b->instances)
+        if (inst.color[0] == red && inst.color[1] == green) return Vec3{inst.rows[3], inst.rows[7], inst.rows[11]};
+    return Vec3{-99, -99, -99};
+  };
+  EXPECT_NEAR(placeOf(1, 0).x, 0.25f, 1e-6f);
+  EXPECT_EQ(placeOf(0, 1), (Vec3{2, 0, 30})) << "a jump of twenty units in a tick is not slid";
+  EXPECT_EQ(placeOf(0, 0), (Vec3{-2, 0, 10}));
+  EXPECT_NEAR(camera->DrawnViewMatrix()[3][2], -0.25f, 1e-6f);
+  EXPECT_NEAR(camera->ViewMatrix()[3][2], -1, 1e-6f);
+  (void)late;
+
+  engine.clock().blendsDrawing = false;  // a headless picture: the last tick as it stands
+  Collect();
+  EXPECT_NEAR(placeOf(1, 0).x, 1, 1e-6f);
+  EXPECT_NEAR(camera->DrawnViewMatrix()[3][2], -1, 1e-6f);
+}
+
+// A clone has not been drawn yet: it stands where it is, not where its
+// original stood a tick ago.
+TEST_F(GlesWorldBatches, ACloneOfAMovingThingStartsWhereItIs) {
+  engine.clock().blendsDrawing = true;
+  auto* original = Mesh("cube", {0, 0, 10}, {MaterialOf({1, 0, 0, 1})});
+  engine.Step(eng::TICK_SECONDS);
+  original->object().SetPosition({1, 0, 10});
+  engine.Step(eng::TICK_SECONDS);
+  original->object().SetActive(false);
+  eng::SceneObject* copy = scene.Clone(original->object(), Vec3{1, 0, 10}, eng::Quat{1, 0, 0, 0});
+  copy->SetActive(true);
+  engine.clock().drawBlend = 0.25f;
+  Collect();
+  ASSERT_EQ(batches.InstanceCount(), 1);
+  EXPECT_EQ(Drawn()[0]->instances[0].rows[3], 1);
 }
 
 // The culler on its own, on spheres at the edges of the view: 60 degrees

@@ -177,6 +177,24 @@ TEST_F(GlesRender, RedCubeInFrontOfTheCameraOnTheSkyWithAnImageOnTop) {
   EXPECT_FALSE(World().CaptureToFile((dir / "no-such-folder" / "x.png").string()));
 }
 
+// A replay recorded on a screen of another size, shown in a window: the
+// game lays out for its own screen, and the picture fits the window.
+TEST_F(GlesRender, AScreenOfAnotherSizeThanTheFramebufferIsDrawnToFitIt) {
+  eng::InputModule::Get().SetScreenSize(2 * WIDTH, 2 * HEIGHT);
+  AddCamera();
+  eng::SceneObject* canvas = AddCanvas();
+  canvas->GetBehaviour<eng::Canvas>()->referenceResolution = {2 * WIDTH, 2 * HEIGHT};
+  AddImage(canvas, {WIDTH, HEIGHT}, {WIDTH, HEIGHT}, {1, 1, 0, 1});  // the screen's top-right quarter
+  _offscreen->renderer().SetLayoutSize(2 * WIDTH, 2 * HEIGHT);
+  Render();
+  _offscreen->renderer().SetLayoutSize(0, 0);
+  Rgb inside = At(WIDTH * 3 / 4, HEIGHT * 3 / 4);
+  EXPECT_GT(inside.r, 240);
+  EXPECT_GT(inside.g, 240);
+  EXPECT_LT(inside.b, 20);
+  ExpectSky(At(WIDTH / 4, HEIGHT / 4));
+}
+
 TEST_F(GlesRender, FogPullsFarThingsTowardTheFogColour) {
   Look().fog = true;
   Look().fogColor = {0, 1, 0, 1};
