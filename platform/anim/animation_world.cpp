@@ -262,21 +262,7 @@ void AnimationWorld::ExpireTriggers(Animator& a) {
 inline bool AnimationWorld::Holds(const Animator& a, const AnimTransition& t) const {
   for (const AnimCondition& c : t.conditions) {
     const Animator::Param& p = a._params[static_cast<size_t>(c.param)];
-    switch (c.test) {
-      case AnimCondition::Test::IsTrue:
-      case AnimCondition::Test::Trigger:
-        if (p.value == 0) return false;
-        break;
-      case AnimCondition::Test::IsFalse:
-        if (p.value != 0) return false;
-        break;
-      case AnimCondition::Test::Above:
-        if (!(p.value > c.threshold)) return false;
-        break;
-      case AnimCondition::Test::Below:
-        if (!(p.value < c.threshold)) return false;
-        break;
-    }
+    if (!ConditionHolds(c.kind, p.value, c.operand)) return false;
   }
   return true;
 }
@@ -313,7 +299,7 @@ void AnimationWorld::StepLayer(Animator& a, int layerIndex, float dt) {
     }
   if (!taken) return;
   for (const AnimCondition& c : taken->conditions)
-    if (c.test == AnimCondition::Test::Trigger) a._params[static_cast<size_t>(c.param)].value = 0;
+    if (CONDITION_KINDS[c.kind].usesUp) a._params[static_cast<size_t>(c.param)].value = 0;
   l.fromState = taken->fade > 0 ? l.state : -1;
   l.fromTime = l.time;
   l.cursorSet ^= 1;  // the state fading out keeps where its clip's keys were

@@ -110,7 +110,7 @@ class AnimationWorld : public EngineModule {
   }
   const SkinnedMeshLibrary& meshes() const { return _meshes; }
 
-  // ---- Calls animation events make, by name ("Boss.bossIdle"): run on the
+  // ---- Calls animation events make, by name ("Robot.Beep"): run on the
   // animator's object with the event's argument. The game registers them
   // before its content is loaded, so controllers can be checked.
   using Call = std::function<void(SceneObject& animatorObject, float argument)>;

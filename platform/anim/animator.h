@@ -5,7 +5,7 @@
 // its clips on game time every frame, after updates, routines and tweens and
 // before LateUpdate, so slow motion slows it and a frozen clock freezes it.
 // Its joints live in the world's flat arrays, not as scene objects; direct
-// children named like a joint (a hand, the head, the board) follow it.
+// children named like a joint (a hand, the head, a held tool) follow it.
 #pragma once
 
 #include <cstdint>

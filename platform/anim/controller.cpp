@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "platform/anim/animator.h"
@@ -34,6 +35,26 @@ std::string Number(float v) {
   while (!s.empty() && s.back() == '0') s.pop_back();
   if (!s.empty() && s.back() == '.') s.pop_back();
   return s;
+}
+
+// "\"a\"", "\"a\" or \"b\"", "\"a\", \"b\" or \"c\"".
+template <typename Names>
+std::string OneOf(const Names& names) {
+  std::string out;
+  const size_t n = std::size(names);
+  for (size_t i = 0; i < n; ++i)
+    out += (i == 0 ? "" : i + 1 == n ? " or " : ", ") + ("\"" + std::string(names[i]) + "\"");
+  return out;
+}
+
+bool ParamKindNamed(const json& j, ParamKind& kind) {
+  if (!j.is_string()) return false;
+  for (size_t k = 0; k < std::size(PARAM_KIND_NAMES); ++k)
+    if (j.get<std::string>() == PARAM_KIND_NAMES[k]) {
+      kind = static_cast<ParamKind>(k);
+      return true;
+    }
+  return false;
 }
 
 class ControllerReader {
@@ -85,11 +106,7 @@ class ControllerReader {
       AnimParam param;
       param.name = name;
       param.id = Animator::StringToHash(name);
-      std::string k = kind.is_string() ? kind.get<std::string>() : "";
-      if (k == "bool") param.kind = ParamKind::Bool;
-      else if (k == "trigger") param.kind = ParamKind::Trigger;
-      else if (k == "float") param.kind = ParamKind::Float;
-      else Problem(At("/parameters", name), "\"bool\", \"trigger\" or \"float\"");
+      if (!ParamKindNamed(kind, param.kind)) Problem(At("/parameters", name), OneOf(PARAM_KIND_NAMES));
       c.params.push_back(param);
     }
   }
@@ -274,33 +291,68 @@ class ControllerReader {
       Problem(At(at, "param"), "a parameter declared in \"parameters\" (\"" + name + "\" is not one)");
       return false;
     }
-    switch (c.params[static_cast<size_t>(cond.param)].kind) {
-      case ParamKind::Trigger:
-        // A trigger is taken when its transition is; it cannot be tested false.
-        if (j.contains("is") || j.contains("above") || j.contains("below")) {
-          Problem(At(at, j.contains("is") ? "is" : j.contains("above") ? "above" : "below"),
-                  "only \"param\" for the trigger \"" + name + "\" (a trigger is set, then taken)");
-          return false;
-        }
-        cond.test = AnimCondition::Test::Trigger;
+    const ParamKind kind = c.params[static_cast<size_t>(cond.param)].kind;
+    for (size_t k = 0; k < CONDITION_KIND_COUNT; ++k)
+      if (CONDITION_KINDS[k].param == kind && ReadOperand(j, CONDITION_KINDS[k], cond.operand)) {
+        cond.kind = static_cast<uint8_t>(k);
         return true;
-      case ParamKind::Bool:
-        if (!j.contains("is") || !j["is"].is_boolean()) {
-          Problem(At(at, "is"), "true or false for the bool \"" + name + "\"");
-          return false;
-        }
-        cond.test = j["is"].get<bool>() ? AnimCondition::Test::IsTrue : AnimCondition::Test::IsFalse;
+      }
+    RefuseCondition(j, at, kind, name);
+    return false;
+  }
+
+  // What a condition of `row`'s kind holds beside "param"; false when it
+  // holds something else.
+  static bool ReadOperand(const json& j, const ConditionKind& row, float& operand) {
+    switch (row.operand) {
+      case ConditionOperand::None:
+        return !FirstConditionKey(j);
+      case ConditionOperand::Bool:
+        if (!j.contains(row.key) || !j[row.key].is_boolean()) return false;
+        operand = j[row.key].get<bool>() ? 1.f : 0.f;
         return true;
-      case ParamKind::Float:
-        if (j.contains("above") && ReadNumber(j["above"], cond.threshold)) cond.test = AnimCondition::Test::Above;
-        else if (j.contains("below") && ReadNumber(j["below"], cond.threshold)) cond.test = AnimCondition::Test::Below;
-        else {
-          Problem(at, "\"above\" or \"below\" a number for the float \"" + name + "\"");
-          return false;
-        }
-        return true;
+      case ConditionOperand::Number:
+        return j.contains(row.key) && ReadNumber(j[row.key], operand);
     }
     return false;
+  }
+
+  // The first key of any kind of condition that `j` holds, in the table's order.
+  static const char* FirstConditionKey(const json& j) {
+    for (const ConditionKind& row : CONDITION_KINDS)
+      if (row.key && j.contains(row.key)) return row.key;
+    return nullptr;
+  }
+
+  // Says what a condition on a parameter of `kind` takes: where the kind
+  // has no key, the key that should not be there; where it has one, that
+  // key; where it has several, the condition.
+  void RefuseCondition(const json& j, const std::string& at, ParamKind kind, const std::string& name) {
+    const std::string kindName = PARAM_KIND_NAMES[static_cast<size_t>(kind)];
+    const std::string forParam = " for the " + kindName + " \"" + name + "\"";
+    std::vector<const char*> keys;
+    const ConditionKind* row = nullptr;
+    for (const ConditionKind& r : CONDITION_KINDS)
+      if (r.param == kind) {
+        row = &r;
+        if (r.key) keys.push_back(r.key);
+      }
+    if (!row) return Problem(at, "a parameter some condition can test" + forParam);
+    if (row->operand == ConditionOperand::None)
+      return Problem(At(at, FirstConditionKey(j)), "only \"param\"" + forParam +
+                                                       (row->usesUp ? " (a " + kindName + " is set, then taken)" : ""));
+    const std::string operand = OperandText(row->operand) + forParam;
+    if (keys.size() == 1) return Problem(At(at, keys[0]), operand);
+    Problem(at, OneOf(keys) + " " + operand);
+  }
+
+  static std::string OperandText(ConditionOperand operand) {
+    switch (operand) {
+      case ConditionOperand::Bool: return "true or false";
+      case ConditionOperand::Number: return "a number";
+      case ConditionOperand::None: break;
+    }
+    return "";
   }
 
   // Every state must be reachable from the default state (or from any state).

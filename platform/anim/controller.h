@@ -2,24 +2,23 @@
 // levels (animators/NAME.json) and that Animators play. One controller
 // names its model and declares:
 //
-//   { "model": "person",
-//     "parameters": { "IsWalk": "bool", "Die": "trigger", "Steer": "float" },
+//   { "model": "robot",
+//     "parameters": { "Moving": "bool", "Hit": "trigger", "Pace": "float" },
 //     "layers": [
 //       { "name": "Base", "weight": 1, "blending": "override",     // or "additive"
 //         "mask": ["Spine"],              // optional: these joints and all below them
-//         "default": "Idle",              // optional: the first state otherwise
-//         "states": [ { "name": "Idle", "clip": "idle", "speed": 1, "loop": true,
-//                       "events": [ { "time": 0.4, "call": "Boss.bossIdle", "argument": 0 } ] } ],
+//         "default": "Stand",             // optional: the first state otherwise
+//         "states": [ { "name": "Stand", "clip": "stand", "speed": 1, "loop": true,
+//                       "events": [ { "time": 0.4, "call": "Robot.Beep", "argument": 0 } ] } ],
 //         "transitions": [
-//           { "from": "Idle", "to": "Run", "fade": 0.15,              // "from": "any" for any state
-//             "when": [ { "param": "IsWalk", "is": true } ],       // every condition must hold
+//           { "from": "Stand", "to": "Walk", "fade": 0.15,            // "from": "any" for any state
+//             "when": [ { "param": "Moving", "is": true } ],       // every condition must hold
 //             "exitTime": 0.9 } ] } ] }                             // optional, share of the clip
 //
-// Conditions: {"param": B, "is": true|false} for bools, {"param": T} for a
-// trigger (taken when the transition is; a trigger has no "is"),
-// {"param": F, "above": x} or {"param": F, "below": x} for floats. Speeds
-// are from -MAX_STATE_SPEED to MAX_STATE_SPEED. Event times are seconds
-// into the clip; calls are the names the game offers
+// A condition names a parameter and tests it in one of the ways the table in
+// conditions.h lists (a bool's "is", a trigger alone, a float's "above" or
+// "below"). Speeds are from -MAX_STATE_SPEED to MAX_STATE_SPEED. Event times
+// are seconds into the clip; calls are the names the game offers
 // (AnimationWorld::RegisterCall), and an argument must be one its call takes.
 //
 // Limits (each a problem like any other; see also platform/content/content.h):
@@ -34,6 +33,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/anim/conditions.h"
 #include "platform/anim/model.h"
 
 namespace eng {
@@ -48,8 +48,6 @@ struct ControllerLimits {
   static constexpr float MAX_STATE_SPEED = 100;    // either way: clip seconds a second
 };
 
-enum class ParamKind : uint8_t { Bool, Trigger, Float };
-
 struct AnimParam {
   std::string name;
   int id = 0;  // Animator::StringToHash(name)
@@ -57,10 +55,9 @@ struct AnimParam {
 };
 
 struct AnimCondition {
-  enum class Test : uint8_t { IsTrue, IsFalse, Trigger, Above, Below };
-  int param = 0;  // index into the controller's parameters
-  Test test = Test::IsTrue;
-  float threshold = 0;
+  int param = 0;      // index into the controller's parameters
+  uint8_t kind = 0;   // its row of CONDITION_KINDS (conditions.h)
+  float operand = 0;  // as its row reads it (a bool's true is 1)
 };
 
 struct AnimTransition {

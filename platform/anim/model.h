@@ -4,7 +4,7 @@
 // and shared read-only by every character that wears it.
 //
 // Every node of the file's scene becomes a joint, so meshes hung on plain
-// nodes (a board under the feet) follow their node as rigidly skinned parts.
+// nodes (a wheel, a hat) follow their node as rigidly skinned parts.
 // Coordinates are the engine's: glTF's right-handed axes are mirrored in x on
 // loading (the model's front stays +z, its right hand stays on its right).
 #pragma once

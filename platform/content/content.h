@@ -12,7 +12,7 @@
 // file, across templates/ and levels/.
 //
 // An object:
-//   { "name": "Cart", "tag": "Player", "layer": "Default", "active": true,
+//   { "name": "Cart", "tag": "Vehicle", "layer": "Default", "active": true,
 //     "position": [0,0,0], "rotation": [0,0,0], "scale": [1,1,1],
 //     "components": [ { "type": "BoxCollider", "size": [1, 2, 1], ... } ],
 //     "children": [ ... ] }

@@ -41,7 +41,7 @@ class BehaviourRegistry : public EngineModule {
     ByType(_checks, TypeIndexOf<T>()).push_back(
         [check](const Behaviour& b, std::string& f) { return check(static_cast<const T&>(b), f); });
   }
-  // Names of enum members, for content that writes "Red" instead of 0.
+  // Names of enum members, for content that writes "Dark" instead of 0.
   template <class E>
   void RegisterEnum(std::vector<std::pair<std::string, int32_t>> members) {
     _enums[std::type_index(typeid(E))] = std::move(members);

@@ -1,6 +1,6 @@
 // Vectors, rotations and colours with the engine's conventions.
 //
-// World axes: +z forward (down the road), +x right, +y up. Rotations follow a
+// World axes: +z forward, +x right, +y up. Rotations follow a
 // left-handed engine: a positive turn about +y swings +z toward +x, a positive
 // turn about +x tips +z down toward -y. glm's quaternion arithmetic gives
 // exactly these results for these axes, so the types are glm's and the helpers
@@ -12,7 +12,7 @@
 // platform. glm functions that reach the C library's sin, cos or acos
 // (glm::angleAxis, glm::slerp, glm::eulerAngles, glm::rotate, a quaternion
 // built from Euler angles) stay out of anything that decides the game; these
-// helpers stand in for them. The ones the crowd runs per person each frame
+// helpers stand in for them. The ones run for every character each frame
 // (Magnitude, Normalized, LookRotation, Slerp) are inline and normalise once.
 #pragma once
 
@@ -73,7 +73,7 @@ Quat AngleAxisDeg(float degrees, const Vec3& axis);
 // A zero forward gives the identity.
 inline Quat LookRotation(const Vec3& forward, const Vec3& up = UP);
 // The turn about +y that faces (x, 0, z): LookRotation of a level forward
-// with up +y, which is what the crowd asks for nearly always.
+// with up +y, which is what a character walking on level ground asks for.
 inline Quat YawRotation(float x, float z);
 // Spherical interpolation along the shorter arc, t clamped to 0..1. Two
 // rotations less than about two degrees apart blend linearly, then normalised:

@@ -20,7 +20,7 @@ class Random {
   static void Bytes(uint8_t out[16]);
   // A float in 0..1 (1 itself left out) fixed by the last Seed and by
   // `key`, taking nothing from the sequence above: what varies object by
-  // object for the eye (a person's step) is the same in every run of a
+  // object for the eye (a character's step) is the same in every run of a
   // seed, and drawing it moves none of the game's own draws.
   static float Stable(uint64_t key);
 };

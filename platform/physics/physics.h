@@ -12,9 +12,9 @@
 // VelocityChange: f, Acceleration: f*dt). Solid contacts are reported, not
 // resolved: the game moves its characters by writing positions.
 //
-// The broad phase buckets colliders along z (the road is long and thin), so a
-// step costs about linear time in the number of colliders. Layers are the
-// engine's named layer table (platform/core/layers.h).
+// The broad phase buckets colliders along z (the worlds it is made for are
+// long and thin along z), so a step costs about linear time in the number of
+// colliders. Layers are the engine's named layer table (platform/core/layers.h).
 #pragma once
 
 #include <string>

@@ -100,7 +100,7 @@ class Renderer : public Behaviour {
 
 class MeshRenderer : public BehaviourOf<MeshRenderer, Renderer> {};
 // A mesh posed by a character's joints. Its mesh may be a model's
-// ("person/Body", see platform/anim/): it is then drawn where the first
+// ("robot/Body", see platform/anim/): it is then drawn where the first
 // Animator on its object or above stands, in that animator's pose (its own
 // placement is the model's business). Any other mesh draws as a plain one.
 class SkinnedMeshRenderer : public BehaviourOf<SkinnedMeshRenderer, Renderer> {

@@ -97,7 +97,7 @@ class Canvas : public BehaviourOf<Canvas> {
   Vec2 referenceResolution{750, 1334};
   float matchWidthOrHeight = 0.5f;
   int32_t sortingOrder = 0;
-  // A canvas on a scene object (a badge over a crowd) is drawn where the
+  // A canvas on a scene object (a name tag over a character) is drawn where the
   // camera sees its object. With keepOnScreen, one that an edge would cut is
   // pulled whole inside, screenMargin (a share of the screen's shorter side)
   // from the edge; one whose object is well past the edge (by more than the

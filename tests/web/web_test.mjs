@@ -350,8 +350,10 @@ async function wholeRounds(site, speed) {
     await page.goto(`${site.url}?bot=1&seed=1&${FIXED}`);
     check("the autoplayer's page starts", (await h.waitReady(page)) === "");
     check("a fresh save starts at level 1 with no coins", (await state(page)).level === 1 && (await state(page)).coins === 0);
-    // The ride and the fight, checked and measured while the autoplayer plays them.
-    await page.waitForTimeout(3000);
+    // The ride and the fight, checked and measured while the autoplayer plays them: the ride from
+    // a second after the autoplayer's tap (a busy machine may keep the guide page up for longer).
+    check("the autoplayer starts the round", await until(page, () => window.twotone.state().state === "Start", ROUND_TIMEOUT));
+    await page.waitForTimeout(1500);
     let problems = await rideProblems(page, join(SHOTS, "ride.png"));
     check("the ride: sky, road, rider and label drawn, and moving", problems.length === 0, problems.join("; "));
     speed.ride = await h.framesPerSecond(page, 3000);

@@ -3,7 +3,7 @@
 // Every joint matrix of the frame sits in one float texture (three texels a
 // joint, PALETTE_ROW_JOINTS joints a row) that the vertex stage reads with
 // texelFetch at the instance's palette offset plus the vertex's joint: a
-// uniform buffer's guaranteed 16 KB would hold too few for a crowd.
+// uniform buffer's guaranteed 16 KB would hold too few for a few hundred characters.
 #pragma once
 
 #include <string>

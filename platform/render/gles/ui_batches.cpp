@@ -10,7 +10,7 @@ namespace eng::gles {
 namespace {
 
 // Rounded pictures round their corners by at most this many canvas units;
-// small ones (a coin) become circles.
+// small ones (a dot) become circles.
 constexpr float MAX_CORNER_RADIUS = 36.f;
 
 Color Times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }

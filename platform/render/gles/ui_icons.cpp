@@ -8,7 +8,7 @@ constexpr float PI = 3.14159265f;
 
 // Pictures drawn from a few shapes, sized by the smaller side `s` of the
 // image: a speaker with its sound waves, a phone shaking, a pointing hand,
-// one of the crowd; "-off" strikes either through.
+// a standing figure; "-off" strikes either through.
 void UiBatches::AddIcon(std::string_view name, Vec2 c, float s, const Color& color, float clipX) {
   bool off = name.size() > 4 && name.substr(name.size() - 4) == "-off";
   std::string_view base = off ? name.substr(0, name.size() - 4) : name;
@@ -44,7 +44,7 @@ void UiBatches::AddIcon(std::string_view name, Vec2 c, float s, const Color& col
       thumb.angle = 0.6f;
     }
   } else if (base == "person") {
-    // One of the crowd, facing out: head, body, arms a little out, legs.
+    // A standing figure, facing out: head, body, arms a little out, legs.
     UiQuad& head = Push(UiShape::Round, {c.x, c.y + 0.31f * s}, {0.12f * s, 0.12f * s}, color, clipX);
     head.params[0] = 0.12f * s;
     UiQuad& body = Push(UiShape::Round, {c.x, c.y + 0.03f * s}, {0.14f * s, 0.16f * s}, color, clipX);

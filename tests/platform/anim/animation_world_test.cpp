@@ -4,6 +4,11 @@
 // pose is worked out by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/anim/animation_world.h"
@@ -156,6 +161,68 @@ TEST(AnimationWorld, ATriggerIsTakenOnceAndClearedByItsTransition) {
   rig.world.Advance(0.01f);
   EXPECT_EQ(rig.State(), "Die");
   EXPECT_GT(rig.animator->StateTime(0), before) << "the state is not entered again";
+}
+
+// Each row: the conditions of the one transition out of Wait, what the game
+// sets (a bool B, a trigger T, a float F), and whether the transition is
+// taken; a taken transition uses up its trigger and leaves the other
+// parameters as they were.
+TEST(AnimationWorld, EachKindOfConditionHoldsForTheValuesItNames) {
+  constexpr float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
+  struct Row {
+    const char* what;
+    const char* when;
+    std::function<void(eng::Animator&)> set;
+    bool taken;
+  };
+  auto b = [](bool v) { return [v](eng::Animator& a) { a.SetBool(Rig::Id("B"), v); }; };
+  auto f = [](float v) { return [v](eng::Animator& a) { a.SetFloat(Rig::Id("F"), v); }; };
+  const Row rows[] = {
+      {"a bool tested true, true", R"([ { "param": "B", "is": true } ])", b(true), true},
+      {"a bool tested true, false", R"([ { "param": "B", "is": true } ])", b(false), false},
+      {"a bool tested false, false", R"([ { "param": "B", "is": false } ])", b(false), true},
+      {"a bool tested false, true", R"([ { "param": "B", "is": false } ])", b(true), false},
+      {"a trigger, set", R"([ { "param": "T" } ])", [](eng::Animator& a) { a.SetTrigger(Rig::Id("T")); }, true},
+      {"a trigger, not set", R"([ { "param": "T" } ])", [](eng::Animator&) {}, false},
+      {"above 0.5, 0.6", R"([ { "param": "F", "above": 0.5 } ])", f(0.6f), true},
+      {"above 0.5, 0.5", R"([ { "param": "F", "above": 0.5 } ])", f(0.5f), false},
+      {"above 0.5, not a number", R"([ { "param": "F", "above": 0.5 } ])", f(NOT_A_NUMBER), false},
+      {"below 0.5, 0.4", R"([ { "param": "F", "below": 0.5 } ])", f(0.4f), true},
+      {"below 0.5, 0.5", R"([ { "param": "F", "below": 0.5 } ])", f(0.5f), false},
+      {"below 0.5, not a number", R"([ { "param": "F", "below": 0.5 } ])", f(NOT_A_NUMBER), false},
+      {"below -1, -2", R"([ { "param": "F", "below": -1 } ])", f(-2), true},
+      {"every condition holding", R"([ { "param": "B", "is": true }, { "param": "F", "above": 1 } ])",
+       [](eng::Animator& a) {
+         a.SetBool(Rig::Id("B"), true);
+         a.SetFloat(Rig::Id("F"), 2);
+       },
+       true},
+      {"one of two failing", R"([ { "param": "B", "is": true }, { "param": "F", "above": 1 } ])",
+       [](eng::Animator& a) {
+         a.SetBool(Rig::Id("B"), true);
+         a.SetFloat(Rig::Id("F"), 1);
+       },
+       false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string machine = std::string(R"({ "model": "rig",
+      "parameters": { "B": "bool", "T": "trigger", "F": "float" },
+      "layers": [ { "name": "Base", "default": "Wait",
+        "states": [ { "name": "Wait", "clip": "Hold" }, { "name": "Go", "clip": "Shift" } ],
+        "transitions": [ { "from": "Wait", "to": "Go", "fade": 0, "when": )") + r.when + "} ] } ] }";
+    Rig rig(machine.c_str());
+    r.set(*rig.animator);  // before the first step: every parameter starts at 0
+    const bool boolBefore = rig.animator->GetBool(Rig::Id("B"));
+    const float floatBefore = rig.animator->GetFloat(Rig::Id("F"));
+    const bool triggerBefore = rig.animator->IsTriggerSet(Rig::Id("T"));
+    rig.world.Advance(0.01f);
+    EXPECT_EQ(rig.State(), r.taken ? "Go" : "Wait");
+    EXPECT_EQ(rig.animator->IsTriggerSet(Rig::Id("T")), triggerBefore && !r.taken);
+    EXPECT_EQ(rig.animator->GetBool(Rig::Id("B")), boolBefore);
+    const float floatAfter = rig.animator->GetFloat(Rig::Id("F"));
+    EXPECT_TRUE(floatAfter == floatBefore || (std::isnan(floatAfter) && std::isnan(floatBefore)));
+  }
 }
 
 TEST(AnimationWorld, ALayerAtWeightZeroChangesNothingAndOneOverridesOrAdds) {

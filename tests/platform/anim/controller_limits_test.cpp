@@ -107,6 +107,59 @@ TEST(ControllerLimits, EachBrokenRuleIsOneLocatedProblem) {
       << "only the copied states nothing leads to";
 }
 
+// Each row is the first condition of the first transition (a bool Go, a
+// trigger Hit, a float Pace): read, or refused with one located problem
+// saying what the parameter's kind takes. "" for a pointer: read.
+TEST(ControllerLimits, AConditionReadsTheOperandItsParametersKindTakes) {
+  struct Row {
+    const char* condition;
+    const char* pointer;  // after /layers/0/transitions/0/when/0
+    const char* expected;
+  };
+  const char* BOOL = "true or false for the bool \"Go\"";
+  const char* TRIGGER = "only \"param\" for the trigger \"Hit\" (a trigger is set, then taken)";
+  const char* FLOAT = "\"above\" or \"below\" a number for the float \"Pace\"";
+  const Row rows[] = {
+      {R"({ "param": "Go", "is": true })", "", ""},
+      {R"({ "param": "Go", "is": false, "above": "other kinds' keys are not read" })", "", ""},
+      {R"({ "param": "Go" })", "/is", BOOL},
+      {R"({ "param": "Go", "is": 1 })", "/is", BOOL},
+      {R"({ "param": "Go", "above": 1 })", "/is", BOOL},
+      {R"({ "param": "Hit" })", "", ""},
+      {R"({ "param": "Hit", "is": true })", "/is", TRIGGER},
+      {R"({ "param": "Hit", "below": 1, "above": 0 })", "/above", TRIGGER},
+      {R"({ "param": "Hit", "below": 1 })", "/below", TRIGGER},
+      {R"({ "param": "Pace", "above": 0.5 })", "", ""},
+      {R"({ "param": "Pace", "below": -2 })", "", ""},
+      {R"({ "param": "Pace", "above": "high", "below": 1 })", "", ""},
+      {R"({ "param": "Pace" })", "", FLOAT},
+      {R"({ "param": "Pace", "is": true })", "", FLOAT},
+      {R"({ "param": "Pace", "above": "high" })", "", FLOAT},
+      {R"({ "param": "Pace", "below": 1e39 })", "", FLOAT},
+      {R"({ "param": "Fast", "is": true })", "/param", "a parameter declared in \"parameters\" (\"Fast\" is not one)"},
+      {R"({ "param": 3 })", "/param", "a condition naming a parameter"},
+      {R"("Go")", "/param", "a condition naming a parameter"},
+  };
+  auto rig = animtest::TwoJointRig();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.condition);
+    json j = Base();
+    j["parameters"]["Pace"] = "float";
+    j["layers"][0]["transitions"][0]["when"][0] = json::parse(r.condition);
+    std::vector<eng::ControllerProblem> problems;
+    const bool read = animtest::Controller(j.dump(), rig, "Rig", &problems) != nullptr;
+    if (!*r.expected) {
+      EXPECT_TRUE(read);
+      for (auto& p : problems) ADD_FAILURE() << p.pointer << ": " << p.expected;
+      continue;
+    }
+    EXPECT_FALSE(read);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].pointer, std::string("/layers/0/transitions/0/when/0") + r.pointer);
+    EXPECT_EQ(problems[0].expected, r.expected);
+  }
+}
+
 // A call may say which arguments it takes; a controller giving it another is refused.
 TEST(ControllerLimits, AnEventArgumentTheCallCannotTakeIsRefused) {
   auto rig = animtest::TwoJointRig();
