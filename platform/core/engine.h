@@ -117,7 +117,6 @@ class Engine {
   std::vector<std::unique_ptr<EngineModule>> _modules;
   std::vector<EngineModule*> _bySlot;
   float _fixedFrameTime = 0;
-  Engine* _previous = nullptr;
 };
 
 // Shorthands for the current engine's services.
