@@ -1,7 +1,9 @@
 // The animation world's step for a crowd of the game's people: state
 // machines, clip sampling, cross-fades, joint matrices and the palette, in
-// nanoseconds per joint per frame. Target: 25 ns a joint or less (a level's
-// ~300 characters of ~17 joints in about 0.12 ms a frame).
+// nanoseconds per joint per frame. Target: 15 ns a joint or less, at a
+// level's ~300 characters and at 5,000 (300 characters of 18 joints in
+// about 0.08 ms a frame). A run that draws nothing never asks for the
+// palette: BM_StepPeopleUndrawn is what it pays.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,7 +18,7 @@
 
 namespace {
 
-void BM_AnimatePeople(benchmark::State& state) {
+void AnimatePeople(benchmark::State& state, bool drawn) {
   eng::Log::SetEcho(false);
   eng::Engine engine;
   RegisterGameContent(engine);
@@ -54,22 +56,28 @@ void BM_AnimatePeople(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     world.Advance(1.f / 60.f);
     // The joint matrices are worked out when the palette is asked for, as a renderer does.
-    benchmark::DoNotOptimize(world.palette().data());
+    if (drawn) benchmark::DoNotOptimize(world.palette().data());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   state.counters["ns_per_joint"] = benchmark::Counter(joints * static_cast<double>(state.iterations()),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["joints"] = joints;
 }
+void BM_AnimatePeople(benchmark::State& state) { AnimatePeople(state, true); }
+void BM_StepPeopleUndrawn(benchmark::State& state) { AnimatePeople(state, false); }
+
 // On a shared machine other work only ever slows a run down: the fastest of
 // a few repetitions is the figure to read.
-BENCHMARK(BM_AnimatePeople)
-    ->Arg(300)
-    ->Arg(5000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(7)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-    ->DisplayAggregatesOnly(true);
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(300)
+      ->Arg(5000)
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond)
+      ->Repetitions(7)
+      ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+      ->DisplayAggregatesOnly(true);
+}
+BENCHMARK(BM_AnimatePeople)->Apply(Sizes);
+BENCHMARK(BM_StepPeopleUndrawn)->Apply(Sizes);
 
 }  // namespace

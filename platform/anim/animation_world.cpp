@@ -10,56 +10,8 @@
 namespace eng {
 
 namespace {
-
-Affine FromMatrix(const glm::mat4& m) {
-  Affine a;
-  for (int col = 0; col < 4; ++col)
-    for (int row = 0; row < 4; ++row) a.c[col][row] = m[col][row];
-  return a;
-}
-
-// A joint's palette entry: its four columns, three floats each. Each
-// column goes as one four-float store, its spare lane overwritten by the
-// next (the palette keeps a spare column's room at its end).
-void WriteColumns(const Affine& a, float* out) {
-  std::memcpy(out, &a.c[0], sizeof(Float4));
-  std::memcpy(out + 3, &a.c[1], sizeof(Float4));
-  std::memcpy(out + 6, &a.c[2], sizeof(Float4));
-  std::memcpy(out + 9, &a.c[3], sizeof(Float4));
-}
-
-// out = a * b for affine transforms (b's columns in a's frame): each
-// column of out is a's columns weighed by that column's entries of b.
-inline void Compose(const Affine& a, const Affine& b, Affine& out) {
-  for (int col = 0; col < 4; ++col)
-    out.c[col] = a.c[0] * b.c[col][0] + a.c[1] * b.c[col][1] + a.c[2] * b.c[col][2] + a.c[3] * b.c[col][3];
-}
-
-Quat BlendRotation(const Quat& a, Quat b, float w) {
-  if (glm::dot(a, b) < 0) b = -b;
-  const Quat q = a * (1 - w) + b * w;
-  return q * (1.f / std::sqrt(glm::dot(q, q)));
-}
-
-void BlendPose(const JointPose& from, const JointPose& to, float w, JointPose& out) {
-  out.t = from.t + (to.t - from.t) * w;
-  out.r = BlendRotation(from.r, to.r, w);
-  out.s = from.s + (to.s - from.s) * w;
-}
-
 // How far into its clip a looping state's clock is moved (Animator::cycleOffset).
-float CycleShift(const Animator& a, const AnimState& s, float duration) {
-  return s.loop ? a.cycleOffset * duration : 0.f;
-}
-
-// Adds `sampled`'s difference from the rest pose, `w` of it, onto `base`.
-void AddPose(const JointPose& rest, const JointPose& sampled, float w, JointPose& base) {
-  base.t += (sampled.t - rest.t) * w;
-  Quat delta = glm::inverse(rest.r) * sampled.r;
-  base.r = glm::normalize(base.r * BlendRotation(IDENTITY, delta, w));
-  base.s *= Vec3(1) + (sampled.s / rest.s - Vec3(1)) * w;
-}
-
+float CycleShift(float cycleOffset, const AnimState& s, float duration) { return s.loop ? cycleOffset * duration : 0.f; }
 }  // namespace
 
 // ---- Skinned mesh library ---------------------------------------------------------------------
@@ -118,39 +70,46 @@ int SkinnedMeshLibrary::Find(std::string_view name) const {
 AnimationWorld::AnimationWorld(Engine& engine) : _engine(engine) {
   // Room for a busy frame's events, so the first ones of a level allocate nothing.
   _pending.reserve(256);
-  _locals.resize(MAX_MODEL_JOINTS);
+  _jointBlocks.end = MAX_MODEL_JOINTS;
   _model.resize(MAX_MODEL_JOINTS);
   _palette.assign(PALETTE_ROW_JOINTS * 12 + 4, 0.f);
-  for (uint32_t j = 0; j < MAX_MODEL_JOINTS; ++j) WriteColumns(Affine{}, &_palette[j * 12]);
-}
-
-glm::mat4 Affine::Matrix() const {
-  glm::mat4 m;
-  for (int col = 0; col < 4; ++col)
-    for (int row = 0; row < 4; ++row) m[col][row] = c[col][row];
-  return m;
+  for (uint32_t j = 0; j < MAX_MODEL_JOINTS; ++j) WritePaletteEntry(Affine{}, &_palette[j * 12]);
 }
 
 AnimationWorld& AnimationWorld::Of(const Scene& scene) { return scene.engine().Module<AnimationWorld>(); }
 
 void AnimationWorld::AddModel(ModelPtr model) {
   if (!ENG_CHECK(model && !_models.count(model->name), "a model name may be added once")) return;
+  if (!ENG_CHECK(model->joints.size() <= static_cast<size_t>(MAX_MODEL_JOINTS), "a model has at most 64 joints")) return;
+  for (size_t j = 0; j < model->joints.size(); ++j)
+    if (!ENG_CHECK(model->joints[j].parent >= -1 && model->joints[j].parent < static_cast<int>(j),
+                   "a model's joints come after their parents"))
+      return;
   ModelData d;
   d.model = model;
+  d.joints = model->joints.size();
   for (const ModelJoint& j : model->joints) d.parents.push_back(j.parent);
   for (const ModelJoint& j : model->joints) {
-    d.inverseBind.push_back(FromMatrix(j.inverseBind));
+    d.inverseBind.push_back(Affine::Of(j.inverseBind));
     d.bindMovesOnly.push_back(glm::mat3(j.inverseBind) == glm::mat3(1) ? 1 : 0);
+    for (int row = 0; row < 3; ++row) d.bindShift.push_back(Splat(j.inverseBind[3][row]));
   }
-  for (const Clip& c : model->clips) d.tracks.push_back(ClipTracks::Of(c));
+  for (const Clip& c : model->clips) {
+    d.clips.push_back(LanedClip::Of(c, d.joints));
+    d.tracks = std::max(d.tracks, d.clips.back().tracks.times.size());
+  }
+  if (_spans.size() < d.tracks) _spans.resize(d.tracks);
   d.moves.assign(model->joints.size(), 0);
   for (const Clip& c : model->clips)
     for (const ClipChannel& ch : c.channels)
       if (ch.joint >= 0 && ch.joint < static_cast<int>(d.moves.size())) d.moves[static_cast<size_t>(ch.joint)] = 1;
   for (size_t j = 0; j < d.moves.size(); ++j)  // parents come before their children
     if (d.parents[j] >= 0 && d.moves[static_cast<size_t>(d.parents[j])]) d.moves[j] = 1;
-  model->RestPose(d.rest);
+  std::vector<JointPose> rest;
+  model->RestPose(rest);
+  ToLanes(rest, d.rest);
   _modelData.push_back(std::move(d));
+  _quads.emplace_back().poses.resize(4 * _modelData.back().rest.size());
   _models[model->name] = model;
   _meshes.Add(*model);
 }
@@ -194,24 +153,30 @@ const AnimationWorld::ModelData* AnimationWorld::DataOf(const Model* m) const {
 
 // ---- Joint blocks ---------------------------------------------------------------------------
 
-uint32_t AnimationWorld::Allocate(uint32_t count) {
-  for (size_t i = 0; i < _free.size(); ++i)
-    if (_free[i].second == count) {
-      uint32_t first = _free[i].first;
-      _free[i] = _free.back();
-      _free.pop_back();
+uint32_t AnimationWorld::Blocks::Take(uint32_t count) {
+  for (size_t i = 0; i < free.size(); ++i)
+    if (free[i].second == count) {
+      const uint32_t first = free[i].first;
+      free[i] = free.back();
+      free.pop_back();
       return first;
     }
-  uint32_t first = _jointEnd;
-  _jointEnd += count;
-  _locals.resize(_jointEnd);
-  _model.resize(_jointEnd);
-  const size_t rows = (_jointEnd + PALETTE_ROW_JOINTS - 1) / PALETTE_ROW_JOINTS;
-  _palette.resize(rows * PALETTE_ROW_JOINTS * 12 + 4, 0.f);
+  const uint32_t first = end;
+  end += count;
   return first;
 }
 
-void AnimationWorld::Release(uint32_t first, uint32_t count) { _free.emplace_back(first, count); }
+void AnimationWorld::Allocate(Animator& a, const ModelData& d) {
+  a._firstJoint = _jointBlocks.Take(static_cast<uint32_t>(d.joints));
+  _jointEnd = _jointBlocks.end;
+  _model.resize(_jointEnd);
+  const size_t rows = (_jointEnd + PALETTE_ROW_JOINTS - 1) / PALETTE_ROW_JOINTS;
+  _palette.resize(rows * PALETTE_ROW_JOINTS * 12 + 4, 0.f);
+  a._cursors.assign(a._layers.size() * 2 * d.tracks, KeyCursor{});
+  a._loops.assign(a._layers.size() * 2, 0);
+}
+
+void AnimationWorld::Release(Animator& a) { _jointBlocks.Give(a._firstJoint, static_cast<uint32_t>(DataOf(a).joints)); }
 
 void AnimationWorld::Add(Animator* a) {
   if (a->_worldSlot >= 0) return;
@@ -225,15 +190,17 @@ void AnimationWorld::Add(Animator* a) {
     a->_controller = nullptr;
     return;
   }
-  a->_firstJoint = Allocate(static_cast<uint32_t>(d->rest.size()));
+  a->_modelData = static_cast<int>(d - _modelData.data());
+  Allocate(*a, *d);
   a->_followed = false;
   a->_followEveryStep = false;
-  a->_matricesAt = UINT64_MAX;  // a new joint block: nothing worked out in it yet
+  a->_matricesAt = a->_paletteAt = UINT64_MAX;  // a new joint block: nothing worked out in it yet
   for (auto& [ref, joint] : a->_attachments)
     if (d->moves[static_cast<size_t>(joint)]) a->_followEveryStep = true;
   // Posed at once, so a character switched on after this frame's step is
   // not drawn from stale joints.
   Pose(*a);
+  _paletteAt = UINT64_MAX;  // its palette entries are yet to be worked out
 }
 
 void AnimationWorld::Remove(Animator* a) {
@@ -244,8 +211,7 @@ void AnimationWorld::Remove(Animator* a) {
   _animators.pop_back();
   a->_worldSlot = -1;
   a->_keptAt = UINT64_MAX;
-  if (a->_controller && a->_firstJoint != BIND_POSE_PALETTE)
-    Release(a->_firstJoint, static_cast<uint32_t>(a->_controller->model->joints.size()));
+  if (a->_controller && a->_firstJoint != BIND_POSE_PALETTE) Release(*a);
   a->_firstJoint = BIND_POSE_PALETTE;
 }
 
@@ -256,9 +222,20 @@ void AnimationWorld::AfterUpdate() { Advance(_engine.clock().deltaTime); }
 void AnimationWorld::Advance(float dt) {
   if (_engine.clock().blendsDrawing) KeepLastPalette();
   ++_steps;
+  // While something reads the palette every frame (a drawing backend), each
+  // character's joint matrices are worked out as soon as it is posed, while
+  // its pose is still in the cache.
+  const bool drawn = _paletteRead;
+  _paletteRead = false;
   for (size_t i = 0; i < _animators.size(); ++i) {
     Animator& a = *_animators[i];
-    if (a._controller || a._triggerSet) Step(a, dt);  // one with neither has nothing to step
+    if (!a._controller && !a._triggerSet) continue;  // one with neither has nothing to step
+    Step(a, dt);
+    if (drawn) QueuePalette(a);
+  }
+  if (drawn) {
+    FlushPalette();
+    _paletteAt = _steps;
   }
   // Calls run once every character is posed: they may switch characters
   // off, start others or change parameters, which the walk above must not see.
@@ -290,7 +267,7 @@ void AnimationWorld::ExpireTriggers(Animator& a) {
   a._triggerSet = stillSet;
 }
 
-bool AnimationWorld::Holds(const Animator& a, const AnimTransition& t) const {
+inline bool AnimationWorld::Holds(const Animator& a, const AnimTransition& t) const {
   for (const AnimCondition& c : t.conditions) {
     const Animator::Param& p = a._params[static_cast<size_t>(c.param)];
     if (!ConditionHolds(c.kind, p.value, c.operand)) return false;
@@ -312,8 +289,8 @@ void AnimationWorld::StepLayer(Animator& a, int layerIndex, float dt) {
     l.fadeElapsed += dt;
     if (l.fadeElapsed >= l.fadeDuration) l.fromState = -1;
   }
-  if (layerIndex == 0 || a.GetLayerWeight(layerIndex) > 0) {
-    const float shift = CycleShift(a, state, duration);
+  if (!state.events.empty() && (layerIndex == 0 || a.GetLayerWeight(layerIndex) > 0)) {
+    const float shift = CycleShift(a.cycleOffset, state, duration);
     QueueEvents(a, state, l.lastTime + shift, l.time + shift, duration);
   }
 
@@ -333,6 +310,7 @@ void AnimationWorld::StepLayer(Animator& a, int layerIndex, float dt) {
     if (CONDITION_KINDS[c.kind].usesUp) a._params[static_cast<size_t>(c.param)].value = 0;
   l.fromState = taken->fade > 0 ? l.state : -1;
   l.fromTime = l.time;
+  l.cursorSet ^= 1;  // the state fading out keeps where its clip's keys were
   l.fadeElapsed = 0;
   l.fadeDuration = taken->fade;
   l.state = taken->to;
@@ -356,32 +334,46 @@ void AnimationWorld::QueueEvents(const Animator& a, const AnimState& s, float fr
   }
 }
 
-void AnimationWorld::SampleLayer(const Animator& a, const ModelData& d, int layerIndex, JointPose* out) const {
+// One playing clip of a layer (its state, or the state fading out) into `out`.
+void AnimationWorld::SampleState(const Animator& a, const ModelData& d, int layerIndex, bool current,
+                                 PoseLanes* out) const {
   const AnimLayer& layer = a._controller->layers[static_cast<size_t>(layerIndex)];
   const Animator::LayerPlay& l = a._layers[static_cast<size_t>(layerIndex)];
-  const Model& model = *d.model;
-  const size_t n = d.rest.size();
-  std::memcpy(static_cast<void*>(out), d.rest.data(), n * sizeof(JointPose));
-  const AnimState& s = layer.states[static_cast<size_t>(l.state)];
-  const Clip& clip = model.clips[static_cast<size_t>(s.clip)];
-  SampleClip(clip, d.tracks[static_cast<size_t>(s.clip)],
-             ClipTime(l.time + CycleShift(a, s, clip.duration), clip.duration, s.loop), out);
+  const AnimState& s = layer.states[static_cast<size_t>(current ? l.state : l.fromState)];
+  const Clip& clip = d.model->clips[static_cast<size_t>(s.clip)];
+  const size_t set = static_cast<size_t>(layerIndex) * 2 + (current ? l.cursorSet : l.cursorSet ^ 1);
+  const float clock = (current ? l.time : l.fromTime) + CycleShift(a._posedCycleOffset, s, clip.duration);
+  const float t = ClipTime(clock, clip.duration, s.loop, a._loops[set]);
+  SampleLanes(clip, d.clips[static_cast<size_t>(s.clip)], t, &a._cursors[set * d.tracks], _spans.data(), d.rest.data(),
+              out);
+}
+
+void AnimationWorld::SampleLayer(const Animator& a, const ModelData& d, int layerIndex, PoseLanes* out) const {
+  SampleState(a, d, layerIndex, true, out);
+  const Animator::LayerPlay& l = a._layers[static_cast<size_t>(layerIndex)];
   if (l.fromState < 0 || l.fadeDuration <= 0) return;
-  JointPose* from = _scratch[1];
-  std::memcpy(static_cast<void*>(from), d.rest.data(), n * sizeof(JointPose));
-  const AnimState& fs = layer.states[static_cast<size_t>(l.fromState)];
-  const Clip& fclip = model.clips[static_cast<size_t>(fs.clip)];
-  SampleClip(fclip, d.tracks[static_cast<size_t>(fs.clip)],
-             ClipTime(l.fromTime + CycleShift(a, fs, fclip.duration), fclip.duration, fs.loop), from);
-  const float w = Clamp01(l.fadeElapsed / l.fadeDuration);
-  for (size_t j = 0; j < n; ++j) BlendPose(from[j], out[j], w, out[j]);
+  PoseLanes* from = _scratch[1];
+  SampleState(a, d, layerIndex, false, from);
+  BlendLanes(from, out, Clamp01(l.fadeElapsed / l.fadeDuration), out, d.rest.size());
+}
+
+// A layer's mask as lanes (null when it has none: every joint).
+const Mask4* AnimationWorld::MaskLanes(const AnimLayer& layer, size_t joints) const {
+  if (layer.mask.empty()) return nullptr;
+  // Joints past the end of a short mask are left out.
+  const size_t known = std::min(joints, layer.mask.size());
+  for (size_t g = 0, j = 0; j < joints; ++g, j += 4)
+    _masks[g] = j < known ? LaneMask(layer.mask.data() + j, known - j) : Mask4{0, 0, 0, 0};
+  return _masks;
 }
 
 void AnimationWorld::Pose(Animator& a) {
-  // The weights are taken now: the pose is of this step, whenever it is sampled.
+  // What the pose is made of is kept (the layers' clocks and fades are the
+  // animator's own; the weights may change before anyone asks): the pose
+  // itself is worked out when someone needs it.
   for (size_t i = 0; i < a._layers.size(); ++i) a._layers[i].weight = a.GetLayerWeight(static_cast<int>(i));
+  a._posedCycleOffset = a.cycleOffset;
   a._posedAt = _steps;
-  a._poseDue = true;
   // Children that follow joints are placed now (those on joints that never
   // move only the first time); other poses wait until asked for.
   if (a._attachments.empty() || (a._followed && !a._followEveryStep)) return;
@@ -389,47 +381,80 @@ void AnimationWorld::Pose(Animator& a) {
   Follow(a);
 }
 
-void AnimationWorld::Sample(const Animator& a, const ModelData& d) const {
-  JointPose* locals = &_locals[a._firstJoint];
-  const size_t n = d.rest.size();
+void AnimationWorld::PoseInto(const Animator& a, PoseLanes* out) const {
+  const ModelData& d = DataOf(a);
+  const size_t groups = d.rest.size();
   const auto& layers = a._controller->layers;
+  const auto& plays = a._layers;
   // The usual case, a full base layer, samples straight into the pose.
-  const bool baseDirect = !layers[0].additive && layers[0].mask.empty() && a._layers[0].weight >= 1;
+  const bool baseDirect = !layers[0].additive && layers[0].mask.empty() && plays[0].weight >= 1;
   if (baseDirect) {
-    SampleLayer(a, d, 0, locals);
+    SampleLayer(a, d, 0, out);
   } else {
-    std::memcpy(static_cast<void*>(locals), d.rest.data(), n * sizeof(JointPose));
+    std::memcpy(static_cast<void*>(out), d.rest.data(), groups * sizeof(PoseLanes));
   }
   for (size_t i = 0; i < layers.size(); ++i) {
-    const float w = a._layers[i].weight;
+    const float w = plays[i].weight;
     if (w <= 0 || (i == 0 && baseDirect)) continue;
-    JointPose* sampled = _scratch[0];
+    PoseLanes* sampled = _scratch[0];
     SampleLayer(a, d, static_cast<int>(i), sampled);
-    const std::vector<uint8_t>& mask = layers[i].mask;
-    for (size_t j = 0; j < n; ++j) {
-      if (!mask.empty() && !mask[j]) continue;
-      if (layers[i].additive) AddPose(d.rest[j], sampled[j], w, locals[j]);
-      else BlendPose(locals[j], sampled[j], w, locals[j]);
+    const AnimLayer& layer = layers[i];
+    if (layer.additive) {
+      const uint8_t* mask = layer.mask.empty() ? nullptr : layer.mask.data();
+      AddLanes(d.rest.data(), sampled, w, out, mask ? std::min(d.joints, layer.mask.size()) : d.joints, mask);
+    } else {
+      BlendLanes(out, sampled, w, out, groups, MaskLanes(layer, d.joints));
     }
   }
 }
 
 void AnimationWorld::EnsureMatrices(const Animator& a) const {
   if (a._matricesAt == a._posedAt || !a._controller) return;
-  const ModelData* d = DataOf(a._controller->model.get());
-  if (!d) return;
-  if (a._poseDue) {
-    Sample(a, *d);
-    a._poseDue = false;
-  }
-  Matrices(a, *d);
-  a._matricesAt = a._posedAt;
+  PoseInto(a, _pose);
+  ModelPass(_pose, DataOf(a).Skeleton(), &_model[a._firstJoint], &_palette[static_cast<size_t>(a._firstJoint) * 12]);
+  a._matricesAt = a._paletteAt = a._posedAt;
 }
 
 void AnimationWorld::EnsurePalette() const {
+  _paletteRead = true;
   if (_paletteAt == _steps) return;
-  for (const Animator* a : _animators) EnsureMatrices(*a);
+  for (const Animator* a : _animators) QueuePalette(*a);
+  FlushPalette();
   _paletteAt = _steps;
+}
+
+// Characters of one model go through the palette pass four at a time: each
+// is posed into its model's room for four, and their joint matrices, which
+// no one asked for, pass through scratch blocks that stay in the cache; only
+// the palette is written out.
+void AnimationWorld::QueuePalette(const Animator& a) const {
+  if (a._paletteAt == a._posedAt || !a._controller) return;
+  a._paletteAt = a._posedAt;
+  const ModelData& d = DataOf(a);
+  Quad& q = _quads[static_cast<size_t>(a._modelData)];
+  PoseLanes* pose = &q.poses[static_cast<size_t>(q.count) * d.rest.size()];
+  PoseInto(a, pose);
+  q.joints[q.count] = a._firstJoint;
+  if (++q.count < 4) return;
+  const PoseLanes* poses[4];
+  float* palettes[4];
+  for (int i = 0; i < 4; ++i) {
+    poses[i] = &q.poses[static_cast<size_t>(i) * d.rest.size()];
+    palettes[i] = &_palette[static_cast<size_t>(q.joints[i]) * 12];
+  }
+  ModelPass4(poses, d.Skeleton(), palettes, _quadScratch);
+  q.count = 0;
+}
+
+void AnimationWorld::FlushPalette() const {
+  for (size_t m = 0; m < _quads.size(); ++m) {
+    Quad& q = _quads[m];
+    const ModelData& d = _modelData[m];
+    for (int i = 0; i < q.count; ++i)
+      ModelPass(&q.poses[static_cast<size_t>(i) * d.rest.size()], d.Skeleton(), _modelScratch,
+                &_palette[static_cast<size_t>(q.joints[i]) * 12]);
+    q.count = 0;
+  }
 }
 
 void AnimationWorld::KeepLastPalette() {
@@ -459,39 +484,6 @@ const std::vector<float>& AnimationWorld::DrawnPalette() const {
     for (size_t i = first; i < end; ++i) _drawnPalette[i] = _lastPalette[i] * keep + _palette[i] * (1 - keep);
   }
   return _drawnPalette;
-}
-
-// The hot loop of the step, for every joint of every character every
-// frame: whole columns at a time, which the compiler turns into vector code.
-void AnimationWorld::Matrices(const Animator& a, const ModelData& d) const {
-  const JointPose* locals = &_locals[a._firstJoint];
-  Affine* model = &_model[a._firstJoint];
-  float* out = &_palette[static_cast<size_t>(a._firstJoint) * 12];
-  const size_t n = d.parents.size();
-  Affine local, skin;
-  for (size_t j = 0; j < n; ++j, out += 12) {
-    const JointPose& p = locals[j];
-    const float x = p.r.x, y = p.r.y, z = p.r.z, w = p.r.w;
-    const float xx = x * x, yy = y * y, zz = z * z, xy = x * y, xz = x * z, yz = y * z, wx = w * x, wy = w * y,
-                wz = w * z;
-    local.c[0] = Float4{1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy), 0} * p.s.x;
-    local.c[1] = Float4{2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx), 0} * p.s.y;
-    local.c[2] = Float4{2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy), 0} * p.s.z;
-    local.c[3] = Float4{p.t.x, p.t.y, p.t.z, 1};
-    const int parent = d.parents[j];
-    if (parent < 0) model[j] = local;
-    else Compose(model[parent], local, model[j]);
-    const Affine& m = model[j];
-    if (d.bindMovesOnly[j]) {
-      // The usual bind pose only shifts: the axes carry over as they are.
-      const Float4& b = d.inverseBind[j].c[3];
-      skin.c[0] = m.c[0], skin.c[1] = m.c[1], skin.c[2] = m.c[2];
-      skin.c[3] = m.c[0] * b[0] + m.c[1] * b[1] + m.c[2] * b[2] + m.c[3];
-    } else {
-      Compose(m, d.inverseBind[j], skin);
-    }
-    WriteColumns(skin, out);
-  }
 }
 
 void AnimationWorld::Follow(Animator& a) {

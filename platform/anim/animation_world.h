@@ -1,12 +1,21 @@
 // The animation world: what one engine animates. It holds the models and
 // controllers its content loaded, the calls animation events may make, and
-// every playing character's joints in flat arrays (parents before children
-// within each character). Its step runs in the frame loop's after-update
-// hook: for each Animator, state machine, clip sampling and layer blending,
-// then the children that follow joints, then the events those clips passed.
-// Sampling and joint matrices wait until something asks for them (see "The
-// frame's pose"): a headless run, which draws nothing, samples only the
-// characters that carry children on moving joints.
+// every playing character's joint matrices and palette entries in flat
+// arrays (parents before children within each character). Its step runs in
+// the frame loop's after-update hook: for each Animator, the state machine
+// and what the pose is made of (which clips at which times, the fades and
+// the layers' weights), then the children that follow joints, then the
+// events those clips passed.
+//
+// Poses wait until something asks for them (see "The frame's pose"), so a
+// headless run pays only for the state machines. A pose is worked out in
+// passes over flat joint arrays: clip sampling into lanes of four joints
+// (clip_sampler.h), layer and fade blending, then local to model and the
+// palette (pose_lanes.h), four characters of one model at a time when the
+// whole palette is asked for. Clips are laid out for the sampler when their
+// model is added, and each playing clip keeps where it found its keys, so a
+// frame reads its keys without searching for them. A pose worked out late
+// is the one the step would have made then, to the bit.
 //
 // The palette is every joint matrix of the frame in one list, twelve floats
 // a joint: its four columns (x axis, y axis, z axis, place) of three floats
@@ -33,17 +42,6 @@ namespace eng {
 
 inline constexpr uint32_t PALETTE_ROW_JOINTS = 256;
 inline constexpr uint32_t BIND_POSE_PALETTE = 0;
-
-// Four floats the compiler works on at once (GCC and Clang vector
-// extensions; plain code where the target has no vector unit).
-typedef float Float4 __attribute__((vector_size(16)));
-
-// An affine transform as four columns: the three axes (rotation and scale,
-// last entry 0), then the place (last entry 1).
-struct Affine {
-  Float4 c[4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-  glm::mat4 Matrix() const;
-};
 
 // Every model's mesh parts in one vertex and index list, for one upload.
 class SkinnedMeshLibrary {
@@ -125,11 +123,10 @@ class AnimationWorld : public EngineModule {
   std::string ArgumentProblem(const std::string& name, float argument) const;
 
   // ---- The frame's pose
-  // A character's pose (its clips sampled and blended) and joint matrices
-  // are worked out when first asked for after a step, from the state the
-  // step left (a drawing backend asks for the palette; a character whose
-  // children follow moving joints is posed at once, to place them), so a
-  // run that draws nothing pays for neither.
+  // Poses and joint matrices are worked out when first asked for after a
+  // step (a drawing backend asks for the palette; joints that carry children
+  // are worked out at once). While the palette is read every frame, the
+  // step works each character's entries out as it goes.
   const std::vector<float>& palette() const {
     EnsurePalette();
     return _palette;
@@ -158,15 +155,22 @@ class AnimationWorld : public EngineModule {
  private:
   struct ModelData {
     ModelPtr model;
+    size_t joints = 0;
     std::vector<Affine> inverseBind;
     // Joints whose inverse bind only moves (no turn or scale): a cheaper product.
     std::vector<uint8_t> bindMovesOnly;
-    std::vector<JointPose> rest;
-    std::vector<int> parents;        // per joint, as in the model, kept close together
-    std::vector<ClipTracks> tracks;  // per clip
+    std::vector<Float4> bindShift;  // three a joint
+    std::vector<PoseLanes> rest;
+    std::vector<int> parents;      // per joint, as in the model, kept close together
+    std::vector<LanedClip> clips;  // per clip
+    // The most tracks (lists of key times) a clip has: cursors a playing clip keeps.
+    size_t tracks = 1;
     // Joints some clip moves (itself or a joint above it); the others hold
     // their rest placement whatever plays.
     std::vector<uint8_t> moves;
+    SkeletonLanes Skeleton() const {
+      return {parents.data(), inverseBind.data(), bindMovesOnly.data(), bindShift.data(), joints};
+    }
   };
   struct Pending {
     Id animator;
@@ -174,17 +178,26 @@ class AnimationWorld : public EngineModule {
     float argument;
   };
 
+  // Blocks of the joint arrays handed to characters: first entry and count.
+  struct Blocks {
+    std::vector<std::pair<uint32_t, uint32_t>> free;  // released blocks
+    uint32_t end = 0;
+    uint32_t Take(uint32_t count);
+    void Give(uint32_t first, uint32_t count) { free.emplace_back(first, count); }
+  };
+
   const ModelData* DataOf(const Model* m) const;
-  uint32_t Allocate(uint32_t count);
-  void Release(uint32_t first, uint32_t count);
+  const ModelData& DataOf(const Animator& a) const { return _modelData[static_cast<size_t>(a._modelData)]; }
+  void Allocate(Animator& a, const ModelData& d);
+  void Release(Animator& a);
   void Step(Animator& a, float dt);
   void StepLayer(Animator& a, int layerIndex, float dt);
-  // Marks the step's pose as due (placing joint children at once).
   void Pose(Animator& a);
-  // Samples and blends a due pose into _locals.
-  void Sample(const Animator& a, const ModelData& d) const;
-  void SampleLayer(const Animator& a, const ModelData& d, int layerIndex, JointPose* out) const;
-  void Matrices(const Animator& a, const ModelData& d) const;
+  void SampleState(const Animator& a, const ModelData& d, int layerIndex, bool current, PoseLanes* out) const;
+  void SampleLayer(const Animator& a, const ModelData& d, int layerIndex, PoseLanes* out) const;
+  const Mask4* MaskLanes(const AnimLayer& layer, size_t joints) const;
+  // A character's local poses as its last step left them (see Pose).
+  void PoseInto(const Animator& a, PoseLanes* out) const;
   void Follow(Animator& a);
   void QueueEvents(const Animator& a, const AnimState& s, float from, float to, float duration);
   bool Holds(const Animator& a, const AnimTransition& t) const;
@@ -201,11 +214,12 @@ class AnimationWorld : public EngineModule {
   SkinnedMeshLibrary _meshes;
 
   std::vector<Animator*> _animators;
-  std::vector<std::pair<uint32_t, uint32_t>> _free;  // released blocks: first, count
-  uint32_t _jointEnd = MAX_MODEL_JOINTS;             // the bind-pose block comes first
-  mutable std::vector<JointPose> _locals;
+  Blocks _jointBlocks;  // joint matrices and palette entries; the bind-pose block comes first
+  uint32_t _jointEnd = MAX_MODEL_JOINTS;
   void EnsureMatrices(const Animator& a) const;
   void EnsurePalette() const;
+  void QueuePalette(const Animator& a) const;
+  void FlushPalette() const;
   // Keeps the palette as the last step left it, before the next step.
   void KeepLastPalette();
 
@@ -215,10 +229,24 @@ class AnimationWorld : public EngineModule {
 
   // Joint matrices, in the object's space and for skinning; worked out lazily.
   mutable std::vector<Affine> _model;
+  mutable Affine _modelScratch[MAX_MODEL_JOINTS];
+  // Characters waiting for the palette pass four at a time, one list a model.
+  struct Quad {
+    std::vector<PoseLanes> poses;  // room for four poses
+    uint32_t joints[4] = {};       // each member's first joint
+    int count = 0;
+  };
+  mutable std::vector<Quad> _quads;
+  mutable AffineLanes _quadScratch[MAX_MODEL_JOINTS];
   mutable std::vector<float> _palette;
   uint64_t _steps = 0;                 // Advance calls so far
   mutable uint64_t _paletteAt = 0;     // the step the whole palette is from
-  mutable JointPose _scratch[2][MAX_MODEL_JOINTS];
+  mutable bool _paletteRead = false;   // since the last step
+  static constexpr size_t MAX_GROUPS = (MAX_MODEL_JOINTS + 3) / 4;
+  mutable PoseLanes _pose[MAX_GROUPS];  // one character's, on its way to its joint matrices
+  mutable PoseLanes _scratch[2][MAX_GROUPS];
+  mutable Mask4 _masks[MAX_GROUPS];
+  mutable std::vector<KeySpan> _spans;  // room for the most tracks a clip has
   std::vector<Pending> _pending;
 };
 

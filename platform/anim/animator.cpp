@@ -119,13 +119,6 @@ void Animator::SetLayerWeight(int layer, float w) {
   _weightSet[i] = 1;
 }
 
-float Animator::GetLayerWeight(int layer) const {
-  if (layer < 0 || layer >= layerCount) return 0.f;
-  size_t i = static_cast<size_t>(layer);
-  if (i < _weightSet.size() && _weightSet[i]) return _weights[i];
-  if (_controller && i < _controller->layers.size()) return _controller->layers[i].weight;
-  return layer == 0 ? 1.f : 0.f;
-}
 
 // ---- What is playing ---------------------------------------------------------------------
 

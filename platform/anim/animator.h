@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/anim/clip_sampler.h"
 #include "platform/anim/controller.h"
 #include "platform/core/scene.h"
 
@@ -52,7 +53,13 @@ class Animator : public BehaviourOf<Animator> {
   // others at 0, with one each layer starts at its authored weight. Layers
   // outside 0..layerCount-1 are ignored (and read as 0).
   void SetLayerWeight(int layer, float w);
-  float GetLayerWeight(int layer) const;
+  float GetLayerWeight(int layer) const {
+    if (layer < 0 || layer >= layerCount) return 0.f;
+    const size_t i = static_cast<size_t>(layer);
+    if (i < _weightSet.size() && _weightSet[i]) return _weights[i];
+    if (_controller && i < _controller->layers.size()) return _controller->layers[i].weight;
+    return layer == 0 ? 1.f : 0.f;
+  }
   int32_t layerCount = 3;
   bool applyRootMotion = true;
   // How fast every layer's clock runs (1 as authored; 1.1 a tenth faster).
@@ -108,7 +115,10 @@ class Animator : public BehaviourOf<Animator> {
     float fromTime = 0;
     float fadeElapsed = 0;
     float fadeDuration = 0;
-    float weight = 0;    // the layer's weight as of the last step, which its pose is of
+    // Which of the layer's two sets of key cursors the state uses (the
+    // other is the fading state's): a new state hands its old set over.
+    uint8_t cursorSet = 0;
+    float weight = 0;  // the layer's weight when the world last posed it
   };
   Param* FindParam(int id);
   const Param* FindParam(int id) const;
@@ -124,12 +134,20 @@ class Animator : public BehaviourOf<Animator> {
   std::vector<std::pair<ObjectRef, int>> _attachments;
   int _worldSlot = -1;
   uint32_t _firstJoint = 0;
-  // Which of the world's steps posed this animator, and which its joint
-  // matrices are from: they are worked out only when someone needs them.
+  // The world's data for the model.
+  int _modelData = -1;
+  // Where each playing clip found its keys: per layer, two sets (the state
+  // and the one fading out) of one cursor per track, and the loops each
+  // set's clock had gone round. Hints kept by whoever reads the pose.
+  mutable std::vector<KeyCursor> _cursors;
+  mutable std::vector<int32_t> _loops;
+  // Which of the world's steps posed this animator, which its joint
+  // matrices are from and which its palette entries: they are worked out
+  // only when someone needs them (a drawing backend only the palette).
   uint64_t _posedAt = 0;
+  float _posedCycleOffset = 0;  // cycleOffset when posed
   mutable uint64_t _matricesAt = 0;
-  // The pose of step _posedAt is still to be sampled (see AnimationWorld::Pose).
-  mutable bool _poseDue = false;
+  mutable uint64_t _paletteAt = 0;
   // Where this character's joints stand in the world's kept palette of the
   // step before (while drawing blends), and which step that is.
   uint32_t _keptJoint = 0;

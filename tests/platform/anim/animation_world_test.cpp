@@ -12,6 +12,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/anim/animation_world.h"
+#include "platform/anim/clip_sampler.h"
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
 #include "tests/platform/anim/anim_fixture.h"
@@ -394,6 +395,208 @@ TEST(AnimationWorld, AnAnimatorsSpeedAndCycleOffsetMoveItsLoopingClipsAlongEvent
     const glm::mat4 arm = rig.animator->JointMatrix(1);
     EXPECT_NEAR(glm::degrees(std::atan2(-arm[1].x, arm[1].y)), r.degrees, 1e-2f) << r.what;
     EXPECT_EQ(rig.pings, r.pings) << r.what;
+  }
+}
+
+// What the renderer skins with is each joint's matrix times its inverse
+// bind, for every character, whether its entries were worked out four
+// characters at a time, one at a time, while the step ran or when the
+// palette was asked for, and whatever order characters are walked in (one
+// switched off and on again walks last but keeps its place in the palette,
+// before its neighbours'; one given another controller moves to a new place).
+TEST(AnimationWorld, EveryCharactersPaletteEntriesAreItsJointMatricesTimesItsInverseBinds) {
+  auto model = animtest::TwoJointRig();
+  model->joints[0].rest.r = glm::angleAxis(glm::radians(90.f), glm::vec3(0, 0, 1));  // no entry starts with a 1
+  model->joints[1].inverseBind =
+      glm::rotate(glm::translate(glm::mat4(1), glm::vec3(0, -1, 0)), 0.5f, glm::vec3(1, 0, 0));  // turns as well
+  Rig rig(MACHINE, model);
+  std::vector<eng::Animator*> all = {rig.animator};
+  for (int i = 1; i < 6; ++i) {
+    eng::Animator* a = rig.engine.scene().CreateObject("rig")->AddBehaviour<eng::Animator>();
+    a->SetController("Rig");
+    all.push_back(a);
+  }
+  all[1]->SetBool(Rig::Id("IsWalk"), true);  // fading
+  all[2]->SetLayerWeight(1, 0.5f);
+  all[3]->SetLayerWeight(2, 0.3f);
+  all[4]->SetTrigger(Rig::Id("Die"));
+  all[0]->SetEnabled(false);
+  all[0]->SetEnabled(true);
+  auto check = [&](const char* when) {
+    const std::vector<float> palette = rig.world.palette();
+    for (size_t c = 0; c < all.size(); ++c)
+      for (int j = 0; j < 2; ++j) {
+        const glm::mat4 want = all[c]->JointMatrix(j) * model->joints[static_cast<size_t>(j)].inverseBind;
+        const float* got = &palette[(all[c]->paletteOffset() + static_cast<uint32_t>(j)) * 12];
+        for (int col = 0; col < 4; ++col)
+          for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(got[col * 3 + row], want[col][row]) << when << ": character " << c << ", joint " << j;
+      }
+  };
+  rig.world.Advance(0.05f);
+  check("asked for after a step");
+  rig.world.Advance(0.05f);
+  check("worked out during the step");
+  all[5]->SetController("Rig");
+  all[5]->SetBool(Rig::Id("IsWalk"), true);
+  rig.world.Advance(0.05f);
+  all[3]->SetController("Rig");
+  check("after a character moved between the step and the asking");
+}
+
+// The pose a step makes is the one anyone asking later gets, even when
+// what it was made of (a layer's weight, the place in a looping clip)
+// changes before they ask; the next step takes the change.
+TEST(AnimationWorld, APoseAskedForLateIsTheOneItsStepMade) {
+  Rig layered;
+  layered.world.Advance(0);
+  layered.animator->SetLayerWeight(1, 1);
+  EXPECT_NEAR(layered.ArmX(), 0, 1e-6f) << "the weight came after the step";
+  layered.world.Advance(0);
+  EXPECT_NEAR(layered.ArmX(), 1, 1e-6f);
+
+  Rig looping(R"({ "model": "rig", "layers": [ { "states": [ { "name": "Loop", "clip": "Swing" } ] } ] })");
+  looping.world.Advance(0.25f);
+  looping.animator->cycleOffset = 0.5f;
+  auto degrees = [&] {
+    const glm::mat4 arm = looping.animator->JointMatrix(1);
+    return glm::degrees(std::atan2(-arm[1].x, arm[1].y));
+  };
+  EXPECT_NEAR(degrees(), 22.5f, 1e-3f) << "the offset came after the step";
+  looping.world.Advance(0);
+  EXPECT_NEAR(degrees(), 67.5f, 1e-3f);
+}
+
+// A clip played backwards, and a clock switched between a forward and a
+// backward state, stand where their clocks say after steps of any length:
+// a span or two on, many spans at once, the loop coming round either way.
+TEST(AnimationWorld, StatesPlayedBackwardsPoseAsTheirClocksSay) {
+  const std::vector<float> times = {0, 0.1f, 0.25f, 0.5f, 0.6f, 0.9f, 1};
+  const std::vector<float> xs = {0, 1, -1, 2, 0.5f, 3, 0};
+  auto model = animtest::TwoJointRig();
+  std::vector<float> values;
+  for (float x : xs) values.insert(values.end(), {x, 1, 0});
+  eng::Clip zigzag;
+  zigzag.name = "Zigzag";
+  zigzag.duration = 1;
+  zigzag.channels = {animtest::Channel(1, eng::ChannelPath::Translation, eng::Interpolation::Linear, times, values)};
+  model->clips.push_back(zigzag);
+  Rig rig(R"({ "model": "rig", "parameters": { "Back": "bool" }, "layers": [ { "default": "On",
+      "states": [ { "name": "On", "clip": "Zigzag" }, { "name": "Back", "clip": "Zigzag", "speed": -1.3 } ],
+      "transitions": [ { "from": "On", "to": "Back", "when": [ { "param": "Back", "is": true } ], "fade": 0 },
+                       { "from": "Back", "to": "On", "when": [ { "param": "Back", "is": false } ], "fade": 0 } ] } ] })",
+          model);
+  auto along = [&](float t) {  // the clip's x at t, by hand
+    size_t k = 0;
+    while (k + 2 < times.size() && t >= times[k + 1]) ++k;
+    return xs[k] + (xs[k + 1] - xs[k]) * (t - times[k]) / (times[k + 1] - times[k]);
+  };
+  const float steps[] = {0.05f, 0.013f, 0.3f, 0.013f, 1.7f, 0.5f, 0.02f, 0.11f, 2.45f, 0.07f};
+  rig.animator->SetBool(Rig::Id("Back"), true);
+  for (int round = 0; round < 12; ++round) {
+    if (round % 4 == 3) rig.animator->SetBool(Rig::Id("Back"), round % 8 != 3);
+    for (float dt : steps) {
+      rig.world.Advance(dt);
+      const float clock = rig.animator->StateTime(0);
+      const float t = eng::ClipTime(clock, 1, true);
+      EXPECT_NEAR(rig.ArmX(), along(t), 1e-4f) << rig.State() << " at " << clock << " (clip time " << t << ")";
+    }
+  }
+}
+
+// A pose worked out several steps after the last one asked for is the one
+// worked out at every step, to the bit, however its clips moved in between:
+// fades either way, a clip played backwards, loops come round many times in
+// one step, masked and additive layers whose weights change, a speed and a
+// place in the cycle that change, and characters walked four at a time or
+// alone. One world draws every frame; the other is asked now and then.
+TEST(AnimationWorld, APoseAskedForAfterSeveralStepsIsTheOneAskedForEveryStep) {
+  auto model = animtest::ThreeJointRig();
+  eng::ModelJoint tail;
+  tail.name = "Tail";
+  tail.parent = 0;
+  tail.rest.t = {0, -1, 0.5f};
+  tail.inverseBind = glm::translate(glm::mat4(1), glm::vec3(0, 1, -0.5f));
+  eng::ModelJoint tip = tail;
+  tip.name = "Tip";
+  tip.parent = 3;
+  model->joints.push_back(tail);
+  model->joints.push_back(tip);  // five joints: a second lane of four, one used
+  const std::vector<float> times = {0, 0.1f, 0.25f, 0.5f, 0.6f, 0.9f, 1};
+  std::vector<float> places, turns;
+  for (size_t k = 0; k < times.size(); ++k) {
+    const float x = static_cast<float>(k % 3) - 0.7f * static_cast<float>(k);
+    places.insert(places.end(), {x, 1, 0.1f * x});
+    const eng::Quat q = glm::angleAxis(0.9f * static_cast<float>(k), glm::normalize(glm::vec3(1, 2, static_cast<float>(k))));
+    turns.insert(turns.end(), {q.x, q.y, q.z, q.w});
+  }
+  eng::Clip zigzag;
+  zigzag.name = "Zigzag";
+  zigzag.duration = 1;
+  zigzag.channels = {
+      animtest::Channel(1, eng::ChannelPath::Translation, eng::Interpolation::Linear, times, places),
+      animtest::Channel(4, eng::ChannelPath::Rotation, eng::Interpolation::Linear, times, turns),
+      animtest::Channel(3, eng::ChannelPath::Scale, eng::Interpolation::Linear, {0, 0.3f, 0.7f, 1},
+                        {1, 1, 1, 2, 1, 1, 1, 0.5f, 1, 1, 1, 1})};  // its own key times
+  model->clips.push_back(zigzag);
+  const char* machine = R"({ "model": "rig", "parameters": { "Back": "bool", "Die": "trigger" }, "layers": [
+      { "default": "On",
+        "states": [ { "name": "On", "clip": "Zigzag" }, { "name": "Back", "clip": "Zigzag", "speed": -1.3 },
+                    { "name": "Die", "clip": "Swing", "loop": false } ],
+        "transitions": [ { "from": "On", "to": "Back", "when": [ { "param": "Back", "is": true } ], "fade": 0.3 },
+                         { "from": "Back", "to": "On", "when": [ { "param": "Back", "is": false } ], "fade": 0.2 },
+                         { "from": "any", "to": "Die", "when": [ { "param": "Die" } ], "fade": 0.1 },
+                         { "from": "Die", "to": "On", "exitTime": 1, "fade": 0.25 } ] },
+      { "name": "Over", "weight": 0.5, "mask": [ "Tail" ],
+        "states": [ { "name": "Z", "clip": "Zigzag", "speed": 0.7 } ] },
+      { "name": "Extra", "weight": 0, "blending": "additive", "states": [ { "name": "R", "clip": "Reach" } ] } ] })";
+  struct World {
+    Rig rig;
+    std::vector<eng::Animator*> all;
+    World(const char* m, eng::ModelPtr model) : rig(m, model) {
+      all.push_back(rig.animator);
+      for (int i = 1; i < 6; ++i) {  // four walked together, two alone
+        eng::Animator* a = rig.engine.scene().CreateObject("rig")->AddBehaviour<eng::Animator>();
+        a->SetController("Rig");
+        a->cycleOffset = 0.17f * static_cast<float>(i);
+        all.push_back(a);
+      }
+    }
+    void Act(int step) {  // the same game in both worlds
+      for (size_t c = 0; c < all.size(); ++c) {
+        eng::Animator& a = *all[c];
+        const int k = step + static_cast<int>(c) * 3;
+        if (k % 7 == 0) a.SetBool(Rig::Id("Back"), k % 14 != 0);
+        if (k % 11 == 0) a.SetTrigger(Rig::Id("Die"));
+        if (k % 5 == 0) a.SetLayerWeight(1, static_cast<float>(k % 4) / 3);
+        if (k % 6 == 0) a.SetLayerWeight(2, static_cast<float>(k % 3) / 2);
+        if (k % 9 == 0) a.speed = 0.5f + static_cast<float>(k % 4) * 0.6f;
+        if (k % 13 == 0) a.cycleOffset = static_cast<float>(k % 5) / 5;
+      }
+    }
+  };
+  World eager(machine, model), lazy(machine, model);
+  const float steps[] = {0.05f, 0.013f, 0.3f, 0.013f, 1.7f, 0.5f, 0.02f, 0.11f, 2.45f, 0.07f, 0, 0.016f};
+  for (int step = 0; step < 120; ++step) {
+    const float dt = steps[step % 12];
+    eager.rig.world.Advance(dt);
+    const std::vector<float> want = eager.rig.world.palette();  // drawn at once
+    eager.Act(step);
+    // The lazy world is asked now and then, after the game has changed what
+    // the next step's pose is made of.
+    lazy.rig.world.Advance(dt);
+    lazy.Act(step);
+    if (step % 7 != 6 && step % 17 != 16) continue;
+    if (step % 3 == 0) (void)lazy.all[4]->JointMatrix(0);  // one character first, alone
+    const std::vector<float>& got = lazy.rig.world.palette();
+    for (size_t c = 0; c < eager.all.size(); ++c) {
+      ASSERT_EQ(lazy.all[c]->paletteOffset(), eager.all[c]->paletteOffset());
+      for (uint32_t j = 0; j < 5; ++j)
+        for (uint32_t f = 0; f < 12; ++f) {
+          const size_t i = (eager.all[c]->paletteOffset() + j) * 12 + f;
+          ASSERT_EQ(got[i], want[i]) << "step " << step << ", character " << c << ", joint " << j << ", float " << f;
+        }
+    }
   }
 }
 

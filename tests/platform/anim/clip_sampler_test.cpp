@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/anim/clip_sampler.h"
 #include "tests/platform/anim/anim_fixture.h"
@@ -105,13 +109,22 @@ TEST(ClipSampler, AnyFloatTimeOrKeyTimeSamplesInsideTheKeys) {
       clip.channels = {Channel(0, ChannelPath::Translation, how, k, moves),
                        Channel(0, ChannelPath::Rotation, how, k, turns)};
       const eng::ClipTracks tracks = eng::ClipTracks::Of(clip);
+      // The world's form keeps its cursors from one odd time to the next
+      // (NaN key times make a track of each channel's list).
+      const eng::LanedClip laned = eng::LanedClip::Of(clip, 1);
+      std::vector<eng::PoseLanes> rest;
+      eng::ToLanes(std::vector<eng::JointPose>(1), rest);
+      std::vector<eng::KeyCursor> cursors(laned.tracks.times.size());
+      std::vector<eng::KeySpan> spans(laned.tracks.times.size());
       for (float t : ODD_TIMES) {
         SCOPED_TRACE(::testing::Message() << "key times " << ::testing::PrintToString(k) << ", time " << t
                                           << ", interpolation " << static_cast<int>(how));
         eng::JointPose byTracks[1], byChannels[1];
         eng::SampleClip(clip, tracks, t, byTracks);
         eng::SampleClip(clip, t, byChannels);
-        for (const eng::JointPose& pose : {byTracks[0], byChannels[0]}) {
+        eng::PoseLanes byLanes[1];
+        eng::SampleLanes(clip, laned, t, cursors.data(), spans.data(), rest.data(), byLanes);
+        for (const eng::JointPose& pose : {byTracks[0], byChannels[0], eng::ReadLane(byLanes, 0)}) {
           EXPECT_TRUE(pose.t.x >= 1 && pose.t.x <= static_cast<float>(keys)) << pose.t.x;
           EXPECT_NEAR(glm::length(pose.r), 1, 1e-4f);
         }
@@ -122,17 +135,157 @@ TEST(ClipSampler, AnyFloatTimeOrKeyTimeSamplesInsideTheKeys) {
 
 // The search behind it: a span of two keys of the list (or one key at an
 // end), and a share of the way between them from 0 to 1.
+// The same from a cursor, whatever it was left at (any value is a hint).
 TEST(ClipSampler, AKeySpanLiesInsideItsListForAnyFloat) {
   for (const auto& k : ODD_KEY_TIMES)
-    for (float t : ODD_TIMES) {
-      SCOPED_TRACE(::testing::Message() << "key times " << ::testing::PrintToString(k) << ", time " << t);
-      const eng::KeySpan span = eng::FindSpan(k, t);
-      EXPECT_LT(span.k, k.size());
-      if (!span.last) {
-        EXPECT_LT(span.k + 1, k.size());
+    for (uint32_t hint : {0u, 1u, 2u, 3u, UINT32_MAX}) {
+      eng::KeyCursor carried{hint};
+      for (float t : ODD_TIMES) {
+        SCOPED_TRACE(::testing::Message() << "key times " << ::testing::PrintToString(k) << ", time " << t
+                                          << ", cursor " << hint);
+        eng::KeyCursor fresh{hint};
+        for (const eng::KeySpan& span :
+             {eng::FindSpan(k, t), eng::FindSpan(k, t, fresh), eng::FindSpan(k, t, carried)}) {
+          EXPECT_LT(span.k, k.size());
+          if (!span.last) {
+            EXPECT_LT(span.k + 1, k.size());
+          }
+          EXPECT_TRUE(span.u >= 0 && span.u <= 1) << span.u;
+        }
       }
-      EXPECT_TRUE(span.u >= 0 && span.u <= 1) << span.u;
     }
+}
+
+// A cursor carried from reading to reading finds the span a search finds,
+// however the clock moves: small steps on and back, leaps over spans, a
+// loop coming round either way, the ends, the keys themselves.
+TEST(ClipSampler, ACursorFindsTheSpanASearchFinds) {
+  const std::vector<std::vector<float>> lists = {
+      {0, 0.1f, 0.2f, 0.35f, 0.5f, 0.6f, 0.8f, 0.9f, 1}, {0, 0.5f, 0.5f, 1}, {0, 1}, {2}};
+  std::vector<float> clock;
+  for (float t = -0.1f; t < 1.1f; t += 0.013f) clock.push_back(t);  // on, through both ends
+  for (float t = 1.1f; t > -0.1f; t -= 0.021f) clock.push_back(t);  // played backwards
+  for (float t : {0.95f, 0.02f, 0.97f, 0.03f, 0.5f, 0.5f, 0.1f, 0.8f, 0.2f, 0.0f, -0.0f, 1.0f, 0.35f, 0.34999f})
+    clock.push_back(t);  // loops come round, leaps, the keys themselves
+  for (const auto& times : lists)
+    for (uint32_t hint : {0u, 5u, UINT32_MAX}) {
+      eng::KeyCursor cursor{hint};
+      for (float t : clock) {
+        SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(times) << " at " << t << ", cursor from "
+                                          << hint);
+        const eng::KeySpan want = eng::FindSpan(times, t), got = eng::FindSpan(times, t, cursor);
+        EXPECT_EQ(got.k, want.k);
+        EXPECT_EQ(got.last, want.last);
+        EXPECT_EQ(got.u, want.u);
+        EXPECT_EQ(got.dt, want.dt);
+      }
+    }
+}
+
+// A clock read with the count of loops its last reading had gone round
+// wraps to the very float the remainder gives, whatever the count says.
+TEST(ClipSampler, AClipTimeFromALoopCountIsTheRemainderToTheBit) {
+  auto wrapped = [](float x, float d) {
+    const float r = std::fmod(x, d);
+    return r < 0 ? r + d : r;
+  };
+  auto bits = [](float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+  };
+  const float clocks[] = {0,     -0.f,   0.25f,  1,      2.5f,    -0.25f, -1,    -3.75f,  1000.1f,  7,
+                          0.3f,  0.6f,   0.9f,   1e7f,   3e8f,    -1e9f,  1e-45f, -1e-45f, 12345.67f, -0.3f,
+                          NaN,   INF,    -INF,   0.99999994f, 2.9999998f};
+  const float durations[] = {1, 0.3f, 2.5f, 1e-30f, 0.43333337f};
+  const int32_t counts[] = {0, 1, -1, 5, 1 << 27, 1 << 28, INT32_MAX, INT32_MIN};
+  for (float d : durations)
+    for (int32_t start : counts) {
+      int32_t carried = start;
+      for (float x : clocks) {
+        SCOPED_TRACE(::testing::Message() << "clock " << x << ", clip " << d << ", count " << start);
+        int32_t fresh = start;
+        const float want = wrapped(x, d);
+        for (float got : {eng::ClipTime(x, d, true, fresh), eng::ClipTime(x, d, true, carried)}) {
+          if (std::isnan(want)) {
+            EXPECT_TRUE(std::isnan(got)) << got;
+          } else {
+            EXPECT_EQ(bits(got), bits(want)) << got << " against " << want;
+          }
+        }
+      }
+    }
+}
+
+// A clip laid out in lanes reads, to the bit, as the same clip read
+// channel by channel into a plain pose: near and far keys, a rotation
+// written as its negative, a key of no length, places and scales, joints
+// the clip leaves at a rest pose that is not an identity. So do clips that
+// cannot be laid out (steps, splines, several lists of times, a property
+// moved twice), read channel by channel into lanes.
+TEST(ClipSampler, ALanedClipReadsAsChannelByChannelToTheBit) {
+  using eng::Clip;
+  constexpr int JOINTS = 7;
+  const std::vector<float> times = {0, 0.1f, 0.35f, 0.5f, 0.9f, 1};
+  auto turns = [](std::vector<float> degrees, float axisTilt) {
+    std::vector<float> v;
+    for (float deg : degrees) {
+      const eng::Quat q = glm::angleAxis(glm::radians(deg), glm::normalize(glm::vec3(axisTilt, 1, 0.3f)));
+      v.insert(v.end(), {q.x, q.y, q.z, q.w});
+    }
+    return v;
+  };
+  std::vector<float> flipped = turns({0, 10, 20, 30, 40, 50}, 0.2f);
+  for (size_t i = 8; i < 12; ++i) flipped[i] = -flipped[i];  // the third key written as its negative
+  std::vector<float> empty = turns({0, 5, 10, 15, 20, 25}, 0);
+  for (size_t i = 12; i < 16; ++i) empty[i] = 0;  // a key of no length
+  const std::vector<float> places = {0, 0, 0, 1, 2, 3, -1, 0.5f, 2, 4, 4, 4, 0, 0, 1, 0.25f, -3, 7};
+  const std::vector<float> scales = {1, 1, 1, 2, 2, 2, 0.5f, 1, 3, 1, 1, 1, 4, 0.25f, 1, 1, 2, 1};
+  Clip laned;
+  laned.channels = {Channel(1, ChannelPath::Rotation, Interpolation::Linear, times, flipped),
+                    Channel(2, ChannelPath::Rotation, Interpolation::Linear, times, turns({0, 90, 180, 170, 20, -60}, 1)),
+                    Channel(5, ChannelPath::Rotation, Interpolation::Linear, times, empty),
+                    Channel(0, ChannelPath::Translation, Interpolation::Linear, times, places),
+                    Channel(6, ChannelPath::Translation, Interpolation::Linear, times, scales),
+                    Channel(3, ChannelPath::Scale, Interpolation::Linear, times, scales)};
+  Clip mixed = laned;
+  mixed.channels[0].interpolation = Interpolation::Step;
+  mixed.channels.push_back(Channel(4, ChannelPath::Translation, Interpolation::Linear, {0, 0.5f, 2},
+                                   {1, 1, 1, 2, 2, 2, 3, 3, 3}));
+  mixed.channels.push_back(Channel(6, ChannelPath::Translation, Interpolation::CubicSpline, {0, 1},
+                                   {0, 0, 0, 1, 2, 3, 1, 1, 1, 2, 0, 0, 5, 5, 5, 0, 0, 0}));
+  std::vector<eng::JointPose> rest(JOINTS);
+  for (int j = 0; j < JOINTS; ++j) {
+    rest[static_cast<size_t>(j)].t = {0.1f * static_cast<float>(j), 1, -0.5f};
+    rest[static_cast<size_t>(j)].r = glm::angleAxis(0.3f * static_cast<float>(j + 1), glm::normalize(glm::vec3(1, 2, 3)));
+    rest[static_cast<size_t>(j)].s = {1, 1.5f, 1};
+  }
+  std::vector<eng::PoseLanes> restLanes;
+  eng::ToLanes(rest, restLanes);
+  std::vector<float> clock;
+  for (float t = -0.2f; t < 1.2f; t += 0.017f) clock.push_back(t);
+  for (float t : {0.35f, 0.1f, 1.0f, 0.0f, 0.5f, 0.95f, 0.05f}) clock.push_back(t);
+  for (const Clip* clip : {&laned, &mixed}) {
+    const eng::LanedClip lanes = eng::LanedClip::Of(*clip, JOINTS);
+    EXPECT_EQ(lanes.laned, clip == &laned);
+    std::vector<eng::KeyCursor> cursors(lanes.tracks.times.size());
+    std::vector<eng::KeySpan> spans(lanes.tracks.times.size());
+    for (float t : clock) {
+      std::vector<eng::JointPose> want = rest;
+      eng::SampleClip(*clip, t, want.data());
+      std::vector<eng::PoseLanes> got(restLanes.size());
+      eng::SampleLanes(*clip, lanes, t, cursors.data(), spans.data(), restLanes.data(), got.data());
+      for (size_t j = 0; j < JOINTS; ++j) {
+        const eng::JointPose g = eng::ReadLane(got.data(), j);
+        for (int i = 0; i < 3; ++i) {
+          EXPECT_EQ(g.t[i], want[j].t[i]) << (clip == &laned ? "laned" : "mixed") << ", joint " << j << " at " << t;
+          EXPECT_EQ(g.s[i], want[j].s[i]) << (clip == &laned ? "laned" : "mixed") << ", joint " << j << " at " << t;
+        }
+        for (int i = 0; i < 4; ++i)
+          EXPECT_EQ(g.r[i], want[j].r[i]) << (clip == &laned ? "laned" : "mixed") << ", joint " << j << " at " << t;
+      }
+    }
+  }
 }
 
 // Channels that share their key times share one track, told apart by
