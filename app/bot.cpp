@@ -165,7 +165,7 @@ void Bot::Steer() {
   if (_persona.steeringNoise > 0) lane += WanderAim(seconds);
   float speed = std::clamp(STEER_GAIN * (lane - pos.x), -MAX_SIDE_SPEED, MAX_SIDE_SPEED);
   float w = static_cast<float>(eng::Screen::width());
-  float pixelsPerFrame = speed / (rider->mouseSpeed * (750.f / w));
+  float pixelsPerFrame = rider->TravelForSteering(speed, w);
   // A thumb drags only so fast.
   if (seconds > 0) {
     const float thumb = static_cast<float>(_persona.dragSpeed * w * seconds);

@@ -77,9 +77,7 @@ void RotateSkids::Controller() {
   }
   if (_isDown) {
     eng::Vec3 pointer = eng::Input::mousePosition();
-    // Finger travel per frame, measured on a 750-pixel-wide reference screen.
-    float width = static_cast<float>(std::max(eng::Screen::width(), 1));
-    float m = mouseSpeed * (pointer.x - mouseDownPos.x) * (REFERENCE_SCREEN_WIDTH / width);
+    float m = SteeringForTravel(pointer.x - mouseDownPos.x, static_cast<float>(std::max(eng::Screen::width(), 1)));
     if (std::fabs(m) > STEER_CAP) m = std::copysign(STEER_FALLBACK, m);
     dir.x = m;
     mouseDownPos = pointer;
@@ -89,6 +87,14 @@ void RotateSkids::Controller() {
     _isDown = false;
   }
   if (auto* a = _animator.Get()) a->Steer(dir.x / STEER_FALLBACK);
+}
+
+float RotateSkids::SteeringForTravel(float pixels, float screenWidth) const {
+  return mouseSpeed * pixels * (REFERENCE_SCREEN_WIDTH / screenWidth);
+}
+
+float RotateSkids::TravelForSteering(float steering, float screenWidth) const {
+  return steering / (mouseSpeed * (REFERENCE_SCREEN_WIDTH / screenWidth));
 }
 
 void RotateSkids::AutoCorrectSkateboard() {

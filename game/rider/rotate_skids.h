@@ -50,6 +50,11 @@ class RotateSkids : public eng::BehaviourOf<RotateSkids> {
   void Describe(eng::FieldVisitor& v) override;
 
   void StopMove() { isMove = false; }
+  // Steering is the finger's sideways travel in a tick, measured on a screen
+  // 750 pixels wide: the steering `pixels` of travel give on a screen
+  // `screenWidth` wide (before the cap), and the travel that gives `steering`.
+  float SteeringForTravel(float pixels, float screenWidth) const;
+  float TravelForSteering(float steering, float screenWidth) const;
   void IsGround();
   ColorState GetCurState() const { return _curState; }
   void ChangeStatus(ColorState color) { _curState = color; }

@@ -45,6 +45,22 @@ TEST_F(RotateSkidsTest, FingerTravelPerFrameSetsTheSidewaysSpeedWithTheOverFastC
   }
 }
 
+// The autoplayer works out the drag for the steering it wants with the
+// rider's own conversion: dragging that far steers that much on any screen.
+TEST_F(RotateSkidsTest, TheTravelForASteeringSteersThatMuch) {
+  for (int width : {375, 750, 1080, 1500}) {
+    for (float steering : {-8.f, 2.5f, 10.f}) {
+      SCOPED_TRACE(testing::Message() << "width " << width << " steering " << steering);
+      s.input->SetScreenSize(width, 1334);
+      const float travel = s.skids->TravelForSteering(steering, static_cast<float>(width));
+      s.Press(200);
+      s.DragTo(200 + travel);
+      EXPECT_NEAR(s.skids->dir.x, steering, 1e-3f);
+      s.Release(200 + travel);
+    }
+  }
+}
+
 TEST_F(RotateSkidsTest, AFingerHeldStillStopsSteeringAndReleaseClearsItInTheSameFrame) {
   s.Press(300);
   s.DragTo(305);
