@@ -8,8 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_module.h"
 #include "platform/core/math.h"
+#include "platform/core/scene.h"
 
 class Bot : public eng::EngineModule {
  public:

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_module.h"
 #include "platform/core/scene.h"
 
 namespace eng {
