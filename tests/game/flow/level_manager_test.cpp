@@ -187,7 +187,8 @@ TEST_F(LevelManagerTest, TheConfettiShowsAndPlays) {
 // The win page's buttons load a level (the next, or the same again): the
 // confetti of the round that ended stops with it.
 TEST_F(LevelManagerTest, TheConfettiEndsWhenTheNextLevelOrTheSameAgainLoads) {
-  for (void (LevelManager::*load)() : {&LevelManager::NextLevel, &LevelManager::RestLevel}) {
+  for (bool next : {true, false}) {
+    SCOPED_TRACE(next ? "NEXT" : "RETRY");
     levels->Load(0);
     eng::SceneObject* confetti = engine.scene().CreateObject("Confetti");
     auto* particles = confetti->AddBehaviour<eng::ParticleSystem>();
@@ -195,7 +196,10 @@ TEST_F(LevelManagerTest, TheConfettiEndsWhenTheNextLevelOrTheSameAgainLoads) {
     levels->Play();
     engine.RunFrames(5);
     ASSERT_TRUE(particles->isPlaying());
-    (levels->*load)();
+    if (next)
+      levels->NextLevel();
+    else
+      levels->RestLevel();
     EXPECT_FALSE(confetti->activeSelf());
     EXPECT_FALSE(particles->isPlaying());
     levels->Play();
