@@ -17,6 +17,7 @@
 #include "game/crowd/people.h"
 #include "game/presentation/drag_hint.h"
 #include "game/presentation/ui_manager.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
