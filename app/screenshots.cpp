@@ -7,7 +7,9 @@
 // the same moments when the game's timing changes; the same build always
 // writes the same pictures.
 //
-//   twotone_screenshots OUT_DIR [--content DIR] [--only NAME]   (NAME: "fight" for fight.png)
+//   twotone_screenshots OUT_DIR [--content DIR] [--only NAME]
+//   (NAME picks the pictures whose file name starts with it: "fight" for
+//   fight.png, "jump-" for the jump sequence)
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +24,7 @@
 
 #include "app/runner.h"
 #include "game/battle/boss.h"
+#include "game/battle/attack_point.h"
 #include "game/battle/people_manager.h"
 #include "game/crowd/player.h"
 #include "game/presentation/effect_item.h"
@@ -58,9 +61,13 @@ struct Watch {
   double roundSeconds = -1;  // game seconds since the start tap; -1 before it
   int jumpsStarted = 0;
   int64_t jumpFrames = 0;  // frames the current board jump has been in the air
+  int jumpsLanded = 0;
+  int64_t landedFrames = -1;  // frames since the last board jump landed; -1 before one has
   int64_t hitFrames = -1;  // frames since the first hit of the fight
   int64_t pageFrames = -1;  // frames since a win or lose page came up
   int64_t deathFrames = -1;  // frames since the first death on the road
+  int64_t fallFrames = -1;   // frames since the first boss fell
+  int64_t lostFrames = -1;   // frames since a boss stood with none of its crowd left
   float toFinish = 1e9f;     // how far down the road the finish line still is
   float toRing = 1e9f;       // how far down the road the nearest colour ring still is
 };
@@ -83,6 +90,29 @@ bool AnyBossHit() {
   PeopleManager* pm = PeopleManager::Instance();
   for (Boss* b : {pm->blueBoss.Get(), pm->redBoss.Get()})
     if (b && b->isHit) return true;
+  return false;
+}
+
+bool AnyBossFallen() {
+  PeopleManager* pm = PeopleManager::Instance();
+  for (Boss* b : {pm->blueBoss.Get(), pm->redBoss.Get()})
+    if (b && b->IsDie()) return true;
+  return false;
+}
+
+// A boss still stands with none of its crowd left: the round is lost.
+bool AnyCrowdBeaten() {
+  PeopleManager* pm = PeopleManager::Instance();
+  const AttackPoint* point = pm->attackPoint.Get();
+  if (!point || !point->isAttack) return false;
+  for (bool red : {true, false}) {
+    const Boss* b = red ? pm->redBoss.Get() : pm->blueBoss.Get();
+    if (!b || b->IsDie()) continue;
+    bool anyone = false;
+    for (const eng::Ref<People>& p : red ? pm->redPeoples : pm->bluePeoples)
+      anyone = anyone || (p.Get() && p->object().activeInHierarchy());
+    if (!anyone) return true;
+  }
   return false;
 }
 
@@ -125,10 +155,17 @@ void Observe(Watch& w, double& roundStart) {
   RotateSkids* rider = Rider();
   bool inAir = rider && rider->isJump;
   if (inAir && w.jumpFrames == 0) ++w.jumpsStarted;
+  if (!inAir && w.jumpFrames > 0) {
+    ++w.jumpsLanded;
+    w.landedFrames = 0;
+  }
+  if (w.landedFrames >= 0) ++w.landedFrames;
   w.jumpFrames = inAir ? w.jumpFrames + 1 : 0;
   if (w.hitFrames >= 0 || AnyBossHit()) ++w.hitFrames;
   if (w.pageFrames >= 0 || PageUp()) ++w.pageFrames;
   if (w.deathFrames >= 0 || (!AnyBossHit() && AnyDeathEffect())) ++w.deathFrames;
+  if (w.fallFrames >= 0 || AnyBossFallen()) ++w.fallFrames;
+  if (w.lostFrames >= 0 || AnyCrowdBeaten()) ++w.lostFrames;
   w.toFinish = DistanceToFinish(rider);
   w.toRing = DistanceToRing(rider);
 }
@@ -154,8 +191,31 @@ const std::vector<Moment>& Moments() {
        [](const Watch& w) { return w.toFinish < 20.f; }},
       {"takeoff.png", "the first board jump's take-off", true, nullptr,
        [](const Watch& w) { return w.jumpsStarted == 1 && w.jumpFrames == 25; }},
+      // The second board jump from take-off to landing: its 0.5 s of game time
+      // last 150 frames at a fifth of the pace; then the way back to the ride.
+      {"jump-1.png", "the second board jump: take-off", true, nullptr,
+       [](const Watch& w) { return w.jumpsStarted == 2 && w.jumpFrames == 1; }},
+      {"jump-2.png", "the second board jump: rising", true, nullptr,
+       [](const Watch& w) { return w.jumpsStarted == 2 && w.jumpFrames == 30; }},
+      {"jump-3.png", "the second board jump: near the top", true, nullptr,
+       [](const Watch& w) { return w.jumpsStarted == 2 && w.jumpFrames == 60; }},
+      {"jump-4.png", "the second board jump: over the top", true, nullptr,
+       [](const Watch& w) { return w.jumpsStarted == 2 && w.jumpFrames == 90; }},
+      {"jump-5.png", "the second board jump: coming down", true, nullptr,
+       [](const Watch& w) { return w.jumpsStarted == 2 && w.jumpFrames == 130; }},
+      {"jump-6.png", "the second board jump: the landing", true, nullptr,
+       [](const Watch& w) { return w.jumpsLanded == 2 && w.landedFrames == 1; }},
+      {"jump-after.png", "half a second after the second board jump's landing", true, nullptr,
+       [](const Watch& w) { return w.jumpsLanded == 2 && w.landedFrames == 30; }},
       {"rings.png", "colour rings coming up on level 3", true, nullptr,
        [](const Watch& w) { return w.roundSeconds > 0 && w.toRing < 16.f; }, 2},
+      // A beaten boss's fall: the last blow, on the way down, the landing.
+      {"fall-1.png", "a boss's last blow", true, nullptr, [](const Watch& w) { return w.fallFrames == 2; }},
+      {"fall-2.png", "a beaten boss falling", true, nullptr, [](const Watch& w) { return w.fallFrames == 36; }},
+      {"fall-3.png", "a beaten boss landing", true, nullptr, [](const Watch& w) { return w.fallFrames == 62; }},
+      // The wait between a lost fight and the lose page.
+      {"lose-wait.png", "a second into the wait before the lose page", false, HANDS_OFF_SCRIPT,
+       [](const Watch& w) { return w.lostFrames == 60; }},
       {"win.png", "the win page, a second after it came up", true, nullptr,
        [](const Watch& w) { return w.pageFrames == 60; }},
       {"lose.png", "the lose page, a second after it came up", false, HANDS_OFF_SCRIPT,
@@ -215,7 +275,7 @@ int main(int argc, char** argv) {
     if (a == "--content" && i + 1 < argc) {
       content = argv[++i];
     } else if (a == "--only" && i + 1 < argc) {
-      only = std::string(argv[++i]) + ".png";
+      only = argv[++i];
     } else if (out.empty() && a.rfind("--", 0) != 0) {
       out = a;
     } else {
@@ -237,6 +297,6 @@ int main(int argc, char** argv) {
   }
   int failed = 0;
   for (const Moment& m : Moments())
-    if ((only.empty() || only == m.file) && !Shoot(m, content, out, offscreen)) ++failed;
+    if (std::string(m.file).rfind(only, 0) == 0 && !Shoot(m, content, out, offscreen)) ++failed;
   return failed == 0 ? 0 : 1;
 }

@@ -46,14 +46,7 @@ set(OpenAL_FOUND TRUE)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-# A clean checkout (CI's) still finds earlier compiles of the same sources in
-# ccache's folder, outside the checkout, where ccache is installed.
-find_program(TWOTONE_CCACHE ccache PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-# Paths inside the checkout count relative to it, so another clone's compiles match.
-if(TWOTONE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=true
-      ${TWOTONE_CCACHE})
-endif()
+include(${PROJECT_SOURCE_DIR}/cmake/ccache.cmake)
 
 # emcc's JavaScript optimiser, used from -O1 up, needs Debian's node modules.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)

@@ -5,6 +5,9 @@
 #include "game/battle/attack_area.h"
 #include "game/battle/attack_point.h"
 #include "game/battle/boss.h"
+#include "game/battle/boss_reactions.h"
+#include "game/battle/fight_camera.h"
+#include "game/battle/fight_view.h"
 #include "game/battle/boss_hit_feedback.h"
 #include "game/battle/hp_ui.h"
 #include "game/battle/people_manager.h"
@@ -94,6 +97,9 @@ void RegisterGameTypes(eng::BehaviourRegistry& r) {
   r.Register<FollowMoveItem>("FollowMoveItem");
   r.Register<FollowMovementMulit>("FollowMovementMulit");
   r.Register<Boss>("Boss");
+  r.Register<FightView>("FightView");
+  r.Register<FightCamera>("FightCamera");
+  r.Register<BossReactions>("BossReactions");
   r.Register<HpUI>("HpUI");
   r.Register<AttackArea>("AttackArea");
   r.Register<AttackPoint>("AttackPoint");

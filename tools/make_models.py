@@ -9,7 +9,7 @@ COLOR_0 so one material colour still reads as a body) and its clips, keyed
 in glTF's own axes: +y up, the character facing +z, its left hand at +x.
 
   person  Idle, Run, Attack, Die
-  boss    Idle, Punch, Hit, Death
+  boss    Idle, Punch, Hit, Death, Taunt
   rider   Ride, TakeOff, Air, Land, LeanLeft, LeanRight, StanceLeft,
           StanceRight (the last four are offsets from the rest pose, for
           the controller's additive layers)
@@ -398,6 +398,11 @@ def person_clips(rest, s):
     return clips
 
 
+# Seconds into the boss's Death clip when it hits the ground (its controller
+# calls the dust and the camera's jolt then).
+DEATH_LANDS = 0.85
+
+
 def boss_clips(rest, s):
     clips = {}
     breathe = lambda t: math.sin(2 * math.pi * t / 2.4)
@@ -439,23 +444,57 @@ def boss_clips(rest, s):
         "Head": {"r": euler(-22 * math.sin(math.pi * t / 0.3), 0, 0)},
     }) for t in frange(0, 0.3, 5)]
 
+    def ease(t, a, b):
+        k = min(max((t - a) / (b - a), 0.0), 1.0)
+        return k * k * (3 - 2 * k)
+
     def death(t):
-        k = min(t / 0.9, 1.0)
-        k = k * k * (3 - 2 * k)
-        knees = math.sin(math.pi * min(t / 0.9, 1.0))
+        # A heavy fall, not a collapse: the last blow rocks it back (to 0.25 s),
+        # its knees give (to 0.55 s), it topples onto its back and lands at
+        # DEATH_LANDS with a bounce, arms flung out on the ground.
+        reel = math.sin(math.pi * min(t / 0.5, 1.0))
+        buckle = ease(t, 0.2, 0.55)
+        topple = ease(t, 0.5, DEATH_LANDS)
+        bounce = math.sin(math.pi * min(max((t - DEATH_LANDS) / 0.22, 0.0), 1.0)) * (t > DEATH_LANDS)
+        drop = 0.25 * buckle + 0.55 * topple
         return {
-            "Hips": {"t": add(rest["Hips"], [0, -rest["Hips"][1] * 0.8 * k, -0.4 * s * k]), "r": euler(-85 * k, 0, 0)},
-            "Spine": {"r": euler(-8 * k, 0, 0)},
-            "Head": {"r": euler(-25 * k, 20 * k, 0)},
-            "UpperArm_L": {"r": euler(-120 * k, 0, 40 * k)},
-            "UpperArm_R": {"r": euler(-120 * k, 0, -40 * k)},
-            "UpperLeg_L": {"r": euler(-40 * knees, 0, 8)},
-            "UpperLeg_R": {"r": euler(-25 * knees, 0, -8)},
-            "LowerLeg_L": {"r": euler(70 * knees, 0, 0)},
-            "LowerLeg_R": {"r": euler(50 * knees, 0, 0)},
+            "Hips": {"t": add(rest["Hips"], [0, -rest["Hips"][1] * drop + 0.06 * s * bounce, -0.35 * s * topple]),
+                     "r": euler(-88 * topple + 7 * bounce, 0, 4 * buckle)},
+            "Spine": {"r": euler(-16 * reel + 12 * buckle * (1 - topple), 0, 0)},
+            "Chest": {"r": euler(-6 * reel, 8 * reel, 0)},
+            "Head": {"r": euler(-28 * reel + 14 * topple - 10 * bounce, 18 * topple, 0)},
+            "UpperArm_L": {"r": euler(-25 * reel - 10 * topple, 0, 35 + 25 * reel + 30 * topple)},
+            "UpperArm_R": {"r": euler(-25 * reel - 10 * topple, 0, -35 - 25 * reel - 30 * topple)},
+            "LowerArm_L": {"r": euler(-40 * (1 - topple) - 10, 0, 0)},
+            "LowerArm_R": {"r": euler(-40 * (1 - topple) - 10, 0, 0)},
+            "UpperLeg_L": {"r": euler(-55 * buckle * (1 - topple) - 20 * topple, 0, 10 * topple)},
+            "UpperLeg_R": {"r": euler(-45 * buckle * (1 - topple) - 10 * topple, 0, -8 * topple)},
+            "LowerLeg_L": {"r": euler(85 * buckle * (1 - topple) + 30 * topple, 0, 0)},
+            "LowerLeg_R": {"r": euler(70 * buckle * (1 - topple) + 15 * topple, 0, 0)},
         }
 
-    clips["Death"] = [(t, death(t)) for t in frange(0, 1.5, 11)]
+    # Keys every 0.05 s, the landing among them.
+    clips["Death"] = [(t, death(t)) for t in frange(0, 1.6, 33)]
+
+    def taunt(t):
+        # Arms thrown up and out, a roar at the sky, three pumps of the fists;
+        # starts and ends in the idle stance so it loops into itself.
+        up = ease(t, 0.0, 0.35) * (1 - ease(t, 1.25, 1.6))
+        pump = math.sin(2 * math.pi * 3 * min(max((t - 0.35) / 0.9, 0.0), 1.0)) * up
+        return {
+            "Hips": {"t": add(rest["Hips"], [0, 0.03 * s * max(pump, 0.0), 0])},
+            "Spine": {"r": euler(6 - 16 * up, 0, 0)},
+            "Chest": {"r": euler(-4 * up, 6 * pump, 0)},
+            "Head": {"r": euler(-6 - 24 * up, 0, 0)},
+            "UpperArm_L": {"r": euler(-10 - 30 * up, 0, 18 + 95 * up + 12 * pump)},
+            "UpperArm_R": {"r": euler(-10 - 30 * up, 0, -18 - 95 * up - 12 * pump)},
+            "LowerArm_L": {"r": euler(-35 - 70 * up, 0, 0)},
+            "LowerArm_R": {"r": euler(-35 - 70 * up, 0, 0)},
+            "UpperLeg_L": {"r": euler(0, 0, 6 + 4 * up)},
+            "UpperLeg_R": {"r": euler(0, 0, -6 - 4 * up)},
+        }
+
+    clips["Taunt"] = [(t, taunt(t)) for t in frange(0, 1.6, 33)]
     return clips
 
 

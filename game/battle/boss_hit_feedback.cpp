@@ -31,6 +31,13 @@ void BossHitFeedback::Update() {
     ShowHitNumber();
   }
   _lastHp = b->curHp;
+  if (b->IsDie()) {
+    _fallenFor = _fallenFor < 0 ? 0 : _fallenFor + eng::Time::deltaTime();
+    if (_fallenFor >= NUMBER_AFTER_FALL && _number) {
+      eng::CurrentScene().Destroy(_number.Get());
+      _number = {};
+    }
+  }
   eng::SceneObject* moved = body.Get();
   if (!moved || _knockTime < 0) return;
   _knockTime += eng::Time::deltaTime();
@@ -48,14 +55,20 @@ void BossHitFeedback::Update() {
 void BossHitFeedback::ShowHitNumber() {
   const eng::SceneObject* source = hitNumber.Get();
   if (!source) return;
-  // Placed by the boss's current size: a shrunken boss's head is lower.
-  float size = object().localScale().y;
+  // The last one makes way: two numbers of one boss would rise one over the other.
+  if (_number) eng::CurrentScene().Destroy(_number.Get());
+  // Placed and sized by the size the hit shrinks the boss to: a shrunken
+  // boss's body is lower and its bar nearer, and the number's rise shrinks
+  // with it, so the bar coming down with the boss never meets the number.
+  const Boss* b = _boss.Get();
+  float size = b && b->isHit ? b->targetScale.y : object().localScale().y;
   eng::Vec3 at = object().position() + eng::UP * (numberHeight * size);
   // Inside the level being played, so a number still up when the level is
   // cleared goes with it.
   eng::SceneObject* level = LevelManager::Instance()->PlayingLevel();
   eng::SceneObject* popup = eng::CurrentScene().Clone(*source, at, eng::IDENTITY, level);
-  popup->SetLocalScale(eng::Vec3{numberScale});
+  popup->SetLocalScale(eng::Vec3{numberScale * size});
+  _number = popup;
   // No crowd colour: the number keeps the colour its template gives it.
   if (auto* text = popup->GetBehaviour<TextEffect>()) text->ShowSubOne(static_cast<ColorType>(0));
 }

@@ -9,8 +9,21 @@
 #include "game/battle/people_manager.h"
 #include "game/crowd/people.h"
 #include "game/crowd/player.h"
+#include "game/rider/camera_follow.h"
 #include "platform/core/float_math.h"
 #include "platform/core/time.h"
+#include "platform/render/render.h"
+
+namespace {
+// While the chase camera closes in on a board jump everything in the world
+// grows on the screen; the badge shrinks by as much, so it keeps the size
+// it has in the ride and the close-up stays the rider's.
+float RideSizeScale(const eng::Vec3& at) {
+  const eng::Camera* camera = eng::Camera::main();
+  const CameraFollow* chase = camera ? camera->object().GetBehaviour<CameraFollow>() : nullptr;
+  return chase ? chase->RideSizeScale(at) : 1.f;
+}
+}  // namespace
 
 void CrowdCountLabel::Describe(eng::FieldVisitor& v) {
   v("colorType", colorType);
@@ -100,8 +113,9 @@ void CrowdCountLabel::LateUpdate() {
     }
     _offset = offset;
     _scale = scale;
+    const float shown = scale * RideSizeScale(g.middle + offset);
     object().SetPosition(g.middle + offset);
-    object().SetLocalScale({scale, scale, scale});
+    object().SetLocalScale({shown, shown, shown});
   }
   Show(g.count);
 }

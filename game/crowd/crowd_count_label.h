@@ -29,7 +29,7 @@ class CrowdCountLabel : public eng::BehaviourOf<CrowdCountLabel> {
   float battleGap = 1.2f;
   float battleHeight = 0.f;
   float battleScale = 1.25f;
-  float wonHeight = 2.f;  // over the survivors' middle once their boss has fallen
+  float wonHeight = 3.f;  // over the survivors' middle once their boss has fallen, clear of it lying there
   // How quickly the badge settles on a new place (per second of game time):
   // most of the way in a quarter of a second.
   static constexpr float SETTLE_RATE = 12.f;

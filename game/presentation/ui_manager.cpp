@@ -1,5 +1,6 @@
 #include "game/presentation/ui_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "game/flow/level_manager.h"
 #include "game/presentation/vibrator_manager.h"
 #include "platform/input/input.h"
+#include "platform/render/render_world.h"
 #include "platform/core/time.h"
 #include "platform/core/tween.h"
 
@@ -81,6 +83,42 @@ void UIManager::Update() {
     GameState::GameStart();
   }
   UpdateDeveloperKeys();
+}
+
+void UIManager::LateUpdate() {
+  eng::RenderWorld::Of(object().scene()).settings.overlayTopInset =
+      static_cast<float>(eng::Screen::height()) - std::min(TopRowBottom(), PageTitlesBottom());
+}
+
+float UIManager::PageTitlesBottom() const {
+  const float screen = static_cast<float>(eng::Screen::height());
+  float bottom = screen;
+  for (const eng::SceneObject* page : {passUI.Get(), failUI.Get()}) {
+    if (!page || !page->activeInHierarchy()) continue;
+    _pageTexts.clear();
+    page->GetBehavioursInChildren(_pageTexts);
+    for (const eng::Text* text : _pageTexts) {
+      const eng::UIRect* rect = text->object().GetBehaviour<eng::UIRect>();
+      if (!rect) continue;
+      eng::Vec2 lo, hi;
+      rect->ScreenRect(lo, hi);
+      if ((lo.y + hi.y) * 0.5f > screen * 0.6f) bottom = std::min(bottom, lo.y);
+    }
+  }
+  return bottom;
+}
+
+float UIManager::TopRowBottom() const {
+  float bottom = static_cast<float>(eng::Screen::height());
+  const eng::Behaviour* parts[] = {levelTxt.Get(), coinTxt.Get(), VIB_Btn.Get()};
+  for (const eng::Behaviour* part : parts) {
+    const eng::UIRect* rect = part ? part->object().GetBehaviour<eng::UIRect>() : nullptr;
+    if (!rect || !part->object().activeInHierarchy()) continue;
+    eng::Vec2 lo, hi;
+    rect->ScreenRect(lo, hi);
+    bottom = std::min(bottom, lo.y);
+  }
+  return bottom;
 }
 
 void UIManager::UpdateDeveloperKeys() {

@@ -36,7 +36,19 @@ class UIManager : public MonoSingleton<UIManager> {
   void OnEnable() override;
   void Start() override;
   void Update() override;
+  // Keeps what is drawn over the world (the bosses' bars, the hit numbers,
+  // the count badges) under the top row, and while a win or lose page is up
+  // under its title lines too, for the screen of this frame.
+  void LateUpdate() override;
   void Describe(eng::FieldVisitor& v) override;
+
+  // How far down the top row (the level label, the coin counter, the switch
+  // buttons) reaches: the lowest bottom edge of their rectangles, in pixels
+  // from the bottom of the screen; the screen's height when none is there.
+  float TopRowBottom() const;
+  // How far down the title lines of the page that is up reach (its texts in
+  // the top 40 % of the screen); the screen's height when no page is up.
+  float PageTitlesBottom() const;
 
   // True when the pointer is over an element of this canvas.
   bool isRaycastUI() const;
@@ -58,6 +70,8 @@ class UIManager : public MonoSingleton<UIManager> {
   void UpdateDeveloperKeys();
   // Reused by isRaycastUI so the steering's per-frame test allocates nothing.
   mutable std::vector<eng::Graphic*> _hits;
+  // Reused by PageTitlesBottom, every frame a page is up.
+  mutable std::vector<eng::Text*> _pageTexts;
   // The frame in which the guide page last appeared. A press that went down
   // in that frame is the one that brought the page (a page button pressed
   // and released within one frame), not a tap on the page.

@@ -3,7 +3,8 @@
 // "Type.Operation", with the whole-number argument some operations take (a
 // colour by its number). Road pieces use it, for example, to show a colour on
 // a ring when the rider passes. Animation events name the same operations;
-// they run on the animator's own object.
+// they run on the animator's own object, or on the nearest parent of it
+// that has the component (a character's behaviours sit above its model).
 #pragma once
 
 #include <cstdint>

@@ -15,6 +15,8 @@ class CameraFollow;
 class RotateSkids : public eng::BehaviourOf<RotateSkids> {
  public:
   using ColorState = ::ColorState;
+  // How high the board jump's arc rises over the take-off height.
+  static constexpr float BOARD_JUMP_HEIGHT = 2.5f;
 
   eng::ObjectRef rotateTarget;
   eng::Ref<StateAnimator> _animator;

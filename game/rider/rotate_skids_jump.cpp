@@ -9,7 +9,6 @@
 namespace {
 constexpr float HOP_FORCE = 2;
 constexpr float BOARD_JUMP_SECONDS = 0.5f;
-constexpr float BOARD_JUMP_HEIGHT = 2.5f;
 constexpr float HALF_TURN = 180;
 }  // namespace
 

@@ -107,7 +107,6 @@ class Engine {
   std::vector<std::unique_ptr<EngineModule>> _modules;
   std::vector<EngineModule*> _bySlot;
   float _fixedFrameTime = 0;
-  Engine* _previous = nullptr;
 };
 
 }  // namespace eng

@@ -1,5 +1,7 @@
 #include "platform/render/render.h"
 
+#include <algorithm>
+
 #include "platform/anim/animation_world.h"
 #include "platform/core/time.h"
 #include "platform/render/render_world.h"
@@ -80,10 +82,41 @@ void SkinnedMeshRenderer::OnEnable() {
   Renderer::OnEnable();
 }
 
+TrailRenderer::TrailRenderer(const TrailRenderer& o)
+    : BehaviourOf(o), time(o.time), length(o.length), width(o.width), endWidth(o.endWidth) {}
+
+void TrailRenderer::OnEnable() {
+  _count = 0;  // switched back on somewhere else: no streak across the gap
+  Renderer::OnEnable();
+}
+
+void TrailRenderer::LateUpdate() {
+  const double now = Time::timePrecise();
+  int keep = 0;
+  for (int i = 0; i < _count; ++i)
+    if (now - _points[static_cast<size_t>(i)].time <= time) _points[static_cast<size_t>(keep++)] = _points[static_cast<size_t>(i)];
+  _count = keep;
+  const Vec3 here = object().position();
+  if (_count > 0 && Magnitude(here - _points[static_cast<size_t>(_count - 1)].at) < STEP) return;
+  if (_count == MAX_POINTS) {
+    std::move(_points.begin() + 1, _points.end(), _points.begin());
+    --_count;
+  }
+  _points[static_cast<size_t>(_count++)] = {here, now};
+}
+
+float TrailRenderer::ShareAlong(double age, float distance) const {
+  float byTime = time > 0 ? static_cast<float>(age / time) : 1.f;
+  float byLength = length > 0 ? distance / length : 0.f;
+  return Clamp01(std::max(byTime, byLength));
+}
+
 void TrailRenderer::Describe(FieldVisitor& v) {
   Renderer::Describe(v);
   v("time", time);
+  v("length", length);
   v("width", width);
+  v("endWidth", endWidth);
 }
 
 // ---- ParticleSystem ------------------------------------------------------------------

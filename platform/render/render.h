@@ -4,6 +4,7 @@
 // headless build draws nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -121,12 +122,53 @@ class SkinnedMeshRenderer : public BehaviourOf<SkinnedMeshRenderer, Renderer> {
   mutable uint32_t _skinnedVersion = 0;  // library version plus one; 0: not yet
   mutable std::string _skinnedName;
 };
-// A ribbon left behind a moving object; `time` is its length in seconds.
+// A streak left behind a moving object: it reaches back `time` seconds of
+// game time along the object's path, and no farther than `length` world
+// units (0: no limit), so a burst of speed does not stretch it; it is
+// `width` wide at the object and narrows to `endWidth` at its end while it
+// fades out. The points it passed are kept every frame after the frame's
+// movement (LateUpdate), whether or not anything draws it, so a picture of
+// any frame shows the streak that frame has.
 class TrailRenderer : public BehaviourOf<TrailRenderer, Renderer> {
  public:
+  // A point is kept once the object has moved this far from the last one.
+  static constexpr float STEP = 0.25f;
+  static constexpr int MAX_POINTS = 40;
+  struct Point {
+    Vec3 at{0, 0, 0};
+    double time = 0;  // game seconds when the object passed it
+  };
+
   float time = 0.5f;
+  float length = 0;
   float width = 0.3f;
+  float endWidth = 0;
+
+  TrailRenderer() = default;
+  // A clone gets the authored settings and starts without a streak.
+  TrailRenderer(const TrailRenderer& o);
+
+  // The kept points, oldest first, none older than `time`; the streak runs
+  // from them to where the object is now.
+  int pointCount() const { return _count; }
+  const Point& point(int i) const { return _points[static_cast<size_t>(i)]; }
+  // How far along the streak a place `age` game seconds and `distance`
+  // units (along the path) behind the object is: 0 at the object, 1 at the
+  // streak's end, whichever of its time and its length ends it first.
+  float ShareAlong(double age, float distance) const;
+  // The streak's width and how much of its colour shows at a share along it.
+  float WidthAt(float share) const { return width + (endWidth - width) * share; }
+  // Faster toward the end than a straight line, so the streak reads as
+  // thinning out rather than stopping at a hard edge.
+  static float FadeAt(float share) { return (1 - share) * (1 - share); }
+
+  void OnEnable() override;
+  void LateUpdate() override;
   void Describe(FieldVisitor& v) override;
+
+ private:
+  std::array<Point, MAX_POINTS> _points{};
+  int _count = 0;
 };
 
 // What a particle looks like.

@@ -29,6 +29,11 @@ struct RenderSettings {
   bool fog = true;
   float fogStart = 0.f;
   float fogEnd = 300.f;
+  // Pixels at the top of the screen that what is drawn over the world (world
+  // canvases, world texts) keeps below: a HUD's top row. Something whose
+  // bottom edge is on the screen and whose top would reach into the band is
+  // drawn just under it instead. 0: no band.
+  float overlayTopInset = 0;
 
   // The current engine's settings.
   static RenderSettings& Current();

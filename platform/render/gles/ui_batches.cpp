@@ -93,6 +93,16 @@ void UiBatches::GatherCanvases(const RenderWorld& world, const Camera* camera) {
       std::swap(_canvases[j], _canvases[j - 1]);
 }
 
+// `bottom` is the lower edge of something `height` pixels tall; one whose
+// bottom is on the screen and whose top is in the band moves down under it.
+void UiBatches::KeepUnderTopBand(const Scene& scene, float& bottom, float height) {
+  const float inset = RenderWorld::Of(scene).settings.overlayTopInset;
+  if (!(inset > 0)) return;
+  const float screen = static_cast<float>(Screen::height());
+  const float lowest = screen - inset - height;
+  if (bottom > lowest && bottom < screen) bottom = lowest;
+}
+
 bool UiBatches::WorldCanvasRect(const Canvas& canvas, const Camera& camera, Vec2& min, Vec2& max, float& depth) {
   const SceneObject& o = canvas.object();
   Vec3 at = camera.WorldToScreenPoint(o.position());
@@ -118,6 +128,7 @@ bool UiBatches::WorldCanvasRect(const Canvas& canvas, const Camera& camera, Vec2
       else if (min[axis] > hi) min[axis] = std::max(hi, min[axis] - reach);
     }
   }
+  KeepUnderTopBand(o.scene(), min.y, size.y);
   max = min + size;
   return true;
 }

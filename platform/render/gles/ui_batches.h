@@ -59,6 +59,11 @@ class UiBatches {
   // behind the camera and not drawn. A canvas that keeps on screen is pulled
   // inside the screen's edges here (see Canvas::keepOnScreen).
   static bool WorldCanvasRect(const Canvas& canvas, const Camera& camera, Vec2& min, Vec2& max, float& depth);
+  // Where a text on a scene object outside any canvas (a floating "-1") is
+  // drawn: the middle of its line (pixels) and its size in pixels; false
+  // when it is behind the camera. Both of these keep what they place under
+  // the render settings' top band (RenderSettings::overlayTopInset).
+  static bool WorldTextPlace(const Text& text, const Camera& camera, Vec2& middle, float& pixelSize);
 
  private:
   // Places a canvas's layout (which covers the screen) somewhere else: a
@@ -87,6 +92,7 @@ class UiBatches {
   static void EnclosingRect(const SceneObject& o, Vec2& min, Vec2& max);
   // Screen pixels per world unit at this depth in front of the camera.
   static float PixelsPerUnitAt(const Camera& camera, float depth);
+  static void KeepUnderTopBand(const Scene& scene, float& bottom, float height);
 
   const Font* _font;
   std::vector<UiQuad> _quads;

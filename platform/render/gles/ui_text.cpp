@@ -103,12 +103,21 @@ void UiBatches::AddText(const Text& text, Vec2 min, Vec2 max, float pixelSize, b
   }
 }
 
-void UiBatches::AddWorldText(const Text& text, const Camera& camera) {
+bool UiBatches::WorldTextPlace(const Text& text, const Camera& camera, Vec2& middle, float& pixelSize) {
   Vec3 at = camera.WorldToScreenPoint(text.object().position());
-  if (at.z <= camera.nearClip) return;
+  if (at.z <= camera.nearClip) return false;
   float size = static_cast<float>(text.fontSize) * WORLD_UNITS_PER_FONT_UNIT * text.object().lossyScale().y;
-  Vec2 p{at.x, at.y};
-  AddText(text, p, p, size * PixelsPerUnitAt(camera, at.z), false);
+  pixelSize = size * PixelsPerUnitAt(camera, at.z);
+  float bottom = at.y - pixelSize * 0.5f;
+  KeepUnderTopBand(text.object().scene(), bottom, pixelSize);
+  middle = {at.x, bottom + pixelSize * 0.5f};
+  return true;
+}
+
+void UiBatches::AddWorldText(const Text& text, const Camera& camera) {
+  Vec2 p;
+  float pixelSize = 0;
+  if (WorldTextPlace(text, camera, p, pixelSize)) AddText(text, p, p, pixelSize, false);
 }
 
 }  // namespace eng::gles

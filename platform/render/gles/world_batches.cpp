@@ -129,8 +129,6 @@ void WorldBatches::Collect(const RenderWorld& world, const Camera& camera, doubl
   // Effects under a canvas belong to the interface, which draws them flat.
   for (ParticleSystem* p : world.particleSystems())
     if (p->isPlaying() && !p->underCanvas()) AddParticles(*p, camera);
-  for (TrailHistory& h : _trails)
-    if (!_scene->ResolveBehaviour(h.id)) h.count = 0;
 }
 
 void WorldBatches::Add(int part, const Material* material, const glm::mat4& world, float alphaScale) {

@@ -5,7 +5,6 @@
 // world's size, gathering allocates nothing.
 #pragma once
 
-#include <array>
 #include <vector>
 
 #include "platform/core/scene.h"
@@ -59,15 +58,6 @@ class WorldBatches {
   const MeshLibrary* meshes() const { return _meshes; }
 
  private:
-  // Every fixed point of a trail older than its `time` is dropped.
-  struct TrailHistory {
-    Id id;
-    static constexpr int POINTS = 40;
-    std::array<Vec3, POINTS> points{};
-    std::array<double, POINTS> times{};
-    int count = 0;
-  };
-
   void AddRenderer(Renderer& r);
   void AddParticles(const ParticleSystem& p, const Camera& camera);
   void AddSprite(ParticleShape shape, const Color& color, const glm::mat4& world);
@@ -86,7 +76,6 @@ class WorldBatches {
   void MeasureParts(const MeshLibrary& meshes);
   // A matrix whose columns are the given axes, placed at `at`.
   static glm::mat4 FromAxes(const Vec3& x, const Vec3& y, const Vec3& z, const Vec3& at);
-  TrailHistory& HistoryFor(const TrailRenderer& t);
 
   // A sphere around each mesh part, in the part's own units.
   struct PartBounds {
@@ -100,7 +89,6 @@ class WorldBatches {
   uint32_t _layoutVersion = 0;  // library version of the layout, plus one
   const Scene* _scene = nullptr;
   std::vector<Batch> _batches;
-  std::vector<TrailHistory> _trails;
   ViewCuller _culler;
   SkinnedBatches _skinned;
 };

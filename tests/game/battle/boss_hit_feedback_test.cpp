@@ -55,7 +55,7 @@ TEST_F(BossHitFeedbackTest, AHitRaisesOneNumberOverTheBossInItsOwnColour) {
   ASSERT_EQ(numbers.size(), 1u);
   eng::Vec3 at = numbers[0]->position();
   EXPECT_FLOAT_EQ(at.x, 2);
-  EXPECT_GT(at.y, 3);
+  EXPECT_GT(at.y, 2) << "over the boss's body";
   auto* label = numbers[0]->GetBehaviourInChildren<eng::Text>();
   EXPECT_EQ(label->text, "-1");
   EXPECT_EQ(label->color.r, 1);
@@ -79,6 +79,44 @@ TEST_F(BossHitFeedbackTest, ANumberStillUpWhenTheLevelIsClearedGoesWithIt) {
   scene.Destroy(level);
   engine.RunFrames(1);
   EXPECT_EQ(number.Get(), nullptr);
+}
+
+// A boss shows one number at a time, so numbers never rise one over the
+// other; its last one does not outstay the fall by long.
+TEST_F(BossHitFeedbackTest, ANewHitsNumberReplacesTheLastAndTheLastGoesSoonAfterTheFall) {
+  boss->SubHp();
+  engine.RunFrames(1);
+  ASSERT_EQ(Numbers().size(), 1u);
+  eng::ObjectRef first(Numbers()[0]);
+  engine.RunFrames(10);
+  boss->SubHp();
+  engine.RunFrames(1);
+  ASSERT_EQ(Numbers().size(), 1u);
+  EXPECT_NE(Numbers()[0], first.Get()) << "the new hit's own number";
+  boss->SubHp();
+  boss->SubHp();  // the fall
+  ASSERT_TRUE(boss->IsDie());
+  engine.RunFrames(1);
+  EXPECT_EQ(Numbers().size(), 1u) << "the last blow shows";
+  engine.RunForGameSeconds(BossHitFeedback::NUMBER_AFTER_FALL + 0.05f);
+  EXPECT_TRUE(Numbers().empty()) << "gone well before a pop-up's own end";
+}
+
+// The number's place and size follow the size each hit shrinks the boss to
+// (not the size it has yet shrunk to), so the bar coming down with the boss
+// never meets the number.
+TEST_F(BossHitFeedbackTest, EachHitsNumberIsPlacedAndSizedByTheSizeTheHitShrinksTheBossTo) {
+  for (int hit = 1; hit <= 2; ++hit) {
+    SCOPED_TRACE(testing::Message() << "hit " << hit);
+    boss->SubHp();
+    const float size = boss->targetScale.y;  // 0.825, then 0.65
+    engine.RunFrames(1);
+    ASSERT_EQ(Numbers().size(), 1u);
+    EXPECT_GT(boss->object().localScale().y, size + 0.05f) << "the boss is still on its way down";
+    EXPECT_NEAR(Numbers()[0]->position().y, feedback->numberHeight * size, 1e-4);
+    EXPECT_NEAR(Numbers()[0]->localScale().y, feedback->numberScale * size, 1e-4);
+    engine.RunFrames(20);
+  }
 }
 
 TEST_F(BossHitFeedbackTest, TheBodyIsKnockedBackAndComesToRestAgain) {

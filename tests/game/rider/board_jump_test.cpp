@@ -95,7 +95,8 @@ TEST_F(BoardJumpTest, TheJumpArcsToTheLandingPointAtTakeOffHeightAndGivesControl
   EXPECT_FLOAT_EQ(eng::Time::timeScale(), 1);
   s.Frames(20);
   EXPECT_FALSE(follow->_isAim);
-  EXPECT_NEAR(camera->fieldOfView, 60, 1e-4);
+  s.Frames(40);
+  EXPECT_NEAR(camera->fieldOfView, 60, 1e-4) << "the view has widened again";
 }
 
 TEST_F(BoardJumpTest, ALandingUndoesAStopAndALossOfControlThatArriveMidJumpAndEndsTheDrag) {

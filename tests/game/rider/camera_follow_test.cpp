@@ -64,6 +64,48 @@ TEST_F(CameraFollowTest, AClosedCameraStaysWhereItIs) {
   EXPECT_EQ(CameraPos(), eng::Vec3(1, 6, 2));
 }
 
+// Zoomed in, the camera holds the jump square from behind: the rider's own
+// x and z at the ride's distance, its height at the arc's middle; once the
+// view has widened again it is back on the plain follow.
+TEST_F(CameraFollowTest, ZoomedInTheCameraStandsSquareBehindTheRiderAndGoesBackAfter) {
+  engine.RunFrames(120);  // settled on the plain follow
+  EXPECT_NEAR(eng::Magnitude(CameraPos() - (rider->position() + follow->offset)), 0, 1e-3);
+  follow->PlaySlowMotion(true);
+  engine.RunFrames(70);
+  ASSERT_TRUE(follow->_isAim);
+  EXPECT_FLOAT_EQ(follow->ZoomShare(), 1);
+  for (eng::Vec3 at : {eng::Vec3{3, 1, 20}, eng::Vec3{-2, 2.5f, 21}}) {
+    rider->SetPosition(at);
+    engine.RunFrames(1);
+    EXPECT_NEAR(CameraPos().x, at.x, 1e-4);
+    EXPECT_NEAR(CameraPos().z, at.z - eng::Magnitude(follow->offset), 1e-4) << "as far as in the ride";
+    EXPECT_GT(CameraPos().y, 0.f + 1.9f) << "over the middle of the arc from the take-off height";
+    EXPECT_LT(CameraPos().y, 0.f + 2.5f + 1.9f) << "under its top";
+  }
+  follow->PlaySlowMotion(false);
+  engine.RunFrames(30);
+  EXPECT_GT(follow->ZoomShare(), 0.1f) << "still on its way back";
+  engine.RunFrames(180);
+  EXPECT_EQ(follow->ZoomShare(), 0);
+  EXPECT_NEAR(eng::Magnitude(CameraPos() - (rider->position() + follow->offset)), 0, 1e-3);
+}
+
+// A take-off while the view still widens after a landing narrows it again
+// from where it is, and the widening does not carry on over it.
+TEST_F(CameraFollowTest, ATakeOffWhileTheViewWidensNarrowsItAgain) {
+  follow->PlaySlowMotion(true);
+  engine.RunFrames(70);
+  follow->PlaySlowMotion(false);
+  engine.RunFrames(20);
+  ASSERT_FALSE(follow->_isAim);
+  ASSERT_GT(camera->fieldOfView, 17);
+  ASSERT_LT(camera->fieldOfView, 55);
+  follow->PlaySlowMotion(true);
+  engine.RunFrames(120);
+  EXPECT_TRUE(follow->_isAim);
+  EXPECT_FLOAT_EQ(camera->fieldOfView, 17);
+}
+
 // The slow-motion switch as a sequence of requests and waits. A request the
 // current state does not take is dropped.
 TEST(CameraFollowSlowMotion, FollowsItsStateTable) {
@@ -109,7 +151,10 @@ TEST(CameraFollowSlowMotion, FollowsItsStateTable) {
   }
 }
 
-TEST_F(CameraFollowTest, TheZoomInTakesOneRealSecondAndTheZoomOutAFifth) {
+// The zoom-out's state change keeps the plain zoom's fifth of a second (a
+// take-off within it gets no slow motion), while the view itself widens
+// over a longer ease.
+TEST_F(CameraFollowTest, TheZoomInTakesOneRealSecondAndTheZoomOutAFifthWhileTheViewWidensLonger) {
   follow->PlaySlowMotion(true);
   int frames = 0;
   while (!follow->_isAim && frames < 1000) {
@@ -125,6 +170,12 @@ TEST_F(CameraFollowTest, TheZoomInTakesOneRealSecondAndTheZoomOutAFifth) {
     ++frames;
   }
   EXPECT_NEAR(frames, 12, 1);
+  EXPECT_LT(camera->fieldOfView, 40) << "still widening";
+  while (camera->fieldOfView < 55 && frames < 1000) {
+    engine.RunFrames(1);
+    ++frames;
+  }
+  EXPECT_NEAR(frames, CameraFollow::RETURN_SECONDS * 60, 1);
   EXPECT_FLOAT_EQ(camera->fieldOfView, 55);
 }
 

@@ -443,6 +443,69 @@ TEST_F(GlesWorldBatches, ATrailLeavesSegmentsThatAgeAway) {
   EXPECT_EQ(batches.InstanceCount(), 0);
 }
 
+// The streak as the frame shows it, from its tail to the rider, whether or
+// not earlier frames were drawn: a headless picture of one frame shows it too.
+TEST_F(GlesWorldBatches, ATrailNarrowsAndFadesTowardItsTailFromTheFramesItWasNotDrawnIn) {
+  auto* rider = scene.CreateObject("Rider");
+  auto* trail = rider->AddBehaviour<eng::TrailRenderer>();
+  trail->SetSharedMaterial(MaterialOf({0.3f, 0.6f, 1, 0.8f}, "unlit"));
+  trail->time = 0.5f;
+  trail->width = 0.4f;
+  for (int i = 0; i < 30; ++i) {  // half a second at 10 units a second, never drawn
+    rider->SetPosition({0, 0, i / 6.f});
+    engine.RunFrames(1);
+  }
+  Collect();
+  const Batch* ribbon = nullptr;
+  for (const Batch* b : Drawn())
+    if (b->part == PartOf("quad") && b->transparent) ribbon = b;
+  ASSERT_NE(ribbon, nullptr);
+  ASSERT_GT(ribbon->instances.size(), 10u);
+  std::vector<eng::gles::Instance> pieces = ribbon->instances;
+  std::sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.rows[11] > b.rows[11]; });
+  auto width = [](const eng::gles::Instance& in) { return glm::length(Vec3(in.rows[0], in.rows[4], in.rows[8])); };
+  for (size_t i = 1; i < pieces.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "piece " << i << " from the rider");
+    EXPECT_LT(width(pieces[i]), width(pieces[i - 1])) << "narrower than the piece before it";
+    EXPECT_LT(pieces[i].color[3], pieces[i - 1].color[3]) << "fainter than the piece before it";
+  }
+  EXPECT_GT(width(pieces.front()), 0.35f) << "about the trail's width at the rider";
+  EXPECT_LT(width(pieces.back()), 0.1f) << "next to nothing at the tail";
+  EXPECT_LT(pieces.back().color[3], 0.1f);
+}
+
+// However fast the object goes, a streak with a length reaches no farther
+// back than it; without one, its time alone sets how far it reaches.
+TEST_F(GlesWorldBatches, ATrailWithALengthReachesNoFartherBackThanIt) {
+  struct Case {
+    float length;
+    float reachAtLeast, reachAtMost;
+  };
+  for (Case c : {Case{2, 1.5f, 2.1f}, Case{0, 6, 8.1f}}) {
+    SCOPED_TRACE(testing::Message() << "length " << c.length);
+    eng::Engine e;
+    eng::RenderWorld& w = eng::RenderWorld::Of(e.scene());
+    auto* cam = e.scene().CreateObject("Camera")->AddBehaviour<eng::Camera>();
+    auto* rider = e.scene().CreateObject("Rider");
+    auto* trail = rider->AddBehaviour<eng::TrailRenderer>();
+    trail->SetSharedMaterial(MaterialOf({1, 1, 1, 1}, "unlit"));
+    trail->time = 0.4f;
+    trail->length = c.length;
+    for (int i = 0; i < 30; ++i) {  // 20 units a second
+      rider->SetPosition({0, 0, 10 + i / 3.f});
+      e.RunFrames(1);
+    }
+    eng::gles::WorldBatches b;
+    b.Collect(w, *cam, e.clock().time);
+    float tail = 1e9f;
+    for (const Batch& batch : b.batches())
+      for (const auto& in : batch.instances) tail = std::min(tail, in.rows[11] - std::fabs(in.rows[9]) / 2);  // its middle less half its length along z
+    const float reach = rider->position().z - tail;
+    EXPECT_GE(reach, c.reachAtLeast);
+    EXPECT_LE(reach, c.reachAtMost);
+  }
+}
+
 // ---- The interface quads ------------------------------------------------------------
 
 class GlesUiBatches : public testing::Test {
@@ -645,6 +708,52 @@ TEST_F(GlesUiBatches, ACanvasThatKeepsOnScreenStaysWholeInsideTheEdges) {
   crowd->SetPosition({0, 0, -10});  // behind the camera: never pulled onto the screen
   canvas->keepOnScreen = true;
   EXPECT_TRUE(Collect().empty());
+}
+
+// With a band at the top of the screen kept clear (a HUD's top row), a bar
+// whose top reaches into it is drawn just under it, whole; one below the
+// band, or one wholly above the screen, stands where the camera sees it.
+TEST_F(GlesUiBatches, WhatIsDrawnOverTheWorldKeepsUnderTheTopBand) {
+  auto* boss = scene.CreateObject("Boss");
+  auto* bar = scene.CreateObject("HpBar", boss);
+  bar->AddBehaviour<eng::Canvas>()->referenceResolution = {200, 30};
+  bar->AddBehaviour<eng::UIRect>()->sizeDelta = {200, 24};
+  // At depth 10: 115.5 pixels a unit, so the 0.36 units high bar is 41.6 pixels.
+  const float ppu = 1334 / (2 * 0.57735f * 10), height = 24 * 0.015f * ppu, band = 150;
+  world.settings.overlayTopInset = band;
+  struct Case {
+    const char* where;
+    float y;       // the bar's height in the world
+    float bottom;  // its lower edge on the screen
+  };
+  const Case cases[] = {
+      {"under the band", 3, 667 + 3 * ppu - height / 2},
+      {"its top in the band", 4.9f, 1334 - band - height},
+      {"its bottom in the band", 5.5f, 1334 - band - height},
+      {"wholly over the screen", 6.5f, 667 + 6.5f * ppu - height / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    boss->SetPosition({0, c.y, 10});
+    Vec2 min, max;
+    float depth = 0;
+    ASSERT_TRUE(eng::gles::UiBatches::WorldCanvasRect(*bar->GetBehaviour<eng::Canvas>(), *camera, min, max, depth));
+    EXPECT_NEAR(min.y, c.bottom, 0.5f);
+    EXPECT_NEAR(max.y - min.y, height, 0.5f) << "whole";
+  }
+  // A floating text, the same way: its middle moves down until its top clears the band.
+  auto* label = scene.CreateObject("Label");
+  label->SetPosition({0, 5.2f, 10});
+  auto* t = label->AddBehaviour<eng::Text>();
+  t->fontSize = 40;
+  Vec2 middle;
+  float size = 0;
+  ASSERT_TRUE(eng::gles::UiBatches::WorldTextPlace(*t, *camera, middle, size));
+  EXPECT_NEAR(size, 0.4f * ppu, 0.5f);
+  EXPECT_NEAR(middle.y + size / 2, 1334 - band, 0.5f);
+  world.settings.overlayTopInset = 0;
+  ASSERT_TRUE(eng::gles::UiBatches::WorldTextPlace(*t, *camera, middle, size));
+  EXPECT_NEAR(middle.y, 667 + 5.2f * ppu, 0.5f) << "no band: where the camera sees it";
 }
 
 class GlesText : public GlesUiBatches {
