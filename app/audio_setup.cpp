@@ -13,11 +13,11 @@
 #endif
 
 InstalledAudio::InstalledAudio(std::unique_ptr<eng::AudioBackend> backend) : _backend(std::move(backend)) {
-  if (_backend) eng::AudioBackend::SetCurrent(_backend.get());
+  if (_backend) eng::AudioBackend::SetDevice(_backend.get());
 }
 
 InstalledAudio::~InstalledAudio() {
-  if (_backend) eng::AudioBackend::SetCurrent(nullptr);
+  if (_backend) eng::AudioBackend::SetDevice(nullptr);
 }
 
 namespace {

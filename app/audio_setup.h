@@ -26,9 +26,3 @@ class InstalledAudio {
 
 // With `sound` off, or with no device (logged once), the run stays silent.
 [[nodiscard]] InstalledAudio InstallAudio(bool sound);
-
-// Gives the current backend its per-frame turn; add it to the engine that runs the game.
-class AudioFrame : public eng::EngineModule {
- public:
-  void EndFrame() override { eng::AudioBackend::Current().Update(); }
-};

@@ -23,16 +23,6 @@ std::string Quoted(const std::string& text) {
   return "\"" + (text.size() > SHOWN ? text.substr(0, SHOWN) + "..." : text) + "\"";
 }
 
-// Decimal digits only, at most `max`: no sign, no hex, no exponent, no
-// saturation at the type's end.
-std::optional<uint64_t> WholeNumber(const std::string& text, uint64_t max) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  uint64_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value > max) return std::nullopt;
-  return value;
-}
-
 std::optional<float> FiniteNumber(const std::string& text) {
   float value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -43,7 +33,7 @@ std::optional<float> FiniteNumber(const std::string& text) {
 
 // Options read as text and turned into values once CLI11 has placed them.
 struct Texts {
-  std::string frames, rounds, seed, frameTime, size, speed;
+  std::string frames, rounds, seed, frameTime, size, speed, level;
   std::string content, checkContent, input, prefs, log, screenshot, record, replay;
 };
 
@@ -151,6 +141,11 @@ void AddOptions(CLI::App& app, CommandLine& cl, Texts& t) {
       ->type_name("N");
   app.add_option("--input", t.input, "Scripted input file (timed pointer and key events)")->type_name("FILE");
   app.add_flag("--bot", cl.run.bot, "Let the autoplayer play");
+  app.add_option("--persona", cl.run.persona,
+                 "The autoplayer plays as this persona of the content's personas.json (novice, casual, expert)")
+      ->type_name("NAME");
+  app.add_option("--level", t.level, "Play this level (from 1) on a save kept in memory; no save file is touched")
+      ->type_name("N");
   app.add_option("--prefs", t.prefs, "Save file (default: the per-user save)")->type_name("FILE");
   app.add_option("--log", t.log, "Write every engine log line, with frame and game time, to this file")
       ->type_name("FILE");
@@ -173,8 +168,12 @@ void AddOptions(CLI::App& app, CommandLine& cl, Texts& t) {
 void CheckCombinations(Checker& check, const CommandLine& cl) {
   if (cl.headless && check.Given("--size")) check.Problem("--size", "sets the window's size; --headless has no window");
   if (cl.quiet && cl.verbose) check.Problem("--verbose", "asks for more lines and --quiet for fewer: pick one");
+  if (check.Given("--persona") && cl.run.persona.empty()) check.Problem("--persona", "expected a persona's name, got an empty one");
+  if (!cl.run.persona.empty() && !cl.run.bot) check.Problem("--persona", "tells the autoplayer how to play: add --bot");
+  if (check.Given("--level") && check.Given("--prefs"))
+    check.Problem("--level", "plays on a save kept in memory; --prefs names a save file: pick one");
   const bool replay = check.Given("--replay");
-  for (const char* other : {"--bot", "--input", "--seed", "--prefs", "--record"})
+  for (const char* other : {"--bot", "--input", "--seed", "--prefs", "--record", "--level"})
     if (replay && check.Given(other))
       check.Problem(other, "a replay brings its own input, seed and save: leave it out with --replay");
   if (!replay && cl.run.verify) check.Problem("--verify", "checks a replay: give it one with --replay FILE");
@@ -202,6 +201,14 @@ bool CheckSomeonePresses(const CommandLine& cl, bool framesGiven, std::ostream& 
 
 }  // namespace
 
+std::optional<uint64_t> WholeNumber(const std::string& text, uint64_t max) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  uint64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value > max) return std::nullopt;
+  return value;
+}
+
 bool ParseCommandLine(int argc, const char* const argv[], CommandLine& cl, int& exitCode, std::ostream& out,
                       std::ostream& err) {
   CLI::App app{"Twotone: steer the rider, grow the crowd, beat the bosses."};
@@ -213,7 +220,8 @@ bool ParseCommandLine(int argc, const char* const argv[], CommandLine& cl, int& 
       "--frames, a run in which no round is decided for 30 minutes of ticks stops as stuck.\n"
       "Exit status: 0 the run did what was asked; 1 a setup problem, or a run that stopped short (stuck, a\n"
       "script that ended before its rounds, a replay that went another way); 2 a bad command line; 3 a replay\n"
-      "of another game version or other content.");
+      "of another game version or other content.\n"
+      "twotone rate --help: rating levels, many rounds per persona, in parallel.");
   Texts t;
   AddOptions(app, cl, t);
   try {
@@ -229,6 +237,8 @@ bool ParseCommandLine(int argc, const char* const argv[], CommandLine& cl, int& 
   check.Whole("--rounds", t.rounds, static_cast<uint64_t>(std::numeric_limits<int>::max()), o.rounds);
   check.Whole("--seed", t.seed, std::numeric_limits<uint64_t>::max(), o.seed);
   check.FrameTime(t.frameTime, o.frameTime);
+  check.Whole("--level", t.level, static_cast<uint64_t>(std::numeric_limits<int32_t>::max()), o.level);
+  if (check.Given("--level") && o.level == 0) check.Problem("--level", "expected a level from 1, got 0");
   check.Size(t.size, cl.windowWidth, cl.windowHeight);
   check.Path("--content", t.content, o.contentDir);
   check.Path("--check-content", t.checkContent, cl.checkContentDir);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -29,6 +30,10 @@ struct CommandLine {
   std::string replayFile;  // play this replay instead
   double replaySpeed = 1;  // a replay in a window runs this many times as fast
 };
+
+// Decimal digits only, at most `max`: no sign, no hex, no exponent, no
+// saturation at the type's end. Empty for anything else.
+std::optional<uint64_t> WholeNumber(const std::string& text, uint64_t max);
 
 // Reads argv into `cl`, starting from `cl`'s values (the content folder's
 // default among them). True: go on and run. False: exit now with `exitCode`:

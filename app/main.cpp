@@ -1,5 +1,7 @@
 // twotone: the game's command line. Headless runs play in fixed ticks
 // with a seed, so the same options print the same rounds.
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -12,6 +14,8 @@
 #include "app/desktop.h"
 #include "app/frame_stats.h"
 #include "app/headless_capture.h"
+#include "app/rate_command.h"
+#include "app/rate_pool.h"
 #include "app/replay.h"
 #include "app/run_log.h"
 #include "app/run_report.h"
@@ -113,6 +117,10 @@ int CloseLog(RunLog& log, int exitCode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "rate") {
+    RateCommandSetup setup{TWOTONE_DEFAULT_CONTENT, OwnProgram(argv[0]), isatty(STDERR_FILENO) == 1};
+    return RateCommand(argc - 1, argv + 1, setup, std::cout, std::cerr);
+  }
   CommandLine cl;
   cl.run.contentDir = TWOTONE_DEFAULT_CONTENT;
   int exitCode = 0;

@@ -30,9 +30,11 @@ std::string Rounds(int64_t n) { return Count(n, "round", "rounds"); }
 
 std::string RunHeader(const RunOptions& o, const std::string& where) {
   std::ostringstream s;
-  s << "twotone " << TwotoneVersion() << ", " << where << ": " << WhoPlays(o) << " level " << ShownLevel() << ", seed "
-    << o.seed << "\n"
-    << "save: " << (o.replay ? std::string("the replay's own, in memory") : eng::Prefs::Path());
+  s << "twotone " << TwotoneVersion() << ", " << where << ": " << WhoPlays(o) << " level " << ShownLevel()
+    << (o.bot && !o.persona.empty() ? " as " + o.persona : "") << ", seed " << o.seed << "\n"
+    << "save: "
+    << (o.replay ? std::string("the replay's own, in memory")
+                 : eng::Prefs::Path().empty() ? std::string("kept in memory, no file") : eng::Prefs::Path());
   return s.str();
 }
 
@@ -47,8 +49,8 @@ std::string StopLine(const HeadlessRunner& runner) {
       s << "stopped after " << Count(runner.FramesRun(), "frame", "frames") << " (--frames)";
       break;
     case StopReason::Rounds:
-      s << "stopped after " << Rounds(decided) << ", at the guide page of level " << ShownLevel()
-        << ": the next run on this save plays it";
+      s << "stopped after " << Rounds(decided) << ", at the guide page of level " << ShownLevel();
+      if (o.level == 0 && !o.prefsInMemory) s << ": the next run on this save plays it";
       break;
     case StopReason::ScriptEnded:
       s << "stopped after "

@@ -7,6 +7,8 @@
 #include "app/audio_setup.h"
 #include "app/bot.h"
 #include "app/content_hash.h"
+#include "app/persona.h"
+#include "app/rating_content.h"
 #include "app/replay_recording.h"
 #include "app/state_checksum.h"
 #include "app/version.h"
@@ -26,7 +28,6 @@
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
 #include "platform/host/prefs.h"
-#include "platform/core/random.h"
 
 std::string RoundResult::Line() const {
   std::ostringstream s;
@@ -59,6 +60,41 @@ bool GameCouldSave(const std::string& key, int32_t value) {
   return known && ((key != Data::CUR_LEVEL && key != Data::COIN) || value >= 0);
 }
 
+// The save the run plays on: a file, none at all, or for a chosen level one
+// kept in memory that starts there.
+bool OpenSave(const RunOptions& options, std::vector<std::string>& problems) {
+  if (options.prefsInMemory || options.level > 0) {
+    eng::Prefs::OpenInMemory();
+    if (options.level > 0) eng::Prefs::SetInt(Data::CUR_LEVEL, static_cast<int32_t>(options.level - 1));
+    return true;
+  }
+  // The game's own save is the game's to mend; one named on the command line
+  // is used only when it looks like a save.
+  const bool ownSave = options.prefsFile.empty();
+  std::string prefsProblem;
+  if (!eng::Prefs::Open(ownSave ? eng::Prefs::DefaultPath() : options.prefsFile, &prefsProblem,
+                        ownSave ? eng::SaveOwner::Game : eng::SaveOwner::Named)) {
+    problems.push_back(prefsProblem);
+    return false;
+  }
+  return true;
+}
+
+// The persona the options name, from the content's personas.json.
+bool FindPersona(const RatingContent& rating, const std::string& name, Persona& out,
+                 std::vector<std::string>& problems) {
+  if (const Persona* p = rating.personas.Find(name)) {
+    out = *p;
+    return true;
+  }
+  if (!rating.personasRead) return false;  // the file's own problems, among the content's, say why
+  problems.push_back(std::string(PersonaList::FILE_NAME) + ": " +
+                     (rating.personasPresent ? "a persona named \"" + name + "\" (there are " +
+                                                   rating.personas.Names() + ")"
+                                             : "a file of personas, for --persona " + name + " (there is none)"));
+  return false;
+}
+
 }  // namespace
 
 HeadlessRunner::HeadlessRunner() = default;
@@ -71,29 +107,21 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   // The game's name: its save folder and its screenshots' folder are named after it.
   eng::Application::SetProductName(PRODUCT_NAME);
   Data::DeclareSavedKeys();
+  // The engine first: the save opened and the seed drawn below are its own,
+  // whatever other engine the process runs.
+  _engine = std::make_unique<eng::Engine>();
+  _engine->SetFixedFrameTime(eng::TICK_SECONDS);  // RunFrames steps ticks too
   if (options.replay || options.record) _contentHash = ContentHash(options.contentDir);
   if (options.replay) {
     if (!SetUpReplay(problems)) return false;
   } else {
-    std::string prefsProblem;
-    // The game's own save is the game's to mend; one named on the command line
-    // is used only when it looks like a save.
-    const bool ownSave = options.prefsFile.empty();
-    if (options.prefsInMemory) {
-      eng::Prefs::OpenInMemory();
-    } else if (!eng::Prefs::Open(ownSave ? eng::Prefs::DefaultPath() : options.prefsFile, &prefsProblem,
-                                 ownSave ? eng::SaveOwner::Game : eng::SaveOwner::Named)) {
-      problems.push_back(prefsProblem);
-      return false;
-    }
+    if (!OpenSave(options, problems)) return false;
     for (const char* key : SAVED_KEYS)
       if (eng::Prefs::HasKey(key)) _saved.emplace_back(key, eng::Prefs::GetInt(key));
   }
-  eng::Random::Seed(_options.seed);
+  _engine->random().Seed(_options.seed);
   GameState::GameNone();
 
-  _engine = std::make_unique<eng::Engine>();
-  _engine->SetFixedFrameTime(eng::TICK_SECONDS);  // RunFrames steps ticks too
   // Input first: scripted events and the bot feed it before anything reads it.
   _engine->AddModule<eng::InputModule>();
   if (options.replay) _engine->AddModule<ReplayInput>(*_engine, options.replay);
@@ -105,8 +133,9 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
       return false;
     }
   }
+  Bot* bot = nullptr;
   if (options.bot && !options.replay) {
-    Bot* bot = _engine->AddModule<Bot>(*_engine);
+    bot = _engine->AddModule<Bot>(*_engine);
     bot->SetPressesPages(options.botPressesPages);
     bot->SetPlaysToLose(options.botLoses);
   }
@@ -115,7 +144,7 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
     _engine->AddModule<InputRecorder>(*_engine);
     _checksums.reserve(3600);  // an hour's, before the list grows
   }
-  _engine->AddModule<AudioFrame>();
+  _engine->AddModule<eng::AudioModule>();
   eng::Physics::Get();
   // Saves what each frame changed, at the frame's end; a change made after
   // its turn (by a module added later) is saved with the next frame's.
@@ -123,16 +152,20 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
   // No phone here: vibration requests reach a stand-in phone that only logs
   // what it would do. It answers as a current Android would, so the calls it
   // logs are the ones a phone of today gets.
-  static eng::LoggingAndroidBridge desktopVibrator;
-  eng::AndroidBridge::SetCurrent(&desktopVibrator);
+  _engine->AddModule<eng::AndroidRuntime>()->Own(std::make_unique<eng::LoggingAndroidBridge>());
   eng::SystemInfo::SetOperatingSystem("Android OS 14 / API-34 (desktop stand-in)");
 
   RegisterGameContent(*_engine);
   _content = std::make_unique<eng::ContentLoader>(_engine->scene());
   _content->Load(options.contentDir);
   CheckGameContent(*_content);
+  RatingContent rating;
+  ReadRatingContent(*_content, options.contentDir, rating);
   for (auto& p : _content->Problems()) problems.push_back(p.Text());
+  Persona persona;
+  if (!options.persona.empty()) FindPersona(rating, options.persona, persona, problems);
   if (!problems.empty()) return false;
+  if (bot && !options.persona.empty()) bot->SetPersona(persona, options.seed);
   _content->AddSceneObjects();
   // The listener goes with this runner's game manager, so nothing after it can call into it.
   GameManager::Instance()->roundDecided.AddListener([this](bool won) { RecordRound(won); });
@@ -319,6 +352,8 @@ std::vector<std::string> CheckContent(const std::string& dir) {
   eng::ContentLoader loader(engine.scene());
   loader.Load(dir);
   CheckGameContent(loader);
+  RatingContent rating;
+  ReadRatingContent(loader, dir, rating);
   std::vector<std::string> out;
   for (auto& p : loader.Problems()) out.push_back(p.Text());
   return out;

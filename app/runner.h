@@ -36,6 +36,12 @@ struct RunOptions {
   bool bot = false;
   bool botLoses = false;         // the autoplayer steers into the other colour
   bool botPressesPages = true;   // off: it leaves the win and lose pages up
+  // The autoplayer plays as this persona of the content's personas.json
+  // (empty: its own best play).
+  std::string persona;
+  // Plays this level (as the HUD counts them, from 1) on a save kept in
+  // memory, leaving every save file alone; 0: the saved level of prefsFile.
+  int64_t level = 0;
   std::string prefsFile;  // empty: the per-user default
   bool prefsInMemory = false;  // no save at all (prefsFile unused): runs that must leave no trace
   std::string logFile;    // opened by the caller (RunLog), before anything logs

@@ -74,7 +74,7 @@ nlohmann::json RiderOnPage() {
   Player* player = PeopleManager::Instance()->player.Get();
   eng::Camera* camera = eng::Camera::main();
   if (!player || !camera || !g_view) return nullptr;
-  eng::Vec3 p = camera->WorldToScreenPoint(player->object().position());
+  eng::Vec3 p = camera->WorldToScreenPoint(player->object().position(), eng::Screen::size());
   PageView::Box b = g_view->ToPage({p.x, p.y}, {p.x, p.y});
   auto* skids = player->object().GetBehaviour<RotateSkids>();
   const char* colour = !skids ? nullptr : skids->GetCurState() == ColorState::Blue ? "Blue" : "Red";

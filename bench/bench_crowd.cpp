@@ -1,12 +1,20 @@
-// Two crowds in formation behind the rider, against a plain loop of the same
-// follower maths over flat arrays, in one run:
+// Two crowds in formation behind the rider, against two plain loops of the
+// same follower step over flat arrays, in one run:
 //
-//   ./build/release/bench/bench_crowd [--benchmark_repetitions=3]
+//   ./build/release/bench/bench_crowd [--benchmark_repetitions=5]
 //
 //   BM_FollowersMoving/N  BM_FollowersAtRest/N   the engine's follower pass:
 //       every behaviour's frame step (the formations move their points, every
 //       follower walks after its point), nothing else
-//   BM_PlainMoving/N      BM_PlainAtRest/N       the same maths, flat arrays
+//   BM_LeanPlainMoving/N  BM_LeanPlainAtRest/N   the same step as a
+//       performance-minded programmer writes it by hand: flat arrays, the
+//       facing kept as a vector, one normalisation, a hand-written look
+//       rotation and slerp; the yardstick the engine is held to
+//   BM_PlainMoving/N      BM_PlainAtRest/N       the same step over flat
+//       arrays calling the engine's own maths (LookRotation, Slerp, Magnitude)
+//   BM_ChainMoving/N      BM_ChainAtRest/N       the two formations' frame
+//       step alone (the follow chain: every point eases after the one ahead)
+//   BM_LeanChainMoving/N  BM_LeanChainAtRest/N   the lean loop's chain alone
 //   BM_CrowdFrameMoving/N BM_CrowdFrameAtRest/N  the whole frame: physics,
 //       routines, animations, after-frame steps
 //   BM_JoinIntoCrowd/N    a person of the rider's colour touched and taken
@@ -20,12 +28,13 @@
 // them. "Moving" is the rider riding at 8 m/s with the crowds strung out behind
 // it; "at rest" is a rider standing still long enough for every follower to
 // stand on its place. Times are wall-clock; ns_per_follower is the time of one
-// frame divided by N. The table at the end puts each engine case beside its
-// plain loop.
+// frame divided by N (for the chain too, so its figures add up with the
+// others). The table at the end puts each engine case beside the lean loop.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -177,6 +186,191 @@ void Plain(benchmark::State& state, float speed) {
 void BM_PlainMoving(benchmark::State& state) { Plain(state, RIDER_SPEED); }
 void BM_PlainAtRest(benchmark::State& state) { Plain(state, 0); }
 
+// ---- The lean loop -----------------------------------------------------------------
+
+// The follower step as a performance-minded programmer writes it: flat arrays,
+// each follower's facing kept as a vector beside its rotation, one
+// normalisation a turn, a look rotation and a slerp written out by hand and
+// inlined, nothing called across a library boundary. Positions come out the
+// same as the engine's, operation for operation; the rotations agree to
+// rounding.
+namespace lean {
+
+inline float Dot(const eng::Quat& a, const eng::Quat& b) { return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// The rotation's forward, (0, 0, 1) turned by q.
+inline eng::Vec3 ForwardOf(const eng::Quat& q) {
+  return {2 * (q.x * q.z + q.w * q.y), 2 * (q.y * q.z - q.w * q.x), 1 - 2 * (q.x * q.x + q.y * q.y)};
+}
+
+// The rotation whose forward is the unit vector f and whose up leans toward +y.
+inline eng::Quat LookRotation(const eng::Vec3& f) {
+  // right = up x f, up' = f x right: the columns of the rotation matrix.
+  float rx = f.z, rz = -f.x;
+  const float rr = rx * rx + rz * rz;
+  if (rr < 1e-12f) {
+    rx = 1;
+    rz = 0;
+  } else {
+    const float inv = 1 / std::sqrt(rr);
+    rx *= inv;
+    rz *= inv;
+  }
+  const float ux = f.y * rz, uy = f.z * rx - f.x * rz, uz = -f.y * rx;
+  const float trace = rx + uy + f.z;
+  if (trace > 0) {
+    const float s = 0.5f / std::sqrt(trace + 1);
+    return {0.25f / s, (uz - f.y) * s, (f.x - rz) * s, -ux * s};
+  }
+  if (rx > uy && rx > f.z) {
+    const float s = 2 * std::sqrt(1 + rx - uy - f.z);
+    return {(uz - f.y) / s, 0.25f * s, ux / s, (f.x + rz) / s};
+  }
+  if (uy > f.z) {
+    const float s = 2 * std::sqrt(1 + uy - rx - f.z);
+    return {(f.x - rz) / s, ux / s, 0.25f * s, (f.y + uz) / s};
+  }
+  const float s = 2 * std::sqrt(1 + f.z - rx - uy);
+  return {-ux / s, (f.x + rz) / s, (f.y + uz) / s, 0.25f * s};
+}
+
+// Spherical interpolation along the shorter arc; a straight blend where the
+// two are nearly the same.
+inline eng::Quat Slerp(const eng::Quat& a, eng::Quat b, float t) {
+  float d = Dot(a, b);
+  if (d < 0) {
+    b = -b;
+    d = -d;
+  }
+  if (d > 0.9995f) {
+    const eng::Quat q{a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+    const float inv = 1 / std::sqrt(Dot(q, q));
+    return {q.w * inv, q.x * inv, q.y * inv, q.z * inv};
+  }
+  const float angle = std::acos(d), inv = 1 / std::sin(angle);
+  const float ka = std::sin((1 - t) * angle) * inv, kb = std::sin(t * angle) * inv;
+  return {a.w * ka + b.w * kb, a.x * ka + b.x * kb, a.y * ka + b.y * kb, a.z * ka + b.z * kb};
+}
+
+inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+
+// One crowd, laid out as PlainCrowd lays it out.
+struct Crowd {
+  eng::Vec3 anchor{0, 0, -1};
+  eng::Quat anchorRotation{1, 0, 0, 0};
+  std::vector<eng::Vec3> pointPos;
+  std::vector<eng::Quat> pointRot;
+  std::vector<float> pointScale;
+  std::vector<eng::Vec3> pos;
+  std::vector<eng::Vec3> facing;
+  std::vector<eng::Quat> rot;
+  std::vector<float> offsetX;
+  std::vector<float> offsetY;
+  std::vector<int32_t> point;
+  std::vector<eng::Vec3> mDir;
+  std::vector<float> disY;
+
+  explicit Crowd(const PlainCrowd& plain)
+      : anchor(plain.anchor),
+        anchorRotation(plain.anchorRotation),
+        pointPos(plain.pointPos),
+        pointRot(plain.pointRot),
+        pointScale(plain.pointScale),
+        pos(plain.pos),
+        facing(plain.pos.size(), eng::FORWARD),
+        rot(plain.rot),
+        offsetX(plain.offsetX),
+        offsetY(plain.offsetY),
+        point(plain.point),
+        mDir(plain.mDir),
+        disY(plain.disY) {}
+
+  void MovePoints(float dt) {
+    const float share = Clamp01(dt * FOLLOW_SPEED);
+    const float count = static_cast<float>(pointPos.size());
+    eng::Vec3 leaderPos = anchor;
+    eng::Quat leaderRot = anchorRotation;
+    for (size_t i = 0; i < pointPos.size(); ++i) {
+      const eng::Vec3 goal = leaderPos - ForwardOf(leaderRot) * DISTANCE;
+      pointPos[i] = pointPos[i] + (goal - pointPos[i]) * share;
+      pointRot[i] = Slerp(pointRot[i], leaderRot, share);
+      pointScale[i] = SCALE_DECREASE + (1 - SCALE_DECREASE) * (1 - static_cast<float>(i) / count);
+      leaderPos = pointPos[i];
+      leaderRot = pointRot[i];
+    }
+  }
+
+  void MoveFollowers(float dt) {
+    const float turn = Clamp01(dt * TURN_RATE);
+    for (size_t j = 0; j < pos.size(); ++j) {
+      const eng::Vec3 t = pointPos[static_cast<size_t>(point[j])];
+      const eng::Vec3 p = pos[j];
+      const eng::Vec3 m{t.x + offsetX[j] - p.x, 0, t.z - p.z};
+      mDir[j] = m;
+      disY[j] = t.y + offsetY[j] - p.y;
+      if (std::sqrt(m.x * m.x + m.z * m.z) < STOP_DISTANCE) continue;
+      const eng::Vec3 f = facing[j];
+      const eng::Vec3 turned = f + (m - f) * turn;
+      const float length = std::sqrt(turned.x * turned.x + turned.y * turned.y + turned.z * turned.z);
+      if (length >= 1e-6f) {
+        const eng::Vec3 n = turned * (1 / length);
+        facing[j] = n;
+        rot[j] = LookRotation(n);
+      }
+      pos[j] = p + m * dt * WALK_SPEED;
+    }
+  }
+};
+
+struct Crowds {
+  float speed;
+  Crowd red, blue;
+  explicit Crowds(const PlainCrowds& plain) : speed(plain.speed), red(plain.red), blue(plain.blue) {}
+
+  void MovePoints() {
+    for (Crowd* c : {&red, &blue}) {
+      c->anchor.z += speed * FRAME;
+      c->MovePoints(FRAME);
+    }
+  }
+  void Frame() {
+    MovePoints();
+    red.MoveFollowers(FRAME);
+    blue.MoveFollowers(FRAME);
+  }
+};
+
+}  // namespace lean
+
+// The lean loop starts from the plain loop's crowd after it has settled, so
+// both stand exactly as the engine's crowd stands.
+template <class Pass>
+void Lean(benchmark::State& state, float speed, Pass pass) {
+  const int followers = static_cast<int>(state.range(0));
+  eng::Random::Seed(7);
+  PlainCrowds plain(followers, speed);
+  lean::Crowds crowds(plain);
+  for (int i = 0; i < SETTLE_FRAMES; ++i) crowds.Frame();
+  const auto start = Clock::now();
+  for (auto _ : state) {
+    pass(crowds);
+    benchmark::DoNotOptimize(crowds.red.pos.data());
+    benchmark::DoNotOptimize(crowds.blue.pos.data());
+    benchmark::DoNotOptimize(crowds.red.pointPos.data());
+    benchmark::DoNotOptimize(crowds.blue.pointPos.data());
+  }
+  const double seconds = Seconds(start, Clock::now());
+  state.counters["ns_per_follower"] = seconds * 1e9 / static_cast<double>(state.iterations()) / followers;
+}
+
+void LeanFrame(lean::Crowds& c) { c.Frame(); }
+void LeanChain(lean::Crowds& c) { c.MovePoints(); }
+
+void BM_LeanPlainMoving(benchmark::State& state) { Lean(state, RIDER_SPEED, LeanFrame); }
+void BM_LeanPlainAtRest(benchmark::State& state) { Lean(state, 0, LeanFrame); }
+void BM_LeanChainMoving(benchmark::State& state) { Lean(state, RIDER_SPEED, LeanChain); }
+void BM_LeanChainAtRest(benchmark::State& state) { Lean(state, 0, LeanChain); }
+
 // ---- The engine --------------------------------------------------------------------
 
 // The rider rig of the crowd tests under a level object, as a level clone
@@ -249,7 +443,7 @@ void Engine(benchmark::State& state, float speed, Pass pass) {
   EngineCrowds crowds(followers, speed);
   state.counters["moving_share"] = crowds.MovingShare();
   const auto start = Clock::now();
-  for (auto _ : state) pass(crowds.engine);
+  for (auto _ : state) pass(crowds);
   const double seconds = Seconds(start, Clock::now());
   state.counters["ns_per_follower"] = seconds * 1e9 / static_cast<double>(state.iterations()) / followers;
   state.counters["crowd_length_m"] = crowds.Length();
@@ -257,11 +451,20 @@ void Engine(benchmark::State& state, float speed, Pass pass) {
 
 // The follower pass is the behaviours' frame step and nothing else; the clock
 // keeps the last frame's time step, so every pass moves things one frame on.
-void FollowerPass(eng::Engine& e) { e.scene().RunUpdate(); }
-void WholeFrame(eng::Engine& e) { e.Step(FRAME); }
+void FollowerPass(EngineCrowds& c) { c.engine.scene().RunUpdate(); }
+void WholeFrame(EngineCrowds& c) { c.engine.Step(FRAME); }
+// The rider moves on and the two formations move their points; the
+// followers stay where they are.
+void ChainPass(EngineCrowds& c) {
+  c.rig.push->Update();
+  c.rig.followRed->Update();
+  c.rig.followBlue->Update();
+}
 
 void BM_FollowersMoving(benchmark::State& state) { Engine(state, RIDER_SPEED, FollowerPass); }
 void BM_FollowersAtRest(benchmark::State& state) { Engine(state, 0, FollowerPass); }
+void BM_ChainMoving(benchmark::State& state) { Engine(state, RIDER_SPEED, ChainPass); }
+void BM_ChainAtRest(benchmark::State& state) { Engine(state, 0, ChainPass); }
 void BM_CrowdFrameMoving(benchmark::State& state) { Engine(state, RIDER_SPEED, WholeFrame); }
 void BM_CrowdFrameAtRest(benchmark::State& state) { Engine(state, 0, WholeFrame); }
 
@@ -349,10 +552,17 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_PlainMoving)->Apply(Sizes);
+// Each engine case beside its lean loop, so a loaded machine slows both alike.
+BENCHMARK(BM_LeanPlainMoving)->Apply(Sizes);
 BENCHMARK(BM_FollowersMoving)->Apply(Sizes);
-BENCHMARK(BM_PlainAtRest)->Apply(Sizes);
+BENCHMARK(BM_PlainMoving)->Apply(Sizes);
+BENCHMARK(BM_LeanPlainAtRest)->Apply(Sizes);
 BENCHMARK(BM_FollowersAtRest)->Apply(Sizes);
+BENCHMARK(BM_PlainAtRest)->Apply(Sizes);
+BENCHMARK(BM_LeanChainMoving)->Apply(Sizes);
+BENCHMARK(BM_ChainMoving)->Apply(Sizes);
+BENCHMARK(BM_LeanChainAtRest)->Apply(Sizes);
+BENCHMARK(BM_ChainAtRest)->Apply(Sizes);
 BENCHMARK(BM_CrowdFrameMoving)->Apply(Sizes);
 BENCHMARK(BM_CrowdFrameAtRest)->Apply(Sizes);
 BENCHMARK(BM_JoinIntoCrowd)->Arg(1000)->Arg(5000)->Iterations(BATCHES)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -365,10 +575,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  // A case filtered out of the run shows as "-".
+  // A case filtered out of the run shows as "-"; small figures keep two decimals.
   auto cell = [](double v) {
     char text[32] = "-";
-    if (v >= 0) std::snprintf(text, sizeof text, "%.1f", v);
+    if (v >= 0) std::snprintf(text, sizeof text, v < 10 ? "%.2f" : "%.1f", v);
     return std::string(text);
   };
   auto ratio = [](double a, double b) {
@@ -376,18 +586,25 @@ int main(int argc, char** argv) {
     if (a >= 0 && b > 0) std::snprintf(text, sizeof text, "%.2fx", a / b);
     return std::string(text);
   };
-  std::printf("\nns per follower per frame (median of the runs)\n");
-  std::printf("%-7s | %8s %8s %6s | %8s %8s %6s | %12s %12s\n", "N", "moving", "plain", "ratio", "at rest", "plain",
-              "ratio", "frame moving", "frame rest");
+  // Ratios against the lean loop; the engine-maths plain loop is shown beside it.
+  std::printf("\nns per follower per frame (median of the runs); ratios against the lean loop\n");
+  std::printf("%-6s | %7s %7s %6s %7s | %7s %7s %6s %7s | %7s %7s %6s | %7s %7s %6s | %8s %8s\n", "N",
+              "moving", "lean", "ratio", "plain", "at rest", "lean", "ratio", "plain", "chain", "lean", "ratio",
+              "ch rest", "lean", "ratio", "frame", "fr rest");
   for (int n : SIZES) {
     const std::string s = "/" + std::to_string(n);
-    const double em = reporter.Median("BM_FollowersMoving" + s), pm = reporter.Median("BM_PlainMoving" + s);
-    const double er = reporter.Median("BM_FollowersAtRest" + s), pr = reporter.Median("BM_PlainAtRest" + s);
-    const double fm = reporter.Median("BM_CrowdFrameMoving" + s), fr = reporter.Median("BM_CrowdFrameAtRest" + s);
-    if (em < 0 && er < 0 && fm < 0 && fr < 0) continue;
-    std::printf("%-7d | %8s %8s %6s | %8s %8s %6s | %12s %12s\n", n, cell(em).c_str(), cell(pm).c_str(),
-                ratio(em, pm).c_str(), cell(er).c_str(), cell(pr).c_str(), ratio(er, pr).c_str(), cell(fm).c_str(),
-                cell(fr).c_str());
+    auto median = [&](const char* name) { return reporter.Median(name + s); };
+    const double em = median("BM_FollowersMoving"), lm = median("BM_LeanPlainMoving"), pm = median("BM_PlainMoving");
+    const double er = median("BM_FollowersAtRest"), lr = median("BM_LeanPlainAtRest"), pr = median("BM_PlainAtRest");
+    const double cm = median("BM_ChainMoving"), lcm = median("BM_LeanChainMoving");
+    const double cr = median("BM_ChainAtRest"), lcr = median("BM_LeanChainAtRest");
+    const double fm = median("BM_CrowdFrameMoving"), fr = median("BM_CrowdFrameAtRest");
+    if (em < 0 && er < 0 && cm < 0 && cr < 0 && fm < 0 && fr < 0) continue;
+    std::printf("%-6d | %7s %7s %6s %7s | %7s %7s %6s %7s | %7s %7s %6s | %7s %7s %6s | %8s %8s\n", n,
+                cell(em).c_str(), cell(lm).c_str(), ratio(em, lm).c_str(), cell(pm).c_str(), cell(er).c_str(),
+                cell(lr).c_str(), ratio(er, lr).c_str(), cell(pr).c_str(), cell(cm).c_str(), cell(lcm).c_str(),
+                ratio(cm, lcm).c_str(), cell(cr).c_str(), cell(lcr).c_str(), ratio(cr, lcr).c_str(),
+                cell(fm).c_str(), cell(fr).c_str());
   }
   return 0;
 }

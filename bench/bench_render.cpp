@@ -124,12 +124,13 @@ void BM_GatherLevel1(benchmark::State& state) {
   std::ostringstream out;
   for (int i = 0; i < WARM_FRAMES; ++i) runner.StepFrame(o.frameTime, out);
   eng::RenderWorld& world = eng::RenderWorld::Of(runner.engine().scene());
-  eng::gles::WorldBatches batches;
-  eng::gles::UiBatches ui(nullptr);
+  eng::WorldBatches batches;
+  eng::UiBatches ui(nullptr);
   const eng::Camera* camera = world.MainCamera();
   for (auto _ : state) {
-    batches.Collect(world, *camera, world.time());
-    ui.Collect(world, camera);
+    batches.Collect(world, *camera, world.time(), static_cast<float>(eng::Screen::width()) / eng::Screen::height());
+    ui.Clear();
+    world.DrawInterface(camera, eng::Screen::size(), ui);
     benchmark::DoNotOptimize(batches.InstanceCount());
   }
   state.counters["instances"] = batches.InstanceCount();

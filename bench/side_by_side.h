@@ -18,14 +18,19 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      if (run.error_occurred) continue;
       auto it = run.counters.find(_counter);
-      if (it != run.counters.end()) _values[run.run_name.function_name + "/" + run.run_name.args].push_back(it->second);
+      if (it == run.counters.end()) continue;
+      const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+      if (run.run_type == Run::RT_Iteration) _values[name].push_back(it->second);
+      // With --benchmark_report_aggregates_only the runs come as their median only.
+      else if (run.aggregate_name == "median") _medians[name] = it->second;
     }
   }
 
   // The median of one case ("BM_PlainMoving/1000"); negative when it did not run.
   double Median(const std::string& name) const {
+    if (auto m = _medians.find(name); m != _medians.end()) return m->second;
     auto it = _values.find(name);
     if (it == _values.end() || it->second.empty()) return -1;
     std::vector<double> v = it->second;
@@ -37,4 +42,5 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
  private:
   std::string _counter;
   std::map<std::string, std::vector<double>> _values;
+  std::map<std::string, double> _medians;
 };

@@ -221,6 +221,9 @@ void RegisterGameContent(eng::Engine& engine) {
   auto& r = engine.Module<eng::BehaviourRegistry>();
   RegisterGameTypes(r);
   RegisterChecks(r);
+  // The pass rates a level is meant to have, per kind of player, for the
+  // rating of levels (the game plays on without them).
+  r.AcceptLevelKey(LEVEL_DIFFICULTY_KEY);
 }
 
 void CheckGameContent(eng::ContentLoader& loader) {

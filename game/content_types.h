@@ -4,6 +4,10 @@
 
 #include "platform/content/content.h"
 
+// A level file's own key for the pass rates it is meant to have:
+// "difficulty": {"casual": [0.6, 0.8]} (read by `twotone rate`).
+inline constexpr const char* LEVEL_DIFFICULTY_KEY = "difficulty";
+
 // Tells an engine the game's layers and behaviour types (once per engine,
 // before its content is loaded; the engine knows its own types already).
 void RegisterGameContent(eng::Engine& engine);

@@ -17,23 +17,38 @@ void FollowMovement::Start() {
   if (eng::SceneObject* t = childObject.Get()) t->SetActive(false);
   currChildCount = count;
   childList.clear();
+  _marks.clear();
   SpawnChild(count);
 }
 
 void FollowMovement::Update() {
   const float share = eng::Clamp01(eng::Time::deltaTime() * followSpeed);
+  const Tuning tuning{share, distance, scaleDecrease, count};
+  const bool sameTuning = tuning == _marksTuning;
+  _marksTuning = tuning;
+  // Only a list changed from outside the spawning steps makes room here.
+  if (_marks.size() != childList.size()) _marks.resize(childList.size());
   const eng::SceneObject* leader = &object();
   for (size_t i = 0; i < childList.size(); ++i) {
     eng::SceneObject* point = childList[i].Get();
     if (!point) continue;
-    // Visiting in order lets each point chase where its leader got this frame.
-    const eng::Vec3 goal = leader->position() - leader->forward() * distance;
-    const eng::Vec3 pos = point->position();
-    point->SetPosition(pos + (goal - pos) * share);
-    point->SetRotation(eng::Slerp(point->rotation(), leader->rotation(), share));
-    if (count > 0) {
-      const float s = scaleDecrease + (1 - scaleDecrease) * (1 - static_cast<float>(i) / static_cast<float>(count));
-      point->SetLocalScale(eng::Vec3{s});
+    PointMark& mark = _marks[i];
+    const uint32_t leaderPlacement = leader->placementSerial();
+    const uint32_t before = point->placementSerial();
+    const bool still = sameTuning && mark.settled && mark.point == point->id() && mark.leader == leader->id() &&
+                       mark.placement == before && mark.leaderPlacement == leaderPlacement;
+    if (!still) {
+      // Visiting in order lets each point chase where its leader got this frame.
+      const eng::Vec3 goal = leader->position() - leader->forward() * distance;
+      const eng::Vec3 pos = point->position();
+      point->SetPosition(pos + (goal - pos) * share);
+      point->SetUnitRotation(eng::Slerp(point->rotation(), leader->rotation(), share));
+      if (count > 0) {
+        const float s = scaleDecrease + (1 - scaleDecrease) * (1 - static_cast<float>(i) / static_cast<float>(count));
+        point->SetLocalScale(eng::Vec3{s});
+      }
+      const uint32_t after = point->placementSerial();
+      mark = {point->id(), leader->id(), after, leaderPlacement, after == before};
     }
     leader = point;
   }
@@ -69,6 +84,7 @@ void FollowMovement::SpawnChild(int _count) {
     point->SetActive(true);
     childList.emplace_back(point);
   }
+  _marks.resize(childList.size());
   currChildCount = static_cast<int32_t>(childList.size());
 }
 
@@ -83,6 +99,7 @@ void FollowMovement::DestroyChild(int _count) {
       childList.pop_back();
     }
   }
+  _marks.resize(childList.size());
   currChildCount = static_cast<int32_t>(childList.size());
 }
 
@@ -91,6 +108,7 @@ void FollowMovement::DestroyAllChild() {
   for (const eng::ObjectRef& ref : childList)
     if (eng::SceneObject* point = ref.Get()) scene.Destroy(point);
   childList.clear();
+  _marks.clear();
 }
 
 void FollowMovement::AddPoint() {

@@ -54,6 +54,26 @@ class FollowMovement : public eng::BehaviourOf<FollowMovement> {
   void DestroyChild(int _count);
   void DestroyAllChild();
   void AddPoint();
+
+ private:
+  // What the last frame step saw of one point: the point and the one it
+  // trails, with their placement numbers after it, and whether the step left
+  // the point as it was. A point that stood still while neither it nor its
+  // leader has moved since, under the same tuning and frame time, would
+  // stand still again: the step passes it by, so a chain at rest costs a
+  // look at each point and nothing more.
+  struct PointMark {
+    eng::Id point, leader;
+    uint32_t placement = 0, leaderPlacement = 0;
+    bool settled = false;
+  };
+  struct Tuning {
+    float share = -1, distance = 0, scaleDecrease = 0;
+    int32_t count = 0;
+    bool operator==(const Tuning&) const = default;
+  };
+  std::vector<PointMark> _marks;  // one per entry of childList
+  Tuning _marksTuning;
 };
 
 // What a follower walks after. Mostly one object: a boss, or a point given by

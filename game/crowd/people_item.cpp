@@ -1,5 +1,6 @@
 #include "game/crowd/people_item.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -143,12 +144,23 @@ void PeopleItem::FllowMove() {
   eng::SceneObject* t = target.Get();
   if (!t) return;
   eng::SceneObject& self = object();
+  if (_rest.target == t->id() && _rest.targetPlacement == t->placementSerial() &&
+      _rest.selfPlacement == self.placementSerial() && _rest.offsetX == offsetX && _rest.offsetY == offsetY)
+    return;
   const eng::Vec3 pos = self.position();
-  const eng::Vec3 goal = t->position() + eng::Vec3{offsetX, 0, 0};
+  const eng::Vec3 at = t->position();
+  const eng::Vec3 goal = at + eng::Vec3{offsetX, 0, 0};
   _targetToThisDir = goal - pos;
   mDir = eng::Horizontal(_targetToThisDir);
-  _disY = t->position().y + offsetY - pos.y;
-  if (eng::Magnitude(mDir) < FOLLOW_STOP_DISTANCE) return;
+  _disY = at.y + offsetY - pos.y;
+  if (std::sqrt(mDir.x * mDir.x + mDir.z * mDir.z) < FOLLOW_STOP_DISTANCE) {
+    _rest.target = t->id();
+    _rest.targetPlacement = t->placementSerial();
+    _rest.selfPlacement = self.placementSerial();
+    _rest.offsetX = offsetX;
+    _rest.offsetY = offsetY;
+    return;
+  }
   const float dt = eng::Time::deltaTime();
   const eng::Vec3 f = self.forward();
   self.SetForward(f + (mDir - f) * eng::Clamp01(dt * FOLLOW_TURN_RATE));

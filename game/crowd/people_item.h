@@ -31,6 +31,28 @@ class PeopleItem : public eng::BehaviourOf<PeopleItem, People> {
   eng::Vec3 mDir{0, 0, 0};
   eng::Vec3 _targetToThisDir{0, 0, 0};
   FollowTargetRef target;
+
+ private:
+  // What the last follow frame that found the person on its goal saw: the
+  // point it followed, the placement numbers of both and the offsets. While
+  // all stay the same the next frame would find the same gap and do nothing
+  // with it. A copy (a clone) starts afresh. Kept beside the target, which
+  // every follow frame reads.
+  struct RestMark {
+    eng::Id target;
+    uint32_t targetPlacement = 0;
+    uint32_t selfPlacement = 0;
+    float offsetX = 0, offsetY = 0;
+    RestMark() = default;
+    RestMark(const RestMark&) {}
+    RestMark& operator=(const RestMark&) {
+      target = {};
+      return *this;
+    }
+  };
+  RestMark _rest;
+
+ public:
   float speed = 20;
   float _disY = 0;
   bool isDetectionRight = false;

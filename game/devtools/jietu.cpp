@@ -87,7 +87,7 @@ void Jietu::TakeScreenshot() {
     return;
   }
   std::string fileName = ScreenshotFileName(sizeText);
-  if (!world.CaptureToFile(folder + "/" + fileName)) {
+  if (!world.CaptureToFile(folder + "/" + fileName, eng::Screen::width(), eng::Screen::height())) {
     eng::Log::Warning("Jietu: could not write " + folder + "/" + fileName);
     return;
   }

@@ -29,7 +29,7 @@ void QueuePos::FixedUpdate() { Move(); }
 void QueuePos::Update() {
   if (!_down && IsHead() && eng::Input::GetMouseButtonDown(0) && PointerOnThis()) {
     _down = true;
-    sreenPos = eng::Camera::main()->WorldToScreenPoint(object().position());
+    sreenPos = eng::Camera::main()->WorldToScreenPoint(object().position(), eng::Screen::size());
   }
   if (_down) Drag();
 }
@@ -40,8 +40,8 @@ bool QueuePos::PointerOnThis() const {
   eng::Camera* cam = eng::Camera::main();
   if (!cam) return false;
   eng::Vec3 pointer = eng::Input::mousePosition();
-  eng::Vec3 nearPoint = cam->ScreenToWorldPoint({pointer.x, pointer.y, cam->nearClip});
-  eng::Vec3 farPoint = cam->ScreenToWorldPoint({pointer.x, pointer.y, cam->farClip});
+  eng::Vec3 nearPoint = cam->ScreenToWorldPoint({pointer.x, pointer.y, cam->nearClip}, eng::Screen::size());
+  eng::Vec3 farPoint = cam->ScreenToWorldPoint({pointer.x, pointer.y, cam->farClip}, eng::Screen::size());
   eng::RaycastHit hit;
   if (!eng::Physics::Raycast(nearPoint, eng::Normalized(farPoint - nearPoint), hit, cam->farClip - cam->nearClip))
     return false;
@@ -52,7 +52,7 @@ bool QueuePos::PointerOnThis() const {
 void QueuePos::Drag() {
   if (eng::Camera* cam = eng::Camera::main()) {
     eng::Vec3 pointer = eng::Input::mousePosition();
-    object().SetPosition(cam->ScreenToWorldPoint({pointer.x, pointer.y, sreenPos.z}));
+    object().SetPosition(cam->ScreenToWorldPoint({pointer.x, pointer.y, sreenPos.z}, eng::Screen::size()));
   }
   Move();
   if (eng::Input::GetMouseButtonUp(0)) _down = false;

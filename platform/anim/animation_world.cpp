@@ -257,7 +257,10 @@ void AnimationWorld::AfterUpdate() { Advance(_engine.clock().deltaTime); }
 void AnimationWorld::Advance(float dt) {
   if (_engine.clock().blendsDrawing) KeepLastPalette();
   ++_steps;
-  for (size_t i = 0; i < _animators.size(); ++i) Step(*_animators[i], dt);
+  for (size_t i = 0; i < _animators.size(); ++i) {
+    Animator& a = *_animators[i];
+    if (a._controller || a._triggerSet) Step(a, dt);  // one with neither has nothing to step
+  }
   // Calls run once every character is posed: they may switch characters
   // off, start others or change parameters, which the walk above must not see.
   for (size_t i = 0; i < _pending.size(); ++i) {
@@ -277,9 +280,15 @@ void AnimationWorld::Step(Animator& a, float dt) {
 }
 
 void AnimationWorld::ExpireTriggers(Animator& a) {
+  if (!a._triggerSet) return;  // most characters have none set, most frames
   const int64_t frame = _engine.clock().frameCount;
-  for (Animator::Param& p : a._params)
-    if (p.kind == ParamKind::Trigger && p.value != 0 && p.setFrame < frame) p.value = 0;
+  bool stillSet = false;
+  for (Animator::Param& p : a._params) {
+    if (p.kind != ParamKind::Trigger || p.value == 0) continue;
+    if (p.setFrame < frame) p.value = 0;
+    else stillSet = true;
+  }
+  a._triggerSet = stillSet;
 }
 
 bool AnimationWorld::Holds(const Animator& a, const AnimTransition& t) const {
@@ -348,7 +357,7 @@ void AnimationWorld::QueueEvents(const Animator& a, const AnimState& s, float fr
   }
 }
 
-void AnimationWorld::SampleLayer(const Animator& a, const ModelData& d, int layerIndex, JointPose* out) {
+void AnimationWorld::SampleLayer(const Animator& a, const ModelData& d, int layerIndex, JointPose* out) const {
   const AnimLayer& layer = a._controller->layers[static_cast<size_t>(layerIndex)];
   const Animator::LayerPlay& l = a._layers[static_cast<size_t>(layerIndex)];
   const Model& model = *d.model;
@@ -370,42 +379,50 @@ void AnimationWorld::SampleLayer(const Animator& a, const ModelData& d, int laye
 }
 
 void AnimationWorld::Pose(Animator& a) {
-  const ModelData* d = DataOf(a._controller->model.get());
-  if (!d) return;
-  JointPose* locals = &_locals[a._firstJoint];
-  const size_t n = d->rest.size();
-  const auto& layers = a._controller->layers;
-  // The usual case, a full base layer, samples straight into the pose.
-  const bool baseDirect = !layers[0].additive && layers[0].mask.empty() && a.GetLayerWeight(0) >= 1;
-  if (baseDirect) {
-    SampleLayer(a, *d, 0, locals);
-  } else {
-    std::memcpy(static_cast<void*>(locals), d->rest.data(), n * sizeof(JointPose));
-  }
-  for (size_t i = 0; i < layers.size(); ++i) {
-    const float w = a.GetLayerWeight(static_cast<int>(i));
-    if (w <= 0 || (i == 0 && baseDirect)) continue;
-    JointPose* sampled = _scratch[0];
-    SampleLayer(a, *d, static_cast<int>(i), sampled);
-    const std::vector<uint8_t>& mask = layers[i].mask;
-    for (size_t j = 0; j < n; ++j) {
-      if (!mask.empty() && !mask[j]) continue;
-      if (layers[i].additive) AddPose(d->rest[j], sampled[j], w, locals[j]);
-      else BlendPose(locals[j], sampled[j], w, locals[j]);
-    }
-  }
+  // The weights are taken now: the pose is of this step, whenever it is sampled.
+  for (size_t i = 0; i < a._layers.size(); ++i) a._layers[i].weight = a.GetLayerWeight(static_cast<int>(i));
   a._posedAt = _steps;
+  a._poseDue = true;
   // Children that follow joints are placed now (those on joints that never
-  // move only the first time); other joint matrices wait until asked for.
+  // move only the first time); other poses wait until asked for.
   if (a._attachments.empty() || (a._followed && !a._followEveryStep)) return;
   EnsureMatrices(a);
   Follow(a);
+}
+
+void AnimationWorld::Sample(const Animator& a, const ModelData& d) const {
+  JointPose* locals = &_locals[a._firstJoint];
+  const size_t n = d.rest.size();
+  const auto& layers = a._controller->layers;
+  // The usual case, a full base layer, samples straight into the pose.
+  const bool baseDirect = !layers[0].additive && layers[0].mask.empty() && a._layers[0].weight >= 1;
+  if (baseDirect) {
+    SampleLayer(a, d, 0, locals);
+  } else {
+    std::memcpy(static_cast<void*>(locals), d.rest.data(), n * sizeof(JointPose));
+  }
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const float w = a._layers[i].weight;
+    if (w <= 0 || (i == 0 && baseDirect)) continue;
+    JointPose* sampled = _scratch[0];
+    SampleLayer(a, d, static_cast<int>(i), sampled);
+    const std::vector<uint8_t>& mask = layers[i].mask;
+    for (size_t j = 0; j < n; ++j) {
+      if (!mask.empty() && !mask[j]) continue;
+      if (layers[i].additive) AddPose(d.rest[j], sampled[j], w, locals[j]);
+      else BlendPose(locals[j], sampled[j], w, locals[j]);
+    }
+  }
 }
 
 void AnimationWorld::EnsureMatrices(const Animator& a) const {
   if (a._matricesAt == a._posedAt || !a._controller) return;
   const ModelData* d = DataOf(a._controller->model.get());
   if (!d) return;
+  if (a._poseDue) {
+    Sample(a, *d);
+    a._poseDue = false;
+  }
   Matrices(a, *d);
   a._matricesAt = a._posedAt;
 }

@@ -4,8 +4,9 @@
 // within each character). Its step runs in the frame loop's after-update
 // hook: for each Animator, state machine, clip sampling and layer blending,
 // then the children that follow joints, then the events those clips passed.
-// Joint matrices wait until something asks for them (see "The frame's
-// pose"), so headless runs pose the same way and pay only for sampling.
+// Sampling and joint matrices wait until something asks for them (see "The
+// frame's pose"): a headless run, which draws nothing, samples only the
+// characters that carry children on moving joints.
 //
 // The palette is every joint matrix of the frame in one list, twelve floats
 // a joint: its four columns (x axis, y axis, z axis, place) of three floats
@@ -124,9 +125,11 @@ class AnimationWorld : public EngineModule {
   std::string ArgumentProblem(const std::string& name, float argument) const;
 
   // ---- The frame's pose
-  // Joint matrices are worked out when first asked for after a step (a
-  // drawing backend asks for the palette; joints that carry children are
-  // worked out at once), so a headless run pays only for sampling.
+  // A character's pose (its clips sampled and blended) and joint matrices
+  // are worked out when first asked for after a step, from the state the
+  // step left (a drawing backend asks for the palette; a character whose
+  // children follow moving joints is posed at once, to place them), so a
+  // run that draws nothing pays for neither.
   const std::vector<float>& palette() const {
     EnsurePalette();
     return _palette;
@@ -176,8 +179,11 @@ class AnimationWorld : public EngineModule {
   void Release(uint32_t first, uint32_t count);
   void Step(Animator& a, float dt);
   void StepLayer(Animator& a, int layerIndex, float dt);
+  // Marks the step's pose as due (placing joint children at once).
   void Pose(Animator& a);
-  void SampleLayer(const Animator& a, const ModelData& d, int layerIndex, JointPose* out);
+  // Samples and blends a due pose into _locals.
+  void Sample(const Animator& a, const ModelData& d) const;
+  void SampleLayer(const Animator& a, const ModelData& d, int layerIndex, JointPose* out) const;
   void Matrices(const Animator& a, const ModelData& d) const;
   void Follow(Animator& a);
   void QueueEvents(const Animator& a, const AnimState& s, float from, float to, float duration);
@@ -197,7 +203,7 @@ class AnimationWorld : public EngineModule {
   std::vector<Animator*> _animators;
   std::vector<std::pair<uint32_t, uint32_t>> _free;  // released blocks: first, count
   uint32_t _jointEnd = MAX_MODEL_JOINTS;             // the bind-pose block comes first
-  std::vector<JointPose> _locals;
+  mutable std::vector<JointPose> _locals;
   void EnsureMatrices(const Animator& a) const;
   void EnsurePalette() const;
   // Keeps the palette as the last step left it, before the next step.
@@ -212,7 +218,7 @@ class AnimationWorld : public EngineModule {
   mutable std::vector<float> _palette;
   uint64_t _steps = 0;                 // Advance calls so far
   mutable uint64_t _paletteAt = 0;     // the step the whole palette is from
-  JointPose _scratch[2][MAX_MODEL_JOINTS];
+  mutable JointPose _scratch[2][MAX_MODEL_JOINTS];
   std::vector<Pending> _pending;
 };
 

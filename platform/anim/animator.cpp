@@ -89,6 +89,7 @@ void Animator::SetTrigger(int id) {
   t.value = 1;
   t.setFrame = CurrentFrame();
   ++t.count;
+  _triggerSet = true;
 }
 
 void Animator::ResetTrigger(int id) {

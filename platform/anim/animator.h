@@ -108,6 +108,7 @@ class Animator : public BehaviourOf<Animator> {
     float fromTime = 0;
     float fadeElapsed = 0;
     float fadeDuration = 0;
+    float weight = 0;    // the layer's weight as of the last step, which its pose is of
   };
   Param* FindParam(int id);
   const Param* FindParam(int id) const;
@@ -127,6 +128,8 @@ class Animator : public BehaviourOf<Animator> {
   // matrices are from: they are worked out only when someone needs them.
   uint64_t _posedAt = 0;
   mutable uint64_t _matricesAt = 0;
+  // The pose of step _posedAt is still to be sampled (see AnimationWorld::Pose).
+  mutable bool _poseDue = false;
   // Where this character's joints stand in the world's kept palette of the
   // step before (while drawing blends), and which step that is.
   uint32_t _keptJoint = 0;
@@ -135,6 +138,8 @@ class Animator : public BehaviourOf<Animator> {
   // (children of joints that never move are placed once).
   bool _followEveryStep = false;
   bool _followed = false;
+  // A trigger may be set: the world looks for ones to expire only then.
+  bool _triggerSet = false;
   AnimationWorld* _world = nullptr;
 };
 

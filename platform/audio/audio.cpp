@@ -7,7 +7,7 @@ namespace eng {
 // ---- Backend -------------------------------------------------------------------------
 
 namespace {
-AudioBackend* g_backend = nullptr;
+AudioBackend* g_device = nullptr;  // the process has one sound device
 }  // namespace
 
 void AudioBackend::Play(AudioSource& s, const AudioClip& clip, bool oneShot, float volumeScale) {
@@ -17,11 +17,13 @@ void AudioBackend::Play(AudioSource& s, const AudioClip& clip, bool oneShot, flo
 }
 
 AudioBackend& AudioBackend::Current() {
-  static AudioBackend recording;
-  return g_backend ? *g_backend : recording;
+  if (g_device) return *g_device;
+  if (Engine::HasCurrent()) return Engine::Current().Module<AudioModule>().recording();
+  static AudioBackend outsideEngines;
+  return outsideEngines;
 }
 
-void AudioBackend::SetCurrent(AudioBackend* b) { g_backend = b; }
+void AudioBackend::SetDevice(AudioBackend* device) { g_device = device; }
 
 // ---- Source --------------------------------------------------------------------------
 

@@ -1,12 +1,19 @@
 // Audio data: clips and sources. A backend (OpenAL, or the recording null
 // backend) turns play requests into sound; the null backend keeps a record of
 // what played and at what volume so headless runs and tests can check it.
+//
+// The sound device is the process's (one OpenAL device and context a
+// process): once a host installs it (AudioBackend::SetDevice), every engine's
+// sources play through it. Without one, each engine's sources play into that
+// engine's own recording backend (AudioModule), so two games side by side
+// keep their own record of what they played.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/core/engine.h"
 #include "platform/core/scene.h"
 
 namespace eng {
@@ -40,8 +47,23 @@ class AudioBackend {
 
   static constexpr size_t MAX_PLAYED_RECORD = 4096;
   std::vector<Played> played;  // what started, in order (the latest few thousand)
+  // What the current engine's sources play through: the sound device when
+  // one is installed, otherwise the engine's recording backend (outside any
+  // engine, the process's).
   static AudioBackend& Current();
-  static void SetCurrent(AudioBackend* b);  // null: back to the recording default
+  // Installs the process's sound device (null: none, back to recording).
+  static void SetDevice(AudioBackend* device);
+};
+
+// One engine's sound: the recording backend its sources play into while no
+// sound device is installed, and the backend's turn at each frame's end.
+class AudioModule : public EngineModule {
+ public:
+  AudioBackend& recording() { return _recording; }
+  void EndFrame() override { AudioBackend::Current().Update(); }
+
+ private:
+  AudioBackend _recording;
 };
 
 class AudioSource : public BehaviourOf<AudioSource> {

@@ -146,6 +146,7 @@ struct ContentLoader::Impl {
   // Files with an object left out (its entry had a problem, or its template
   // did): a path into them may lead nowhere for that reason alone.
   std::set<std::string> incomplete;
+  std::map<std::string, json> levelValues;  // level name -> {key: value} of the registry's level keys
 
   Impl(Scene& s, ContentLoader& o) : scene(s), owner(o) {}
 
@@ -527,8 +528,10 @@ SceneObject* ContentLoader::Impl::BuildObject(const json& j, const std::string& 
         if (!BuildObject(kids[i], file, Child(Child(pointer, "children"), i), o, fileRoot, depth + 1))
           incomplete.insert(file);
   }
+  const bool levelRoot = pointer.empty() && file.rfind("levels/", 0) == 0;
   for (auto& [k, v] : j.items())
-    if (!OBJECT_KEYS.count(k)) Problem(file, Child(pointer, k), "an object key (\"" + Excerpt(k) + "\" is not one)");
+    if (!OBJECT_KEYS.count(k) && !(levelRoot && BehaviourRegistry::Of(scene).LevelKeys().count(k)))
+      Problem(file, Child(pointer, k), "an object key (\"" + Excerpt(k) + "\" is not one)");
   return o;
 }
 
@@ -536,6 +539,9 @@ SceneObject* ContentLoader::Impl::BuildFileRoot(const std::string& rel, const st
   json j;
   if (!ReadJson(rel, j)) return nullptr;
   SceneObject* root = BuildObject(j, rel, "", nullptr, {}, 1);
+  if (rel.rfind("levels/", 0) == 0 && j.is_object())
+    for (const std::string& key : BehaviourRegistry::Of(scene).LevelKeys())
+      if (j.contains(key)) levelValues[name][key] = j[key];
   // Built whole: references from here on (its own, or of templates it
   // names) may point at it before its own references are filled in.
   if (root) {
@@ -747,6 +753,12 @@ void ContentLoader::AddSceneObjects() {
     _scene.AddToScene(o);
   }
   _sceneObjects.clear();
+}
+
+const json* ContentLoader::LevelValue(const std::string& level, const std::string& key) const {
+  auto it = _impl->levelValues.find(level);
+  if (it == _impl->levelValues.end() || !it->second.contains(key)) return nullptr;
+  return &it->second[key];
 }
 
 SceneObject* ContentLoader::FindTemplate(const std::string& name) const {

@@ -66,6 +66,7 @@
 
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -149,6 +150,11 @@ class ContentLoader {
   // follows this while the template's value is wrong too, and names the
   // template's entry once instead of every instance.
   const Behaviour* OriginOf(const Behaviour& b) const;
+
+  // The value a key the registry accepts at a level file's root
+  // (BehaviourRegistry::AcceptLevelKey) has in a level's file (the level
+  // template by name), as written; null when the file has none.
+  const nlohmann::json* LevelValue(const std::string& level, const std::string& key) const;
 
   // Game-level checks after loading (e.g. "the level list is empty") add
   // problems here; a problem already listed is not listed again.

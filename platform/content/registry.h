@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeindex>
 #include <utility>
@@ -47,6 +48,13 @@ class BehaviourRegistry : public EngineModule {
     _enums[std::type_index(typeid(E))] = std::move(members);
   }
 
+  // A key a level file's root object may carry beside an object's own, for
+  // tools that read levels (the pass rates a level is meant to have, say):
+  // the loader keeps its value (ContentLoader::LevelValue) and builds
+  // nothing from it.
+  void AcceptLevelKey(const std::string& key) { _levelKeys.insert(key); }
+  const std::set<std::string>& LevelKeys() const { return _levelKeys; }
+
   std::unique_ptr<Behaviour> Make(const std::string& name) const;
   bool Knows(const std::string& name) const { return _factories.count(name) != 0; }
   std::string NameOf(const Behaviour& b) const;
@@ -64,6 +72,7 @@ class BehaviourRegistry : public EngineModule {
   std::vector<std::string> _names;
   std::vector<std::vector<Check>> _checks;
   std::map<std::type_index, std::vector<std::pair<std::string, int32_t>>> _enums;
+  std::set<std::string> _levelKeys;
 };
 
 // The engine's own component types under their content names: colliders

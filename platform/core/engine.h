@@ -1,9 +1,19 @@
 // The frame loop. One Engine owns a running scene with everything that
 // belongs to it: the clock, the routines and delayed calls, the value
-// animations, the layer names and the engine modules (physics, input, the
-// render world, ...). Engines share nothing, so two can run side by side;
-// the one being stepped (or, between frames, the one made last) is the
-// current one that static shorthands such as Time and Tweens read.
+// animations, the layer names, the random stream, the log's own sinks and
+// the engine modules (physics and its gravity, input, the render world, the
+// save, the sound its sources played, the Android bridge, ...). Engines
+// share nothing of the game's, so two can run side by side; the one being
+// stepped (or, between frames, the one made last) is the current one that
+// static shorthands such as Time, Tweens, Random, Prefs and Log reach.
+//
+// What a process has only one of stays the process's, and every engine
+// shares it: the sound device (one OpenAL device and context a process;
+// AudioBackend::SetDevice), the Android runtime the process runs in when an
+// engine has no bridge of its own, the process's log sinks (the terminal, a
+// host's log file), the keys the game declares for its saves, and the
+// product name and system details (device.h). Code that runs outside any
+// engine draws from the process's random stream and uses the process's save.
 //
 // Step runs one frame of the engine; the game runs one a tick, a fixed
 // 1/60 s of real time (engine_ticks.h), so what the game calls a frame is a
@@ -34,6 +44,8 @@
 
 #include "platform/core/engine_module.h"
 #include "platform/core/layers.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 
@@ -59,6 +71,9 @@ class Engine {
   Scheduler& scheduler() { return *_scheduler; }
   TweenStore& tweens() { return *_tweens; }
   LayerTable& layers() { return _layers; }
+  RandomStream& random() { return _random; }
+  // This engine's own log sinks: they hear only the lines logged in it.
+  LogSinks& log() { return _log; }
 
   // Modules run in the order added; the engine owns them. One of each type.
   template <class M, class... Args>
@@ -104,6 +119,8 @@ class Engine {
   std::unique_ptr<Scheduler> _scheduler;
   std::unique_ptr<TweenStore> _tweens;
   LayerTable _layers;
+  RandomStream _random;
+  LogSinks _log;  // before the modules: a module going may still log
   std::vector<std::unique_ptr<EngineModule>> _modules;
   std::vector<EngineModule*> _bySlot;
   float _fixedFrameTime = 0;

@@ -2,24 +2,26 @@
 
 #include <algorithm>
 
+#include "platform/core/engine.h"
+
 namespace eng {
 
 namespace {
-// xoshiro128** by Blackman and Vigna: small, fast, good enough for a game.
-struct State {
-  uint32_t s[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x12345678u};
-};
-State& G() {
-  static State st;
-  return st;
-}
-uint64_t& SeedGiven() {
-  static uint64_t seed = 0;
-  return seed;
-}
 uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
-uint32_t Next() {
-  uint32_t* s = G().s;
+uint64_t SplitMix(uint64_t& x) {
+  uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+RandomStream& Stream() {
+  static RandomStream outsideEngines;
+  return Engine::HasCurrent() ? Engine::Current().random() : outsideEngines;
+}
+}  // namespace
+
+uint32_t RandomStream::Next() {
+  uint32_t* s = _s;
   uint32_t result = Rotl(s[1] * 5, 7) * 9;
   uint32_t t = s[1] << 9;
   s[2] ^= s[0];
@@ -30,48 +32,48 @@ uint32_t Next() {
   s[3] = Rotl(s[3], 11);
   return result;
 }
-uint64_t SplitMix(uint64_t& x) {
-  uint64_t z = (x += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-}  // namespace
 
-void Random::Seed(uint64_t seed) {
-  SeedGiven() = seed;
+void RandomStream::Seed(uint64_t seed) {
+  _seed = seed;
   uint64_t x = seed;
   for (int i = 0; i < 4; i += 2) {
     uint64_t v = SplitMix(x);
-    G().s[i] = static_cast<uint32_t>(v);
-    G().s[i + 1] = static_cast<uint32_t>(v >> 32);
+    _s[i] = static_cast<uint32_t>(v);
+    _s[i + 1] = static_cast<uint32_t>(v >> 32);
   }
 }
 
-int Random::Range(int min, int maxExclusive) {
+int RandomStream::Range(int min, int maxExclusive) {
   if (maxExclusive <= min) return min;
   uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - min);
   return static_cast<int>(min + static_cast<int64_t>((static_cast<uint64_t>(Next()) * span) >> 32));
 }
 
-float Random::Value() { return static_cast<float>(Next() >> 8) / static_cast<float>((1u << 24) - 1); }
+float RandomStream::Value() { return static_cast<float>(Next() >> 8) / static_cast<float>((1u << 24) - 1); }
 
-float Random::Range(float min, float max) {
+float RandomStream::Range(float min, float max) {
   float v = min + (max - min) * Value();
   // Rounding can carry the top draw a hair past max; the range is closed.
   return min <= max ? std::clamp(v, min, max) : std::clamp(v, max, min);
 }
 
-float Random::Stable(uint64_t key) {
-  uint64_t x = SeedGiven() ^ (key * 0xD1B54A32D192ED03ull);
+float RandomStream::Stable(uint64_t key) const {
+  uint64_t x = _seed ^ (key * 0xD1B54A32D192ED03ull);
   return static_cast<float>(SplitMix(x) >> 40) / static_cast<float>(1u << 24);
 }
 
-void Random::Bytes(uint8_t out[16]) {
+void RandomStream::Bytes(uint8_t out[16]) {
   for (int i = 0; i < 4; ++i) {
     uint32_t v = Next();
     for (int b = 0; b < 4; ++b) out[i * 4 + b] = static_cast<uint8_t>(v >> (8 * b));
   }
 }
+
+void Random::Seed(uint64_t seed) { Stream().Seed(seed); }
+int Random::Range(int min, int maxExclusive) { return Stream().Range(min, maxExclusive); }
+float Random::Range(float min, float max) { return Stream().Range(min, max); }
+float Random::Value() { return Stream().Value(); }
+void Random::Bytes(uint8_t out[16]) { Stream().Bytes(out); }
+float Random::Stable(uint64_t key) { return Stream().Stable(key); }
 
 }  // namespace eng

@@ -1,12 +1,35 @@
 // Seedable random numbers with the engine's two ranges. The arithmetic is our
 // own (not the standard library's distributions) so a seed gives the same
 // sequence on every compiler and platform.
+//
+// Every engine draws from a stream of its own (Engine::random()); Random's
+// shorthands draw from the current engine's, so two games side by side never
+// take each other's numbers. Code that runs outside any engine (a tool, a
+// test of one function) draws from the process's own stream.
 #pragma once
 
 #include <cstdint>
 
 namespace eng {
 
+// One sequence of draws: xoshiro128** by Blackman and Vigna, seeded through
+// SplitMix64. Small, fast, good enough for a game.
+class RandomStream {
+ public:
+  void Seed(uint64_t seed);
+  int Range(int min, int maxExclusive);
+  float Range(float min, float max);
+  float Value();
+  void Bytes(uint8_t out[16]);
+  float Stable(uint64_t key) const;
+
+ private:
+  uint32_t Next();
+  uint32_t _s[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x12345678u};
+  uint64_t _seed = 0;  // the last one given
+};
+
+// The current engine's stream.
 class Random {
  public:
   static void Seed(uint64_t seed);

@@ -1,6 +1,7 @@
 #include "platform/core/scene.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/check.h"
 
@@ -134,26 +135,20 @@ void SceneObject::SetActive(bool on) {
   _scene->RefreshActive(this);
 }
 
-void SceneObject::MarkMovedTree() {
-  _stale = STALE_ALL;
+void SceneObject::MarkMovedTree(uint8_t bits) {
+  _stale |= bits;
   ++_placementSerial;
+  const uint8_t below = bits | STALE_POSITION;
   for (SceneObject* c : _children)
-    if (c->_stale != STALE_ALL) c->MarkMovedTree();
+    if ((c->_stale & below) != below) c->MarkMovedTree(below);
 }
-
-// A parent that neither turns nor scales (a level's root, a group) is the
-// common case: the shortcuts give the same values without the quaternion
-// work.
-namespace {
-bool Unturned(const Quat& q) { return q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0; }
-}  // namespace
 
 void SceneObject::UpdateWorldPosition() const {
   const SceneObject& p = *_parent;
   const Quat& r = p.WorldRotation();
   const Vec3& s = p.WorldScale();
   const Vec3& at = p.WorldPosition();
-  if (Unturned(r) && s == ONE) _worldPosition = at + _localPosition;
+  if (Unturned(r) && Unscaled(s)) _worldPosition = at + _localPosition;
   else _worldPosition = at + r * (s * _localPosition);
   _stale &= static_cast<uint8_t>(~STALE_POSITION);
 }
@@ -166,29 +161,47 @@ void SceneObject::UpdateWorldRotation() const {
 
 void SceneObject::UpdateWorldScale() const {
   const Vec3& s = _parent->WorldScale();
-  _worldScale = s == ONE ? _localScale : s * _localScale;
+  _worldScale = Unscaled(s) ? _localScale : s * _localScale;
   _stale &= static_cast<uint8_t>(~STALE_SCALE);
 }
 
-void SceneObject::SetPosition(const Vec3& p) {
-  _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
-  MarkMoved();
+// Under a parent that neither turns nor scales the world value is known at
+// once, as under a plain root (see WriteUnderPlainRoot).
+void SceneObject::SetPositionElsewhere(const Vec3& p) {
+  if (!_parent) {
+    WriteLocalPosition(p);
+    return;
+  }
+  const SceneObject& parent = *_parent;
+  const Vec3& at = parent.WorldPosition();
+  if (!Unturned(parent.WorldRotation()) || !Unscaled(parent.WorldScale())) {
+    WriteLocalPosition(parent.InverseTransformPoint(p));
+    return;
+  }
+  if (!WriteLocalPosition(p - at)) return;
+  _worldPosition = at + _localPosition;
+  _stale &= static_cast<uint8_t>(~STALE_POSITION);
 }
 
-void SceneObject::SetRotation(const Quat& q) {
-  Quat n = glm::normalize(q);
-  if (_parent) {
-    const Quat& r = _parent->WorldRotation();
-    if (!Unturned(r)) n = glm::normalize(glm::inverse(r) * n);
+void SceneObject::SetUnitRotationElsewhere(const Quat& n) {
+  if (!_parent) {
+    WriteLocalRotation(n);
+    return;
   }
-  _localRotation = n;
-  MarkMoved();
+  const Quat& r = _parent->WorldRotation();
+  if (!Unturned(r)) {
+    WriteLocalRotation(glm::normalize(glm::inverse(r) * n));
+    return;
+  }
+  if (!WriteLocalRotation(n)) return;
+  _worldRotation = n;
+  _stale &= static_cast<uint8_t>(~STALE_ROTATION);
 }
 
 Vec3 SceneObject::TransformPoint(const Vec3& local) const {
   const Quat& r = WorldRotation();
   const Vec3& s = WorldScale();
-  if (Unturned(r) && s == ONE) return WorldPosition() + local;
+  if (Unturned(r) && Unscaled(s)) return WorldPosition() + local;
   return WorldPosition() + r * (s * local);
 }
 
@@ -197,13 +210,8 @@ Vec3 SceneObject::InverseTransformPoint(const Vec3& world) const {
   const Quat& r = WorldRotation();
   const Vec3 d = world - WorldPosition();
   const Vec3 v = Unturned(r) ? d : glm::inverse(r) * d;
-  if (s == ONE) return v;
+  if (Unscaled(s)) return v;
   return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};
-}
-
-void SceneObject::SetForward(const Vec3& dir) {
-  if (Magnitude(dir) < 1e-6f) return;
-  SetRotation(LookRotation(dir, UP));
 }
 
 void SceneObject::Rotate(const Vec3& axis, float degrees, Space space) {
@@ -230,10 +238,11 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
   auto& siblings = _parent ? _parent->_children : _scene->_roots;
   siblings.erase(std::find(siblings.begin(), siblings.end(), this));
   _parent = newParent;
+  ++_scene->_hierarchySerial;
   (newParent ? newParent->_children : _scene->_roots).push_back(this);
   // A new parent changes every world value below: mark the whole tree now,
   // whatever its stale bits say (a root's never clear, having none of its own).
-  MarkMovedTree();
+  MarkMovedTree(STALE_ALL);
 
   if (worldPositionStays) {
     SetPosition(wp);
@@ -369,10 +378,14 @@ SceneObject* Scene::CreateTemplate(std::string name, SceneObject* parent) {
 
 void Scene::RegisterBehaviour(Behaviour* b) {
   uint32_t index = TakeSlot(_behaviours, _freeBehaviours);
+  // The step lists make their room now, with the slot table, so that a frame
+  // that rebuilds one never allocates.
+  for (PhaseList& list : _phaseLists)
+    if (list.slots.capacity() < _behaviours.size()) list.slots.reserve(_behaviours.capacity());
   auto& slot = _behaviours[index];
   slot.gen = NextGen();
   slot.ptr = b;
-  slot.ticking = 0;
+  SetTicking(index, 0);
   b->_id = MakeId(index, slot.gen);
   b->_type = b->ClassTypeIndex();
   b->_phases = b->Phases();
@@ -447,7 +460,7 @@ SceneObject* Scene::Clone(const SceneObject& source, SceneObject* parent) {
     // The source may sit under a parent: its local values are not its place.
     root->_localPosition = source.position();
     root->_localRotation = source.rotation();
-    root->MarkMoved();
+    root->MarkMoved(SceneObject::STALE_ALL);
   }
   MarkInScene(root, parent ? parent->_inScene : true);
   RefreshActive(root);
@@ -473,8 +486,28 @@ SceneObject* Scene::CloneAsTemplate(const SceneObject& source, SceneObject* pare
 // ---- Scene: activity ---------------------------------------------------------------
 
 void Scene::RefreshTicking(Behaviour* b) {
-  auto& slot = _behaviours[b->_id.slot()];
-  slot.ticking = b->_started && b->_enableCalled && !b->_destroying ? b->_phases : 0;
+  SetTicking(b->_id.slot(), b->_started && b->_enableCalled && !b->_destroying ? b->_phases : 0);
+}
+
+void Scene::SetTicking(uint32_t slot, uint8_t phases) {
+  uint8_t& ticking = _behaviours[slot].ticking;
+  const uint8_t gained = phases & ~ticking, lost = ticking & ~phases;
+  ticking = phases;
+  if (!(gained | lost)) return;
+  for (uint8_t phase : {Behaviour::FIXED_UPDATE, Behaviour::UPDATE, Behaviour::LATE_UPDATE}) {
+    PhaseList& list = _phaseLists[PhaseListIndex(phase)];
+    if (gained & phase) list.stale = true;
+    if (lost & phase && ++list.dropped > list.slots.size() / 2) list.stale = true;
+  }
+  if (gained & _dispatching) _gainedDuringPass = true;
+}
+
+void Scene::RebuildPhaseList(PhaseList& list, uint8_t phase) {
+  list.slots.clear();
+  for (uint32_t i = 1; i < _behaviours.size(); ++i)
+    if (_behaviours[i].ticking & phase) list.slots.push_back(i);
+  list.dropped = 0;
+  list.stale = false;
 }
 
 void Scene::RefreshActive(SceneObject* o) {
@@ -581,16 +614,16 @@ void Scene::CallDestroyHooks(SceneObject* o) {
       b->_awoken = false;
       b->OnDestroy();
     }
-    _behaviours[b->_id.slot()].ticking = 0;
+    SetTicking(b->_id.slot(), 0);
   }
   o->_activeInHierarchy = false;
   for (size_t i = 0; i < o->_children.size(); ++i) CallDestroyHooks(o->_children[i]);
 }
 
 void Scene::ReleaseBehaviour(Behaviour* b) {
+  SetTicking(b->_id.slot(), 0);
   auto& slot = _behaviours[b->_id.slot()];
   slot.ptr = nullptr;
-  slot.ticking = 0;
   slot.gen = 0;
   _freeBehaviours.push_back(b->_id.slot());
 }
@@ -681,13 +714,28 @@ void Scene::RunStarts() {
 
 template <class Fn>
 void Scene::Dispatch(uint8_t phase, Fn fn) {
-  // The range is fixed at the start: behaviours added during the pass join
-  // next frame; slots freed during the pass read as not ticking.
+  // The pass visits the slots in order, each as it reads when its turn
+  // comes. The range is fixed at the start: behaviours added during the pass
+  // join next frame; slots freed during the pass read as not ticking.
   const size_t n = _behaviours.size();
-  for (size_t i = 1; i < n; ++i) {
-    const BehaviourSlot& slot = _behaviours[i];
-    if (slot.ticking & phase) fn(slot.ptr);
+  PhaseList& list = _phaseLists[PhaseListIndex(phase)];
+  if (list.stale) RebuildPhaseList(list, phase);
+  const uint8_t outer = _dispatching;
+  _dispatching = phase;
+  _gainedDuringPass = false;
+  // The list is only rebuilt before a pass, so it stays put during this one.
+  for (size_t k = 0; k < list.slots.size(); ++k) {
+    const uint32_t i = list.slots[k];
+    if (_behaviours[i].ticking & phase) fn(_behaviours[i].ptr);
+    if (_gainedDuringPass) {
+      // A behaviour switched on during the pass gets the step this frame if
+      // its slot is still ahead: finish the pass over the whole table.
+      for (size_t j = i + 1; j < n; ++j)
+        if (_behaviours[j].ticking & phase) fn(_behaviours[j].ptr);
+      break;
+    }
   }
+  _dispatching = outer;
 }
 
 void Scene::RunFixedUpdate() {

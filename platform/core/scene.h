@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/object_pool.h"
 #include "platform/core/reflect.h"
 
 namespace eng {
@@ -118,6 +120,10 @@ class Ref : public BehaviourRefBase {
 
 class Behaviour {
  public:
+  // Behaviours live in the scene's pool (see object_pool.h).
+  static void* operator new(std::size_t bytes) { return detail::PoolTake(bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept { detail::PoolGive(block, bytes); }
+
   Behaviour() = default;
   // Copies carry the authored state only; the copy belongs to no object yet.
   Behaviour(const Behaviour& o) : _enabled(o._enabled) {}
@@ -193,7 +199,10 @@ class BehaviourOf : public Base {
     if constexpr (!std::is_same_v<decltype(&Derived::LateUpdate), Plain>) p |= Behaviour::LATE_UPDATE;
     return p;
   }
-  uint16_t ClassTypeIndex() const override { return TypeIndexOf<Derived>(); }
+  uint16_t ClassTypeIndex() const override {
+    static_assert(alignof(Derived) <= detail::POOL_ALIGNMENT, "behaviours live in pool blocks aligned to 16 bytes");
+    return TypeIndexOf<Derived>();
+  }
   const std::type_info& ClassType() const override { return typeid(Derived); }
 };
 
@@ -203,6 +212,10 @@ enum class Space { World, Self };
 
 class SceneObject {
  public:
+  // Scene objects live in the scene's pool (see object_pool.h).
+  static void* operator new(std::size_t bytes) { return detail::PoolTake(bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept { detail::PoolGive(block, bytes); }
+
   SceneObject(const SceneObject&) = delete;
   SceneObject& operator=(const SceneObject&) = delete;
   ~SceneObject();
@@ -234,47 +247,62 @@ class SceneObject {
   // change above or at the object (a write marks the object and everything
   // below it), so a read costs the same at any depth.
   Vec3 position() const { return WorldPosition(); }
-  void SetPosition(const Vec3& p);
+  void SetPosition(const Vec3& p) {
+    if (_parent && _parent->IsPlainRoot()) WriteUnderPlainRoot(p);
+    else SetPositionElsewhere(p);
+  }
   Quat rotation() const { return WorldRotation(); }
-  void SetRotation(const Quat& q);
+  void SetRotation(const Quat& q) { SetUnitRotation(glm::normalize(q)); }
+  // SetRotation for a rotation already of unit length (a look rotation, a
+  // slerp between unit rotations): kept as given, not normalised again.
+  void SetUnitRotation(const Quat& unit) {
+    if (_parent && _parent->IsPlainRoot()) WriteUnderPlainRoot(unit);
+    else SetUnitRotationElsewhere(unit);
+  }
   Vec3 eulerAngles() const { return ToEulerDeg(rotation()); }
   void SetEulerAngles(const Vec3& deg) { SetRotation(EulerDeg(deg)); }
   const Vec3& localPosition() const { return _localPosition; }
-  void SetLocalPosition(const Vec3& p) {
-    _localPosition = p;
-    MarkMoved();
-  }
+  // A write that leaves the local value as it was, bit for bit, changes
+  // nothing and marks nothing (see placementSerial).
+  void SetLocalPosition(const Vec3& p) { WriteLocalPosition(p); }
   const Quat& localRotation() const { return _localRotation; }
-  void SetLocalRotation(const Quat& q) {
-    _localRotation = glm::normalize(q);
-    MarkMoved();
-  }
+  void SetLocalRotation(const Quat& q) { WriteLocalRotation(glm::normalize(q)); }
   Vec3 localEulerAngles() const { return ToEulerDeg(_localRotation); }
-  void SetLocalEulerAngles(const Vec3& deg) {
-    _localRotation = EulerDeg(deg);
-    MarkMoved();
-  }
+  void SetLocalEulerAngles(const Vec3& deg) { WriteLocalRotation(EulerDeg(deg)); }
   const Vec3& localScale() const { return _localScale; }
   void SetLocalScale(const Vec3& s) {
+    if (SameBits(s, _localScale)) return;
     _localScale = s;
-    MarkMoved();
+    MarkMoved(STALE_SCALE);
   }
   // Product of the local scales up the chain (exact for unrotated or uniform scales).
   Vec3 lossyScale() const { return WorldScale(); }
 
   // A number that changes whenever a write marks this object's world values
-  // out of date (a write to it, to a parent, SetParent above it). A cache of
-  // something worked out from the placement reads position, rotation and
-  // lossyScale when it takes the number: while the number stays the same, so
-  // do they. (Writes above an object whose values nobody has read since the
-  // last change do not change it again; the first already did.)
+  // out of date (a write that changes it or a parent, SetParent above it;
+  // not a write of the value already there). A cache of something worked
+  // out from the placement reads the world values it needs (position,
+  // rotation, lossyScale) when it takes the number: while the number stays
+  // the same, so do they. (A write that only puts out of date values nobody
+  // has read since the last change need not change it again; the first did.)
   uint32_t placementSerial() const { return _placementSerial; }
 
-  Vec3 forward() const { return rotation() * FORWARD; }
+  // q * (0, 0, 1) written out: the same operations as the general product
+  // with the zero terms left out, so the same bits.
+  Vec3 forward() const {
+    const Quat& q = WorldRotation();
+    return {(q.y * q.w + q.x * q.z) * 2, (q.y * q.z - q.x * q.w) * 2, 1 - (q.x * q.x + q.y * q.y) * 2};
+  }
   Vec3 right() const { return rotation() * RIGHT; }
   Vec3 up() const { return rotation() * UP; }
   // Turns the object so that its forward is `dir` (normalised; zero is ignored).
-  void SetForward(const Vec3& dir);
+  // A level direction, the common case (people and bosses turning on the
+  // road), is a turn about +y that comes out of unit length.
+  void SetForward(const Vec3& dir) {
+    if (Magnitude(dir) < 1e-6f) return;
+    if (dir.y == 0) SetUnitRotation(YawRotation(dir.x, dir.z));
+    else SetRotation(LookRotation(dir, UP));
+  }
   // Turns about `axis` by `degrees`; Space::Self takes the axis in local terms.
   void Rotate(const Vec3& axis, float degrees, Space space = Space::Self);
   void LookAt(const Vec3& worldPoint, const Vec3& up = UP);
@@ -341,19 +369,22 @@ class SceneObject {
   // Which kept world values are out of date. Each is worked out on its own
   // when read (a mover that only reads its position pays for no rotation).
   enum : uint8_t { STALE_POSITION = 1, STALE_ROTATION = 2, STALE_SCALE = 4, STALE_ALL = 7 };
-  // Marks this object's world values, and all below it, as out of date.
-  // Below a wholly marked object everything is marked already, so the walk
-  // stops there. A root keeps no world values of its own: its children are
-  // always looked at.
-  void MarkMoved() {
+  // Marks the world values that a write to this object's local `bits` puts
+  // out of date: its own of the same kind, and below it the same kind and
+  // every position (a child's place follows any change above it; its
+  // rotation and scale only a change of rotation or scale). A child is
+  // always at least as out of date as its parent, so below an object that
+  // already has these bits the walk stops. A root keeps no world values of
+  // its own: its children are always looked at.
+  void MarkMoved(uint8_t bits) {
     if (_children.empty()) {
-      _stale = STALE_ALL;
+      _stale |= bits;
       ++_placementSerial;
-    } else if (_stale != STALE_ALL || !_parent) {
-      MarkMovedTree();
+    } else if ((_stale & bits) != bits || !_parent) {
+      MarkMovedTree(bits);
     }
   }
-  void MarkMovedTree();
+  void MarkMovedTree(uint8_t bits);
   // The kept world values, brought up to date, by reference: the transform
   // code reads its parent's values through these without copying them out.
   const Vec3& WorldPosition() const {
@@ -371,34 +402,77 @@ class SceneObject {
     if (_stale & STALE_SCALE) UpdateWorldScale();
     return _worldScale;
   }
+  static bool SameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+  static bool SameBits(const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+  // A parent that neither turns nor scales (a level's root, a group) is the
+  // common case: the shortcuts give the same values without the quaternion
+  // work. Told by the bits (a -0 reads as turned, and the long way round
+  // gives the same values), which is a few integer compares.
+  static bool Unturned(const Quat& q) { return SameBits(q, Quat{1, 0, 0, 0}); }
+  static bool Unscaled(const Vec3& s) { return SameBits(s, ONE); }
+  // A root whose world frame is the world's own, give or take a shift.
+  bool IsPlainRoot() const { return !_parent && Unturned(_localRotation) && Unscaled(_localScale); }
+  // Writes under such a root: the world value is known at once, worked out
+  // exactly as a later read would, so it is kept instead of being worked
+  // out again.
+  void WriteUnderPlainRoot(const Vec3& worldPosition) {
+    const Vec3& at = _parent->_localPosition;
+    if (!WriteLocalPosition(worldPosition - at)) return;
+    _worldPosition = at + _localPosition;
+    _stale &= static_cast<uint8_t>(~STALE_POSITION);
+  }
+  void WriteUnderPlainRoot(const Quat& worldRotation) {
+    if (!WriteLocalRotation(worldRotation)) return;
+    _worldRotation = worldRotation;
+    _stale &= static_cast<uint8_t>(~STALE_ROTATION);
+  }
+  void SetPositionElsewhere(const Vec3& p);
+  void SetUnitRotationElsewhere(const Quat& unit);
+  // The local writes, marking only when the value changes.
+  bool WriteLocalPosition(const Vec3& p) {
+    if (SameBits(p, _localPosition)) return false;
+    _localPosition = p;
+    MarkMoved(STALE_POSITION);
+    return true;
+  }
+  bool WriteLocalRotation(const Quat& q) {
+    if (SameBits(q, _localRotation)) return false;
+    _localRotation = q;
+    MarkMoved(STALE_ROTATION);
+    return true;
+  }
   // For objects with a parent (a root's world values are its local ones).
   void UpdateWorldPosition() const;
   void UpdateWorldRotation() const;
   void UpdateWorldScale() const;
 
+  // What the frame steps read most comes first: the handle, the placement
+  // number, the parent and children in the first cache line, position and
+  // rotation (local and world) in the second; scales, behaviours and names
+  // after them.
   Scene* _scene = nullptr;
   Id _id;
-  std::string _name;
-  std::string _tag = "Untagged";
-  int _layer = 0;
+  uint32_t _placementSerial = 0;
+  mutable uint8_t _stale = STALE_ALL;
   bool _activeSelf = true;
   bool _activeInHierarchy = false;
   bool _inScene = false;
   bool _destroying = false;
   bool _destroyQueued = false;  // Destroy was called on this object itself, not only on a parent
   bool _keepAcrossLoads = false;
+  SceneObject* _parent = nullptr;
+  std::vector<SceneObject*> _children;
   Vec3 _localPosition{0, 0, 0};
   Quat _localRotation{1, 0, 0, 0};
-  Vec3 _localScale{1, 1, 1};
   // World placement as of the last reads; see _stale. Unused for a root object.
   mutable Vec3 _worldPosition{0, 0, 0};
   mutable Quat _worldRotation{1, 0, 0, 0};
+  Vec3 _localScale{1, 1, 1};
   mutable Vec3 _worldScale{1, 1, 1};
-  mutable uint8_t _stale = STALE_ALL;
-  uint32_t _placementSerial = 0;
-  SceneObject* _parent = nullptr;
-  std::vector<SceneObject*> _children;
+  int _layer = 0;
   std::vector<std::unique_ptr<Behaviour>> _behaviours;
+  std::string _name;
+  std::string _tag = "Untagged";
 };
 
 // ---- Scene ------------------------------------------------------------------------
@@ -470,6 +544,9 @@ class Scene {
       if (IsA<T>(b)) fn(static_cast<T*>(b));
     }
   }
+  // A number that changes whenever an object is put under another parent
+  // (a cache of who sits under whom holds while it stays the same).
+  uint32_t hierarchySerial() const { return _hierarchySerial; }
   // Root objects of the running scene, in creation order.
   std::vector<SceneObject*> Roots() const;
   // Calls fn(const SceneObject&) for each of them, allocating nothing.
@@ -501,9 +578,25 @@ class Scene {
     uint8_t ticking = 0;
   };
 
+  // The slots that get one frame step, in slot order, so a pass visits only
+  // them instead of every behaviour of the scene. A behaviour that starts
+  // getting the step marks the list for a rebuild before the next pass; one
+  // that stops stays listed (read as not ticking) until enough have.
+  struct PhaseList {
+    std::vector<uint32_t> slots;
+    size_t dropped = 0;
+    bool stale = true;
+  };
+  static int PhaseListIndex(uint8_t phase) {
+    return phase == Behaviour::FIXED_UPDATE ? 0 : phase == Behaviour::UPDATE ? 1 : 2;
+  }
+
   SceneObject* NewObject(std::string name, SceneObject* parent, bool inScene);
   void RegisterBehaviour(Behaviour* b);
   void RefreshTicking(Behaviour* b);
+  // Every change of a slot's frame steps goes through here.
+  void SetTicking(uint32_t slot, uint8_t phases);
+  void RebuildPhaseList(PhaseList& list, uint8_t phase);
   void RefreshActive(SceneObject* o);
   void Activate(SceneObject* o);
   void MarkActiveTree(SceneObject* o, std::vector<SceneObject*>& woken);
@@ -534,6 +627,11 @@ class Scene {
   std::vector<BehaviourSlot> _behaviours;
   std::vector<uint32_t> _freeBehaviours;
   std::vector<SceneObject*> _roots;
+  PhaseList _phaseLists[3];
+  // The frame step being dispatched (0 between passes), and whether a
+  // behaviour began to get it during the pass.
+  uint8_t _dispatching = 0;
+  bool _gainedDuringPass = false;
   std::vector<Id> _destroyQueue;
   std::vector<Id> _behaviourDestroyQueue;
   std::vector<Id> _startQueue;
@@ -545,6 +643,7 @@ class Scene {
   std::vector<Id> _flushBehaviours;
   std::vector<Id> _flushObjects;
   size_t _liveObjects = 0;
+  uint32_t _hierarchySerial = 0;
 };
 
 // A handle kept in a process-wide static (a game singleton's instance): it

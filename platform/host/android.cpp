@@ -1,9 +1,11 @@
 #include "platform/host/android.h"
 
+#include <utility>
+
 namespace eng {
 
 namespace {
-AndroidBridge* g_bridge = nullptr;
+AndroidBridge* g_bridge = nullptr;  // the runtime the process runs in
 
 template <class T>
 std::string JoinNumbers(const std::vector<T>& values) {
@@ -36,7 +38,26 @@ std::string DescribeJavaArgs(const JavaArgs& args) {
   return out;
 }
 
-AndroidBridge* AndroidBridge::Current() { return g_bridge; }
-void AndroidBridge::SetCurrent(AndroidBridge* bridge) { g_bridge = bridge; }
+AndroidBridge* AndroidBridge::Current() {
+  if (Engine::HasCurrent())
+    if (const AndroidRuntime* runtime = Engine::Current().GetModule<AndroidRuntime>()) return runtime->bridge();
+  return g_bridge;
+}
+
+void AndroidBridge::SetCurrent(AndroidBridge* bridge) {
+  if (Engine::HasCurrent()) Engine::Current().Module<AndroidRuntime>().Use(bridge);
+  else g_bridge = bridge;
+}
+
+AndroidRuntime::~AndroidRuntime() {
+  _bridge = nullptr;  // the owned bridge, going, finds itself no longer in use
+  _owned.reset();
+}
+
+AndroidBridge& AndroidRuntime::Own(std::unique_ptr<AndroidBridge> bridge) {
+  _owned = std::move(bridge);
+  _bridge = _owned.get();
+  return *_bridge;
+}
 
 }  // namespace eng

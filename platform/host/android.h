@@ -13,6 +13,11 @@
 // There is no bridge by default (Current() is null): callers take that as
 // "not running on Android". RecordingAndroidBridge stands in for tests,
 // LoggingAndroidBridge for desktop runs.
+//
+// Each engine reaches a bridge of its own (AndroidRuntime), so two games side
+// by side each vibrate their own stand-in phone. The Android runtime a
+// process runs in is the process's: SetCurrent outside any engine installs
+// it for every engine that has no bridge of its own.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +25,8 @@
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "platform/core/engine.h"
 
 namespace eng {
 
@@ -65,9 +72,26 @@ class AndroidBridge {
   // device does not have it.
   virtual JavaClassPtr FindClass(const std::string& name) = 0;
 
-  // The bridge in use; null when there is no Android runtime.
+  // The bridge the current engine uses (the process's when the engine has
+  // none of its own); null when there is no Android runtime.
   static AndroidBridge* Current();
+  // The current engine's bridge (the process's outside any engine).
   static void SetCurrent(AndroidBridge* bridge);
+};
+
+// The bridge one engine's game reaches.
+class AndroidRuntime : public EngineModule {
+ public:
+  ~AndroidRuntime() override;
+  AndroidBridge* bridge() const { return _bridge; }
+  // Uses a bridge someone else keeps (null: no Android runtime).
+  void Use(AndroidBridge* bridge) { _bridge = bridge; }
+  // Uses a bridge the engine keeps for as long as it runs.
+  AndroidBridge& Own(std::unique_ptr<AndroidBridge> bridge);
+
+ private:
+  AndroidBridge* _bridge = nullptr;
+  std::unique_ptr<AndroidBridge> _owned;
 };
 
 // A pretend Android device for tests. Every method call that goes through on

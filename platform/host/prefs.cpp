@@ -1,3 +1,4 @@
+#include "platform/core/engine.h"
 #include "platform/host/prefs.h"
 
 #include <cmath>
@@ -24,7 +25,10 @@ struct Range {
   int32_t max = INT32_MAX;
 };
 
-struct Store {
+}  // namespace
+
+// One save: the values, where they go and how their writes stand.
+struct PrefsStore {
   std::string path;  // as it was named; empty: memory only
   std::string file;  // what is written: the path, or the file its link led to at Open
   Values values;
@@ -36,15 +40,31 @@ struct Store {
   uint64_t pending = 0;
   bool pendingStops = false;
   bool failureToReport = false;  // a write failed since CollectWrites last said so
-  int64_t handed = 0;
-  std::map<std::string, Range, std::less<>> declared;
-  std::unique_ptr<SaveWriter> writer;  // while a PrefsModule lives
-  int modules = 0;
+  std::unique_ptr<SaveWriter> writer;  // while the store is an engine's
 };
-Store& S() {
+
+namespace {
+
+using Store = PrefsStore;
+
+// The save in use: the current engine's (its PrefsModule's), else the
+// process's, which the next PrefsModule made takes over.
+Store& OutsideEngines() {
   static Store s;
   return s;
 }
+Store& S() {
+  if (Engine::HasCurrent())
+    if (PrefsModule* m = Engine::Current().GetModule<PrefsModule>()) return m->store();
+  return OutsideEngines();
+}
+
+// The keys the game declares are the game's, the same for every save.
+std::map<std::string, Range, std::less<>>& Declared() {
+  static std::map<std::string, Range, std::less<>> declared;
+  return declared;
+}
+int64_t g_handed = 0;  // copies handed to any writer since the process started
 
 std::string WithoutByteOrderMark(const std::string& text) {
   return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;  // an editor's byte-order mark
@@ -103,7 +123,7 @@ ParsedSave Parse(const std::string& text) {
   }
   out.parsed = true;
   out.empty = j.empty();
-  const auto& declared = S().declared;
+  const auto& declared = Declared();
   for (auto& [k, v] : j.items()) {
     const std::string name = "\"" + k + "\"";
     auto range = declared.find(k);
@@ -137,9 +157,9 @@ bool LooksLikeASave(const ParsedSave& save, std::string& why) {
     why = "a save is a JSON object of whole numbers; this is " + save.why;
     return false;
   }
-  if (save.empty || save.hasDeclaredKey || S().declared.empty()) return true;
+  if (save.empty || save.hasDeclaredKey || Declared().empty()) return true;
   std::string keys;
-  for (auto& [k, range] : S().declared) keys += (keys.empty() ? "" : ", ") + k;
+  for (auto& [k, range] : Declared()) keys += (keys.empty() ? "" : ", ") + k;
   why = "a save holds the game's own keys (" + keys + "); this JSON object has none of them";
   return false;
 }
@@ -156,8 +176,7 @@ bool Refuse(const std::string& problem, std::string* out) {
   return false;
 }
 
-void WarnOnce(const std::string& why) {
-  Store& s = S();
+void WarnOnce(Store& s, const std::string& why) {
   if (!s.failing)
     Log::Warning("Prefs: cannot save to " + s.path + " (" + why +
                  "); progress is kept in memory and saving is tried again while the game runs");
@@ -194,9 +213,9 @@ std::string Prefs::DefaultPath() { return Application::persistentDataPath() + "/
 
 const std::string& Prefs::Path() { return S().path; }
 
-void Prefs::DeclareKey(std::string_view key, int32_t min, int32_t max) { S().declared[std::string(key)] = {min, max}; }
+void Prefs::DeclareKey(std::string_view key, int32_t min, int32_t max) { Declared()[std::string(key)] = {min, max}; }
 
-void Prefs::ForgetDeclaredKeys() { S().declared.clear(); }
+void Prefs::ForgetDeclaredKeys() { Declared().clear(); }
 
 bool Prefs::Open(const std::string& path, std::string* problem, SaveOwner owner) {
   OpenInMemory();
@@ -240,9 +259,31 @@ void Prefs::OpenInMemory() {
   s.failureToReport = false;
 }
 
-bool Prefs::Flush() {
-  WaitForWrites();
-  Store& s = S();
+namespace {
+
+// Takes in what the writer did with the latest copy, once it is done.
+void TakeOutcome(Store& s) {
+  if (!s.writer || s.pending == 0) return;
+  const SaveWriter::Outcome o = s.writer->Latest();
+  if (o.number < s.pending) return;  // still under way; an older failure is made good by it
+  s.pending = 0;
+  if (o.ok) {
+    s.failing = false;
+    return;
+  }
+  s.failureToReport = true;
+  if (s.pendingStops) return;  // a pretend crash loses what it cut short
+  s.dirty = true;              // the values in memory are at least as new as the ones lost
+  WarnOnce(s, o.why);
+}
+
+void WaitForStoreWrites(Store& s) {
+  if (s.writer) s.writer->Wait();
+  TakeOutcome(s);
+}
+
+bool FlushStore(Store& s) {
+  WaitForStoreWrites(s);
   if (!s.dirty) return true;
   if (s.path.empty()) {
     s.dirty = false;
@@ -260,65 +301,50 @@ bool Prefs::Flush() {
     s.dirty = false;
     return false;
   }
-  WarnOnce(o.why);
+  WarnOnce(s, o.why);
   return false;
 }
 
-bool Prefs::SaveInBackground() {
-  Store& s = S();
+bool HandToWriter(Store& s) {
   if (!s.dirty) return false;
   if (s.path.empty()) {
     s.dirty = false;
     return false;
   }
   if (!s.writer) {
-    Flush();
+    FlushStore(s);
     return true;
   }
   s.pendingStops = s.stopNextWrite;
   s.stopNextWrite = false;
   s.pending = s.writer->Hand(s.file, s.values, s.pendingStops);
   s.dirty = false;
-  ++s.handed;
+  ++g_handed;
   return true;
 }
 
-namespace {
-// Takes in what the writer did with the latest copy, once it is done.
-void TakeOutcome() {
-  Store& s = S();
-  if (!s.writer || s.pending == 0) return;
-  const SaveWriter::Outcome o = s.writer->Latest();
-  if (o.number < s.pending) return;  // still under way; an older failure is made good by it
-  s.pending = 0;
-  if (o.ok) {
-    s.failing = false;
-    return;
-  }
-  s.failureToReport = true;
-  if (s.pendingStops) return;  // a pretend crash loses what it cut short
-  s.dirty = true;              // the values in memory are at least as new as the ones lost
-  WarnOnce(o.why);
-}
-}  // namespace
-
-bool Prefs::CollectWrites() {
-  TakeOutcome();
-  const bool failed = S().failureToReport;
-  S().failureToReport = false;
+bool CollectStoreWrites(Store& s) {
+  TakeOutcome(s);
+  const bool failed = s.failureToReport;
+  s.failureToReport = false;
   return failed;
 }
 
-void Prefs::WaitForWrites() {
-  if (S().writer) S().writer->Wait();
-  TakeOutcome();
-}
+}  // namespace
+
+bool Prefs::Flush() { return FlushStore(S()); }
+
+bool Prefs::SaveInBackground() { return HandToWriter(S()); }
+
+bool Prefs::CollectWrites() { return CollectStoreWrites(S()); }
+
+void Prefs::WaitForWrites() { WaitForStoreWrites(S()); }
 
 bool Prefs::HasUnsavedChanges() { return S().dirty || S().pending != 0; }
 
 int64_t Prefs::WriteCount() { return SaveWriter::Written(); }
 
-int64_t Prefs::HandedCount() { return S().handed; }
+int64_t Prefs::HandedCount() { return g_handed; }
 
 int32_t Prefs::GetInt(std::string_view key, int32_t defaultValue) {
   auto it = S().values.find(key);
@@ -356,20 +382,25 @@ void Prefs::HoldWritesForTest(bool held) {
 
 // ---- The module ---------------------------------------------------------------------------
 
-PrefsModule::PrefsModule() {
-  if (S().modules++ == 0) S().writer = std::make_unique<SaveWriter>();
+PrefsModule::PrefsModule() : _store(std::make_unique<PrefsStore>()) {
+  // The save opened before the engine (a host opens it first) becomes this engine's.
+  Store& before = OutsideEngines();
+  WaitForStoreWrites(before);
+  *_store = std::move(before);
+  before = Store{};
+  _store->writer = std::make_unique<SaveWriter>();
 }
 
 PrefsModule::~PrefsModule() {
-  Prefs::Flush();  // waits for the writer, then writes what is still unsaved
-  if (--S().modules == 0) S().writer.reset();
+  FlushStore(*_store);  // waits for the writer, then writes what is still unsaved
+  _store->writer.reset();
 }
 
 void PrefsModule::EndFrame() {
   const double now = Time::unscaledTimePrecise();
-  if (Prefs::CollectWrites()) _retryAt = now + RETRY_SECONDS;
+  if (CollectStoreWrites(*_store)) _retryAt = now + RETRY_SECONDS;
   if (now < _retryAt) return;
-  Prefs::SaveInBackground();
+  HandToWriter(*_store);
 }
 
 }  // namespace eng

@@ -28,9 +28,15 @@
 // In the browser build the "file" is the page's localStorage item named by
 // the path, holding the same JSON text (see web_storage.h); it is always the
 // game's own.
+//
+// Every engine with a PrefsModule has a save of its own, which Prefs reaches
+// while that engine is current; two games side by side keep their own
+// saves. A save opened outside any engine's (a host opens it before it makes
+// its engine) is the process's, and the next PrefsModule made takes it over.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -43,6 +49,8 @@ enum class SaveOwner : uint8_t {
   Named,  // named by the player (--prefs): taken only when it looks like a save
   Game,   // the game's own place (DefaultPath): a damaged save there is the game's to mend
 };
+
+struct PrefsStore;  // one save: its values, its file and its writes
 
 class Prefs {
  public:
@@ -103,9 +111,9 @@ class Prefs {
   static void HoldWritesForTest(bool held);
 };
 
-// Saves the preference store once at the end of every frame, from the values
-// as that frame left them, through the writer thread (started with the first
-// module, ended with the last). While the save cannot be written it tries
+// One engine's save, written once at the end of every frame, from the values
+// as that frame left them, through the save's own writer thread (started
+// and ended with the module). While the save cannot be written it tries
 // again at most once a second (of unscaled game time), so a failing disk
 // does not cost every frame a write; the last try is made, and waited for,
 // when the engine goes.
@@ -115,8 +123,11 @@ class PrefsModule : public EngineModule {
   PrefsModule();
   ~PrefsModule() override;
   void EndFrame() override;
+  // This engine's save.
+  PrefsStore& store() { return *_store; }
 
  private:
+  std::unique_ptr<PrefsStore> _store;
   double _retryAt = 0;  // unscaled seconds; writes wait until then after a failure
 };
 

@@ -39,6 +39,8 @@ class Screen {
  public:
   static int width();
   static int height();
+  // Both, in pixels.
+  static Vec2 size() { return {static_cast<float>(width()), static_cast<float>(height())}; }
 };
 
 // The per-frame input state (the game's frames are ticks, engine_ticks.h).

@@ -1,38 +1,71 @@
 #include "platform/physics/broad_phase.h"
 
-#include <algorithm>
+#include <cmath>
 
 namespace eng::physics {
 
-void BucketGrid::Build(std::vector<Proxy>& proxies) {
-  valid = true;
-  if (proxies.empty()) {
-    count = 0;
-    start.assign(1, 0);
+void SliceGrid::Relink(int slot, float zMin, float zMax) {
+  if (slot >= static_cast<int>(_entries.size())) _entries.resize(static_cast<size_t>(slot) + 1);
+  Entry& e = _entries[static_cast<size_t>(slot)];
+  const bool isLong = !(zMax - zMin <= SLICE_LENGTH);
+  const int64_t slice = isLong ? 0 : SliceOf(zMin);
+  const uint8_t where = isLong ? LONG : SLICED;
+  e.zMin = zMin;
+  e.zMax = zMax;
+  if (e.where == where && e.slice == slice) return;  // still in its slice
+  if (e.where != NONE) Unlink(slot);
+  e.slice = slice;
+  e.where = where;
+  Link(slot);
+  if (_count > 2 * _heads.size()) Grow();
+}
+
+void SliceGrid::Remove(int slot) {
+  if (!Holds(slot)) return;
+  Unlink(slot);
+  _entries[static_cast<size_t>(slot)].where = NONE;
+}
+
+void SliceGrid::Renumber(int from, int to) {
+  if (to >= static_cast<int>(_entries.size())) _entries.resize(static_cast<size_t>(to) + 1);
+  if (!Holds(from)) {
+    if (to < static_cast<int>(_entries.size())) _entries[static_cast<size_t>(to)].where = NONE;
     return;
   }
-  zMin = proxies[0].bounds.min.z;
-  zMax = proxies[0].bounds.max.z;
-  for (const Proxy& p : proxies) {
-    zMin = std::min(zMin, p.bounds.min.z);
-    zMax = std::max(zMax, p.bounds.max.z);
-  }
-  size = std::max(BUCKET_SIZE, (zMax - zMin) / static_cast<float>(MAX_BUCKETS - 1));
-  count = std::min(static_cast<int>((zMax - zMin) / size) + 1, MAX_BUCKETS);
+  Entry e = _entries[static_cast<size_t>(from)];
+  _entries[static_cast<size_t>(from)].where = NONE;
+  _entries[static_cast<size_t>(to)] = e;
+  if (e.prev >= 0) _entries[static_cast<size_t>(e.prev)].next = to;
+  else HeadOf(e) = to;
+  if (e.next >= 0) _entries[static_cast<size_t>(e.next)].prev = to;
+}
 
-  // Counting sort: count per bucket, turn counts into ends, then fill backwards
-  // so each bucket lists its colliders in proxy order.
-  start.assign(static_cast<size_t>(count) + 1, 0);
-  for (Proxy& p : proxies) {
-    p.firstBucket = BucketOf(p.bounds.min.z);
-    p.lastBucket = BucketOf(p.bounds.max.z);
-    for (int k = p.firstBucket; k <= p.lastBucket; ++k) ++start[k];
-  }
-  for (int k = 1; k < count; ++k) start[k] += start[k - 1];
-  start[count] = start[count - 1];
-  items.resize(static_cast<size_t>(start[count]));
-  for (int i = static_cast<int>(proxies.size()) - 1; i >= 0; --i)
-    for (int k = proxies[i].firstBucket; k <= proxies[i].lastBucket; ++k) items[--start[k]] = i;
+void SliceGrid::Link(int slot) {
+  Entry& e = _entries[static_cast<size_t>(slot)];
+  int& head = HeadOf(e);
+  e.prev = -1;
+  e.next = head;
+  if (head >= 0) _entries[static_cast<size_t>(head)].prev = slot;
+  head = slot;
+  ++_count;
+}
+
+void SliceGrid::Unlink(int slot) {
+  Entry& e = _entries[static_cast<size_t>(slot)];
+  if (e.prev >= 0) _entries[static_cast<size_t>(e.prev)].next = e.next;
+  else HeadOf(e) = e.next;
+  if (e.next >= 0) _entries[static_cast<size_t>(e.next)].prev = e.prev;
+  e.prev = e.next = -1;
+  --_count;
+}
+
+void SliceGrid::Grow() {
+  _heads.assign(_heads.size() * 4, -1);
+  _mask = _heads.size() - 1;
+  _long = -1;
+  _count = 0;
+  for (size_t i = 0; i < _entries.size(); ++i)
+    if (_entries[i].where != NONE) Link(static_cast<int>(i));
 }
 
 }  // namespace eng::physics

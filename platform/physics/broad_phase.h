@@ -1,50 +1,107 @@
 // Inside the physics module: the broad phase. Colliders are sorted into
 // slices of z (the road is long and thin), so finding who may touch whom
-// costs about linear time in the number of colliders.
+// costs about linear time in the number of colliders. The slices are kept
+// from step to step: a collider that moved is taken out of its slice and put
+// into another only when it crossed into it, one that did not move is not
+// touched.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/physics/shapes.h"
 
 namespace eng::physics {
 
-// Road-sized buckets: a moving body and the things it can touch share one or two.
-constexpr float BUCKET_SIZE = 8.f;
-// A scene spread over a huge z range gets wider buckets rather than millions.
-constexpr int MAX_BUCKETS = 8192;
+// Road-sized slices: a moving body and the things it can touch share one or two.
+constexpr float SLICE_LENGTH = 8.f;
 
-// The colliders of one step, kept small: the step walks all of them several
-// times, and only the few whose boxes meet need their exact shape.
-struct Proxy {
-  Collider* collider;
-  Id id;
-  Bounds bounds;
-  int body;  // index into the step's bodies, -1 for a static collider
-  int firstBucket, lastBucket;
-  ColliderType type;
-  bool trigger;
-};
-
-// Colliders sorted into slices of z (a collider goes into every slice it spans),
-// stored flat: bucket k holds items[start[k] .. start[k + 1]).
-struct BucketGrid {
-  bool valid = false;  // false until the first step, or after too much has changed
-  float zMin = 0, zMax = 0;
-  float size = BUCKET_SIZE;
-  int count = 0;
-  std::vector<int> start;
-  std::vector<int> items;
-
-  int BucketOf(float z) const {
-    float f = (z - zMin) / size;
-    if (!(f > 0)) return 0;  // also NaN
-    if (f >= static_cast<float>(count - 1)) return count - 1;
-    return static_cast<int>(f);
+// Colliders by the slice their box starts in, each slice a list threaded
+// through the entries. Slices are numbered along the whole z axis and share a
+// ring of list heads (slice k uses head k mod the ring's size), so the ring
+// stays as long as the number of colliders asks, however far apart they
+// stand; a lookup passes over entries of other slices that share its head.
+// A box longer than a slice goes into one list of long boxes, looked at by
+// every lookup. Entries are numbered by the module's collider slots.
+class SliceGrid {
+ public:
+  // Puts entry `slot` where its box spans z from zMin to zMax (finite), or
+  // moves it there.
+  void Place(int slot, float zMin, float zMax) {
+    // Most moves stay in their slice.
+    if (slot < static_cast<int>(_entries.size())) {
+      Entry& e = _entries[static_cast<size_t>(slot)];
+      if (e.where == SLICED && zMax - zMin <= SLICE_LENGTH && e.slice == SliceOf(zMin)) {
+        e.zMin = zMin;
+        e.zMax = zMax;
+        return;
+      }
+    }
+    Relink(slot, zMin, zMax);
   }
-  // Sorts the proxies into buckets (filling their bucket ranges); keeps its
-  // storage, so a warmed-up grid allocates nothing.
-  void Build(std::vector<Proxy>& proxies);
+  // Takes entry `slot` out (nothing when it is not in).
+  void Remove(int slot);
+  // Entry `from` is now numbered `to` (the module moved a slot; `to` was
+  // taken out before).
+  void Renumber(int from, int to);
+  bool Holds(int slot) const { return slot < static_cast<int>(_entries.size()) && _entries[slot].where != NONE; }
+
+  // Calls fn(slot) once for every entry whose span of z meets zLo to zHi.
+  template <class Fn>
+  void ForEachNear(float zLo, float zHi, Fn fn) const;
+
+  // False until the first step has filled it.
+  bool valid = false;
+
+ private:
+  enum : uint8_t { NONE, SLICED, LONG };
+  struct Entry {
+    int64_t slice = 0;
+    int prev = -1, next = -1;
+    float zMin = 0, zMax = 0;
+    uint8_t where = NONE;
+  };
+  static int64_t SliceOf(float z) {
+    float f = z / SLICE_LENGTH;
+    if (!(f > -MAX_SLICE)) f = -MAX_SLICE;  // also NaN
+    if (f > MAX_SLICE) f = MAX_SLICE;
+    const auto k = static_cast<int64_t>(f);
+    return static_cast<float>(k) > f ? k - 1 : k;  // rounded down
+  }
+  // Slice numbers stay well inside 64 bits whatever the (finite) z.
+  static constexpr float MAX_SLICE = 1e12f;
+  void Relink(int slot, float zMin, float zMax);
+  int& HeadOf(const Entry& e) { return e.where == LONG ? _long : _heads[static_cast<size_t>(e.slice) & _mask]; }
+  void Link(int slot);
+  void Unlink(int slot);
+  // A longer ring once the entries outnumber its heads (moves every entry).
+  void Grow();
+
+  std::vector<Entry> _entries;  // by slot
+  std::vector<int> _heads = std::vector<int>(256, -1);
+  size_t _mask = 255;
+  int _long = -1;
+  size_t _count = 0;
 };
+
+template <class Fn>
+void SliceGrid::ForEachNear(float zLo, float zHi, Fn fn) const {
+  // A sliced box is at most a slice long, so one that reaches zLo starts at
+  // most a slice before it.
+  const int64_t first = SliceOf(zLo - SLICE_LENGTH), last = SliceOf(zHi);
+  auto walk = [&](int head, bool anySlice) {
+    for (int i = head; i >= 0;) {
+      const Entry& e = _entries[static_cast<size_t>(i)];
+      if ((anySlice || (e.slice >= first && e.slice <= last)) && e.zMin <= zHi && e.zMax >= zLo) fn(i);
+      i = e.next;
+    }
+  };
+  if (static_cast<uint64_t>(last - first) >= _heads.size()) {
+    for (int head : _heads) walk(head, false);  // the range goes round the ring: every head once
+  } else {
+    for (int64_t k = first; k <= last; ++k) walk(_heads[static_cast<size_t>(k) & _mask], false);
+  }
+  walk(_long, true);
+}
 
 }  // namespace eng::physics

@@ -15,8 +15,6 @@ namespace eng {
 
 using namespace physics;
 
-Vec3 Physics::gravity{0, -9.81f, 0};
-
 namespace {
 
 // Below this a mass would blow velocities up to infinity.
@@ -38,21 +36,33 @@ bool PairLess(const ContactPair& x, const ContactPair& y) {
 }  // namespace
 
 struct Physics::Impl {
+  // One registered collider and what the steps worked out for it. Each step
+  // looks at every collider, but one whose object has not moved and whose
+  // shape fields are as they were is left as it is (most of a level stands
+  // still). One that moved is filed in the grid by a ball around its object
+  // that holds the shape however the object turns; its exact shape and box
+  // are worked out only when a body comes near (most people on the road
+  // never meet the rider), keeping what only turning or scaling changes.
+  // Its body is looked for again only when bodies or parents changed. What
+  // every step reads comes first.
   struct ColliderSlot {
     Collider* collider = nullptr;
     const SceneObject* object = nullptr;  // a behaviour never changes objects; saves a hop per step
-    Id id;
-    ColliderType type = ColliderType::Other;
-    // What the last step worked out for this collider, and what it was worked
-    // out from: a collider whose object has not moved and whose shape fields
-    // are as they were keeps its box (most of a level stands still), and its
-    // body while the bodies are the same too.
-    bool cached = false;
     uint32_t placementSerial = 0;
-    uint32_t bodiesSerial = 0;
-    ShapeFields fields;
-    Bounds bounds;
+    bool placed = false;                  // filed at least once
+    bool finite = false;                  // in the grid (a NaN position would poison it)
+    bool shaped = false;                  // shape and bounds are of the placement filed
+    bool trigger = false;
+    ColliderType type = ColliderType::Other;
     int body = -1;
+    uint64_t bodiesKey = ~uint64_t{0};    // the bodies and parents the body was looked for among
+    ShapeFields fields;
+    float reach = 0;                      // radius of the ball around the object that holds the shape
+    Vec3 reachScale{0, 0, 0};             // the scale `reach` was worked out for
+    Id id;
+    Bounds bounds;
+    WorldShape shape;
+    KeptShape kept;
   };
   struct BodyOwner {
     const SceneObject* object;
@@ -63,25 +73,30 @@ struct Physics::Impl {
   // Registered colliders and bodies: exactly the enabled ones on active objects.
   std::vector<ColliderSlot> colliders;
   std::vector<Rigidbody*> bodies;
-  // Changes whenever the list of bodies does (the cached bodies of colliders go stale).
+  // Changes whenever the list of bodies does (the bodies of colliders go stale).
   uint32_t bodiesSerial = 0;
 
-  // Per-step working sets, kept between steps so a warmed-up step allocates nothing.
+  // Kept between steps, so a warmed-up step allocates nothing.
   std::vector<BodyOwner> bodyOwners;
-  std::vector<Proxy> proxies;
-  std::vector<int> dynamicProxies;
-  BucketGrid grid;
+  uint64_t bodyOwnersKey = ~uint64_t{0};
+  SliceGrid grid;
+  std::vector<int> dynamicSlots;        // this step's colliders with a body
+  std::vector<Id> dynamicIds;           // the same by handle, for rays between steps
   std::vector<ContactPair> pairs, previousPairs;
   std::vector<ContactPair> exits, enters;
-  // Colliders registered since the grid was built; rays test them one by one.
+  // Colliders registered since the last step; rays test them one by one.
   std::vector<Id> lateColliders;
 
-  void Integrate(float dt);
-  void BuildProxies();
-  void BuildGrid();
+  void Integrate(float dt, const Vec3& gravity);
+  void Refresh();
+  void File(int index, bool sameFields);
+  void FileUnknown(int index);
+  // The slot with its shape and bounds worked out for where it was filed.
+  const ColliderSlot& Shaped(int index);
   void FindPairs();
   void DiffPairs();
   void Deliver();
+  uint64_t BodiesKey() const;
   int BodyOf(const SceneObject& o) const;
   Collider* Live(const Id& id) const;
   bool Raycast(const Vec3& origin, const Vec3& dir, float maxDistance, int layerMask, RaycastHit& hit) const;
@@ -109,7 +124,8 @@ void Physics::Register(Collider* c) {
   list.push_back(entry);
   auto& late = _impl->lateColliders;
   if (!_impl->grid.valid) return;
-  // Endless toggling without a step (a frozen clock) must not grow this forever.
+  // Endless toggling without a step (a frozen clock) must not grow this
+  // forever: past that many, rays test every collider until the next step.
   if (late.size() > list.size() + 64) {
     _impl->grid.valid = false;
     late.clear();
@@ -122,8 +138,13 @@ void Physics::Unregister(Collider* c) {
   auto& list = _impl->colliders;
   int slot = c->_registrySlot;
   if (slot < 0 || slot >= static_cast<int>(list.size()) || list[slot].collider != c) return;
-  list[slot] = list.back();
-  list[slot].collider->_registrySlot = slot;
+  const int last = static_cast<int>(list.size()) - 1;
+  _impl->grid.Remove(slot);
+  if (slot != last) {
+    list[slot] = list.back();
+    list[slot].collider->_registrySlot = slot;
+    _impl->grid.Renumber(last, slot);
+  }
   list.pop_back();
   c->_registrySlot = -1;
 }
@@ -161,15 +182,14 @@ Collider* Physics::Impl::Live(const Id& id) const {
 // ---- The step -----------------------------------------------------------------------
 
 void Physics::FixedStep(float dt) {
-  _impl->Integrate(dt);
-  _impl->BuildProxies();
-  _impl->BuildGrid();
+  _impl->Integrate(dt, gravity);
+  _impl->Refresh();
   _impl->FindPairs();
   _impl->DiffPairs();
   _impl->Deliver();
 }
 
-void Physics::Impl::Integrate(float dt) {
+void Physics::Impl::Integrate(float dt, const Vec3& gravity) {
   for (Rigidbody* b : bodies) {
     Vec3 force = b->_pendingForce, acceleration = b->_pendingAcceleration;
     Vec3 impulse = b->_pendingImpulse, change = b->_pendingVelocityChange;
@@ -183,6 +203,14 @@ void Physics::Impl::Integrate(float dt) {
   }
 }
 
+// The bodies and the parents of the scene as they are now: while both stay,
+// so does every collider's body.
+uint64_t Physics::Impl::BodiesKey() const {
+  const Scene* scene = Scene::Current();
+  const uint64_t hierarchy = scene ? scene->hierarchySerial() : 0;
+  return (hierarchy << 32) | bodiesSerial;
+}
+
 int Physics::Impl::BodyOf(const SceneObject& o) const {
   for (const SceneObject* p = &o; p; p = p->parent()) {
     auto it = std::lower_bound(bodyOwners.begin(), bodyOwners.end(), BodyOwner{p, 0});
@@ -191,66 +219,105 @@ int Physics::Impl::BodyOf(const SceneObject& o) const {
   return -1;
 }
 
-void Physics::Impl::BuildProxies() {
-  bodyOwners.clear();
-  for (int i = 0; i < static_cast<int>(bodies.size()); ++i) bodyOwners.push_back({&bodies[i]->object(), i});
-  std::sort(bodyOwners.begin(), bodyOwners.end());
-
-  proxies.clear();
-  dynamicProxies.clear();
-  for (ColliderSlot& slot : colliders) {
-    Proxy p;
-    p.collider = slot.collider;
-    p.id = slot.id;
-    p.type = slot.type;
-    // The serial is read before the box is worked out, which reads the
-    // placement: a write after this step changes it.
-    const uint32_t placement = slot.object->placementSerial();
-    const ShapeFields fields = FieldsOf(*slot.collider, slot.type);
-    const bool samePlace = slot.cached && slot.placementSerial == placement && SameFields(slot.fields, fields);
-    if (!samePlace) {
-      slot.bounds = ProxyBounds(*slot.collider, slot.type);
-      slot.body = BodyOf(*slot.object);
-    } else if (slot.bodiesSerial != bodiesSerial) {
-      slot.body = BodyOf(*slot.object);
-    }
-    // A collider of a kind this module does not know is asked every step.
-    slot.cached = slot.type != ColliderType::Other;
-    slot.placementSerial = placement;
-    slot.bodiesSerial = bodiesSerial;
-    slot.fields = fields;
-    p.bounds = slot.bounds;
-    if (!IsFinite(p.bounds)) continue;  // a NaN position would poison the grid
-    p.body = slot.body;
-    p.trigger = slot.collider->isTrigger;
-    p.firstBucket = p.lastBucket = 0;
-    if (p.body >= 0) dynamicProxies.push_back(static_cast<int>(proxies.size()));
-    proxies.push_back(p);
+// Every step, for every collider that moved: kept short and inline.
+inline void Physics::Impl::File(int index, bool sameFields) {
+  ColliderSlot& slot = colliders[index];
+  const SceneObject& o = *slot.object;
+  slot.shaped = false;
+  if (slot.type == ColliderType::Other) {
+    FileUnknown(index);
+    return;
   }
+  const Vec3& scale = o.lossyScale();
+  if (!sameFields || !slot.placed || std::memcmp(&scale, &slot.reachScale, sizeof scale) != 0) {
+    slot.reach = ReachOf(*slot.collider, slot.type, scale);
+    slot.reachScale = scale;
+  }
+  slot.placed = true;
+  const Vec3& at = o.position();
+  // Room for the rounding of coordinates that far out (a few units in the last place).
+  const float reach = slot.reach + std::fabs(at.z) * 1e-6f;
+  slot.finite = IsFinite(at, reach);
+  if (slot.finite) grid.Place(index, at.z - reach, at.z + reach);
+  else grid.Remove(index);
 }
 
-void Physics::Impl::BuildGrid() {
-  grid.Build(proxies);
+// A kind this module does not know is asked at once, and every step.
+void Physics::Impl::FileUnknown(int index) {
+  ColliderSlot& slot = colliders[index];
+  Shaped(index);
+  slot.placed = false;
+  slot.finite = IsFinite(slot.bounds);
+  if (slot.finite) grid.Place(index, slot.bounds.min.z, slot.bounds.max.z);
+  else grid.Remove(index);
+}
+
+void Physics::Impl::Refresh() {
+  const uint64_t bodiesKey = BodiesKey();
+  if (bodiesKey != bodyOwnersKey) {
+    bodyOwners.clear();
+    for (int i = 0; i < static_cast<int>(bodies.size()); ++i) bodyOwners.push_back({&bodies[i]->object(), i});
+    std::sort(bodyOwners.begin(), bodyOwners.end());
+    bodyOwnersKey = bodiesKey;
+  }
+  dynamicSlots.clear();
+  dynamicIds.clear();
+  // Nothing below adds or removes colliders.
+  ColliderSlot* const slots = colliders.data();
+  const int count = static_cast<int>(colliders.size());
+  for (int i = 0; i < count; ++i) {
+    ColliderSlot& slot = slots[i];
+    // The serial is read before the shape is worked out, which reads the
+    // placement: a write after this step changes it.
+    const uint32_t placement = slot.object->placementSerial();
+    const bool sameFields = slot.placed && FieldsStill(slot.fields, *slot.collider, slot.type);
+    if (!sameFields || slot.placementSerial != placement) {
+      slot.placementSerial = placement;
+      if (!sameFields) slot.fields = FieldsOf(*slot.collider, slot.type);
+      File(i, sameFields);
+    }
+    if (slot.bodiesKey != bodiesKey) {
+      slot.body = BodyOf(*slot.object);
+      slot.bodiesKey = bodiesKey;
+    }
+    slot.trigger = slot.collider->isTrigger;
+    if (slot.body >= 0 && slot.finite) {
+      dynamicSlots.push_back(i);
+      dynamicIds.push_back(slot.id);
+    }
+  }
+  grid.valid = true;
   lateColliders.clear();
+}
+
+const Physics::Impl::ColliderSlot& Physics::Impl::Shaped(int index) {
+  ColliderSlot& slot = colliders[index];
+  if (slot.shaped) return slot;
+  slot.shaped = true;
+  const SceneObject& o = *slot.object;
+  if (slot.type == ColliderType::Other) {
+    slot.shape = ShapeOf(*slot.collider, slot.type);
+    slot.bounds = ProxyBounds(*slot.collider, slot.type);
+  } else if (Keep(slot.kept, *slot.collider, slot.type, o.rotation(), o.lossyScale(), slot.fields)) {
+    Place(slot.kept, o.position(), slot.shape, slot.bounds);
+  } else {
+    Move(slot.kept, o.position(), slot.shape, slot.bounds);  // it only moved since
+  }
+  return slot;
 }
 
 void Physics::Impl::FindPairs() {
   pairs.clear();
-  for (int i : dynamicProxies) {
-    const Proxy& a = proxies[i];
-    const WorldShape aShape = ShapeOf(*a.collider, a.type);
-    for (int k = a.firstBucket; k <= a.lastBucket; ++k) {
-      for (int s = grid.start[k]; s < grid.start[k + 1]; ++s) {
-        int j = grid.items[s];
-        const Proxy& b = proxies[j];
-        if (j == i || (b.body >= 0 && j < i)) continue;       // each pair from one side only
-        if (std::max(a.firstBucket, b.firstBucket) != k) continue;  // and in one bucket only
-        if (b.body == a.body) continue;                        // one body's own colliders
-        if (!a.bounds.Intersects(b.bounds) || !ShapesOverlap(aShape, ShapeOf(*b.collider, b.type))) continue;
-        ContactKind kind = a.trigger || b.trigger ? ContactKind::Trigger : ContactKind::Collision;
-        pairs.push_back(a.id < b.id ? ContactPair{a.id, b.id, kind} : ContactPair{b.id, a.id, kind});
-      }
-    }
+  for (int i : dynamicSlots) {
+    const ColliderSlot& a = Shaped(i);
+    grid.ForEachNear(a.bounds.min.z, a.bounds.max.z, [&](int j) {
+      if (j == i || (colliders[j].body >= 0 && j < i)) return;  // each pair from one side only
+      if (colliders[j].body == a.body) return;                   // one body's own colliders
+      const ColliderSlot& b = Shaped(j);
+      if (!a.bounds.Intersects(b.bounds) || !ShapesOverlap(a.shape, b.shape)) return;
+      ContactKind kind = a.trigger || b.trigger ? ContactKind::Trigger : ContactKind::Collision;
+      pairs.push_back(a.id < b.id ? ContactPair{a.id, b.id, kind} : ContactPair{b.id, a.id, kind});
+    });
   }
   std::sort(pairs.begin(), pairs.end(), PairLess);
 }
@@ -326,33 +393,36 @@ bool Physics::Impl::Raycast(const Vec3& origin, const Vec3& dir, float maxDistan
   Collider* best = nullptr;
   float bestDistance = maxDistance;
   Vec3 bestNormal{0, 0, 0};
-  auto test = [&](Collider* c) {
+  int bestSlot = -1;
+  // `slot` orders colliders that the grid hands out in no fixed order: of
+  // two hits at the same distance the lower slot wins, as it would when
+  // tested first.
+  auto test = [&](Collider* c, int slot) {
     if (!c || !Layers::InMask(c->object().layer(), layerMask)) return;
     float d;
     Vec3 n;
-    if (!c->RaycastShape(origin, dir, bestDistance, d, n) || (best && d >= bestDistance)) return;
+    if (!c->RaycastShape(origin, dir, bestDistance, d, n)) return;
+    const bool first = !best || d < bestDistance || (d == bestDistance && slot >= 0 && slot < bestSlot);
+    if (!first) return;
     best = c;
     bestDistance = d;
     bestNormal = n;
+    bestSlot = slot;
   };
 
   if (!grid.valid) {
-    for (const ColliderSlot& slot : colliders) test(slot.collider);
+    for (const ColliderSlot& slot : colliders) test(slot.collider, -1);
   } else {
-    // Static colliders from the buckets the ray crosses; moving ones, and any
-    // that arrived since the grid was built, one by one at their current place.
+    // Static colliders from the slices the ray crosses; moving ones, and any
+    // that arrived since the last step, one by one at their current place.
     float zEnd = dir.z == 0 ? origin.z : origin.z + dir.z * maxDistance;
     float zLo = std::min(origin.z, zEnd), zHi = std::max(origin.z, zEnd);
-    if (grid.count > 0 && zHi >= grid.zMin && zLo <= grid.zMax) {
-      int k0 = grid.BucketOf(zLo), k1 = grid.BucketOf(zHi);
-      for (int k = k0; k <= k1; ++k)
-        for (int s = grid.start[k]; s < grid.start[k + 1]; ++s) {
-          const Proxy& p = proxies[grid.items[s]];
-          if (p.body < 0) test(Live(p.id));
-        }
-    }
-    for (int i : dynamicProxies) test(Live(proxies[i].id));
-    for (const Id& id : lateColliders) test(Live(id));
+    grid.ForEachNear(zLo, zHi, [&](int j) {
+      const ColliderSlot& slot = colliders[j];
+      if (slot.body < 0) test(slot.collider, j);
+    });
+    for (const Id& id : dynamicIds) test(Live(id), -1);
+    for (const Id& id : lateColliders) test(Live(id), -1);
   }
   if (!best) return false;
   hit.collider = best;

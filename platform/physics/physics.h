@@ -143,7 +143,8 @@ class Physics : public EngineModule {
 
   // The physics module of the current engine (made on first use).
   static Physics& Get();
-  static Vec3 gravity;  // (0, -9.81, 0)
+  // This engine's pull on bodies that use gravity (units per second squared).
+  Vec3 gravity{0, -9.81f, 0};
 
   // Closest hit along `direction` within maxDistance; layerMask is a bit mask
   // of layers (Layers::GetMask), ALL for every layer. Triggers are hit too.

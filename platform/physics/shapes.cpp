@@ -105,34 +105,100 @@ Bounds ProxyBounds(const Collider& c, ColliderType type) {
   return {center - extent, center + extent};
 }
 
-bool IsFinite(const Bounds& b) {
-  return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.min.z) && std::isfinite(b.max.x) &&
-         std::isfinite(b.max.y) && std::isfinite(b.max.z);
-}
+// ---- Kept shapes -----------------------------------------------------------------
+//
+// The same operations as BoxShape, SphereShape, CapsuleShape and ProxyBounds,
+// split at the object's position: what comes before it is kept.
 
-ShapeFields FieldsOf(const Collider& c, ColliderType type) {
-  ShapeFields f;
-  f.center = c.center;
+bool Keep(KeptShape& kept, const Collider& c, ColliderType type, const Quat& r, const Vec3& s,
+          const ShapeFields& fields) {
+  if (kept.valid && kept.type == type && std::memcmp(&kept.rotation, &r, sizeof r) == 0 &&
+      std::memcmp(&kept.scale, &s, sizeof s) == 0 && SameFields(kept.fields, fields))
+    return false;
+  kept.valid = true;
+  kept.type = type;
+  kept.rotation = r;
+  kept.scale = s;
+  kept.fields = fields;
+  WorldShape& w = kept.shape;
+  w = WorldShape{};
   switch (type) {
-    case ColliderType::Box: f.size = static_cast<const BoxCollider&>(c).size; break;
-    case ColliderType::Sphere: f.radius = static_cast<const SphereCollider&>(c).radius; break;
+    case ColliderType::Box: {
+      const auto& box = static_cast<const BoxCollider&>(c);
+      w.kind = ShapeKind::Box;
+      w.center = r * (s * box.center);
+      w.axis[0] = r * RIGHT;
+      w.axis[1] = r * UP;
+      w.axis[2] = r * FORWARD;
+      w.half = glm::abs(box.size * s) * 0.5f;
+      const glm::mat3 m = glm::mat3_cast(r);
+      kept.boundsOffset = m * (s * box.center);
+      const Vec3 h = glm::abs(box.size * s) * 0.5f;
+      kept.boundsExtent = glm::abs(m[0]) * h.x + glm::abs(m[1]) * h.y + glm::abs(m[2]) * h.z;
+      break;
+    }
+    case ColliderType::Sphere: {
+      const auto& sphere = static_cast<const SphereCollider&>(c);
+      w.kind = ShapeKind::Capsule;
+      w.center = r * (s * sphere.center);
+      w.radius = std::fabs(sphere.radius) * std::max(MaxAbs(s.x, s.y), std::fabs(s.z));
+      break;
+    }
     case ColliderType::Capsule: {
       const auto& capsule = static_cast<const CapsuleCollider&>(c);
-      f.radius = capsule.radius;
-      f.height = capsule.height;
-      f.direction = capsule.direction;
+      const int a = capsule.direction >= 0 && capsule.direction <= 2 ? capsule.direction : 1;
+      const Vec3 localAxis[3] = {RIGHT, UP, FORWARD};
+      w.kind = ShapeKind::Capsule;
+      w.center = r * (s * capsule.center);
+      w.radius = std::fabs(capsule.radius) * MaxAbs(s[(a + 1) % 3], s[(a + 2) % 3]);
+      const float halfHeight = std::max(std::fabs(capsule.height * s[a]) * 0.5f, w.radius);
+      kept.along = r * localAxis[a] * (halfHeight - w.radius);
+      break;
+    }
+    case ColliderType::Other: kept.valid = false; break;
+  }
+  return true;
+}
+
+float ReachOf(const Collider& c, ColliderType type, const Vec3& s) {
+  float reach = 0;
+  switch (type) {
+    case ColliderType::Box: {
+      const auto& box = static_cast<const BoxCollider&>(c);
+      reach = Magnitude(s * box.center) + Magnitude(glm::abs(box.size * s) * 0.5f);
+      break;
+    }
+    case ColliderType::Sphere: {
+      const auto& sphere = static_cast<const SphereCollider&>(c);
+      reach = Magnitude(s * sphere.center) + std::fabs(sphere.radius) * std::max(MaxAbs(s.x, s.y), std::fabs(s.z));
+      break;
+    }
+    case ColliderType::Capsule: {
+      const auto& capsule = static_cast<const CapsuleCollider&>(c);
+      const int a = capsule.direction >= 0 && capsule.direction <= 2 ? capsule.direction : 1;
+      const float radius = std::fabs(capsule.radius) * MaxAbs(s[(a + 1) % 3], s[(a + 2) % 3]);
+      reach = Magnitude(s * capsule.center) + std::max(std::fabs(capsule.height * s[a]) * 0.5f, radius);
       break;
     }
     case ColliderType::Other: break;
   }
-  return f;
+  // A little room keeps the rounding of the shape's own sizes inside the ball.
+  return reach * 1.001f + 1e-3f;
 }
 
-// Bit for bit: -0 and 0 (or two NaNs) are not the same input.
-bool SameFields(const ShapeFields& a, const ShapeFields& b) {
-  static_assert(sizeof(ShapeFields) == 9 * sizeof(float), "no padding to compare");
-  return std::memcmp(&a, &b, sizeof a) == 0;
+void Place(const KeptShape& kept, const Vec3& position, WorldShape& shape, Bounds& bounds) {
+  shape = kept.shape;
+  shape.center = position + kept.shape.center;
+  if (shape.kind == ShapeKind::Box) {
+    const Vec3 center = position + kept.boundsOffset;
+    bounds = {center - kept.boundsExtent, center + kept.boundsExtent};
+    return;
+  }
+  shape.p0 = shape.center - kept.along;
+  shape.p1 = shape.center + kept.along;
+  bounds = BoundsOf(shape);
 }
+
 
 // ---- Distances and overlaps ---------------------------------------------------------
 

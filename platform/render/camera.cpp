@@ -8,7 +8,6 @@
 #include "platform/core/engine.h"
 #include "platform/core/float_math.h"
 #include "platform/core/tween.h"
-#include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "platform/render/render_world.h"
 
@@ -20,10 +19,7 @@ constexpr float DEG_TO_RAD = 0.017453292519943295f;
 // keeps the result finite.
 constexpr float MIN_DEPTH = 1e-6f;
 
-float Aspect() {
-  int h = Screen::height();
-  return h > 0 ? static_cast<float>(Screen::width()) / static_cast<float>(h) : 1.f;
-}
+float Aspect(const Vec2& screen) { return screen.y > 0 ? screen.x / screen.y : 1.f; }
 }  // namespace
 
 Camera* Camera::main() { return Engine::HasCurrent() ? RenderWorld::Current().MainCamera() : nullptr; }
@@ -31,24 +27,23 @@ Camera* Camera::main() { return Engine::HasCurrent() ? RenderWorld::Current().Ma
 void Camera::OnEnable() { RenderWorld::Of(object().scene()).Add(this); }
 void Camera::OnDisable() { RenderWorld::Of(object().scene()).Remove(this); }
 
-Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
+Vec3 Camera::WorldToScreenPoint(const Vec3& world, const Vec2& screen) const {
   const SceneObject& o = object();
   Vec3 local = glm::inverse(o.rotation()) * (world - o.position());
   float depth = std::fabs(local.z) < MIN_DEPTH ? std::copysign(MIN_DEPTH, local.z) : local.z;
   float halfHeight = Tan(fieldOfView * 0.5f * DEG_TO_RAD) * depth;
-  float ndcX = local.x / (halfHeight * Aspect());
+  float ndcX = local.x / (halfHeight * Aspect(screen));
   float ndcY = local.y / halfHeight;
-  return {(ndcX + 1) * 0.5f * static_cast<float>(Screen::width()),
-          (ndcY + 1) * 0.5f * static_cast<float>(Screen::height()), local.z};
+  return {(ndcX + 1) * 0.5f * screen.x, (ndcY + 1) * 0.5f * screen.y, local.z};
 }
 
-Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
-  float w = static_cast<float>(std::max(1, Screen::width()));
-  float h = static_cast<float>(std::max(1, Screen::height()));
-  float ndcX = screen.x / w * 2 - 1;
-  float ndcY = screen.y / h * 2 - 1;
-  float halfHeight = Tan(fieldOfView * 0.5f * DEG_TO_RAD) * screen.z;
-  Vec3 local{ndcX * halfHeight * Aspect(), ndcY * halfHeight, screen.z};
+Vec3 Camera::ScreenToWorldPoint(const Vec3& point, const Vec2& screen) const {
+  float w = std::max(1.f, screen.x);
+  float h = std::max(1.f, screen.y);
+  float ndcX = point.x / w * 2 - 1;
+  float ndcY = point.y / h * 2 - 1;
+  float halfHeight = Tan(fieldOfView * 0.5f * DEG_TO_RAD) * point.z;
+  Vec3 local{ndcX * halfHeight * Aspect(screen), ndcY * halfHeight, point.z};
   const SceneObject& o = object();
   return o.position() + o.rotation() * local;
 }

@@ -5,7 +5,6 @@
 #include "platform/anim/animation_world.h"
 #include "platform/core/time.h"
 #include "platform/render/render_world.h"
-#include "platform/ui/ui.h"
 
 namespace eng {
 
@@ -139,8 +138,9 @@ void ParticleSystem::Play() {
 void ParticleSystem::Stop() { _playing = false; }
 
 void ParticleSystem::OnEnable() {
-  _underCanvas = object().GetBehaviourInParent<Canvas>() != nullptr;
-  RenderWorld::Of(object().scene()).Add(this);
+  RenderWorld& world = RenderWorld::Of(object().scene());
+  _underCanvas = world.InterfaceHolds(object());
+  world.Add(this);
   if (playOnAwake) Play();
 }
 

@@ -224,7 +224,7 @@ class ParticleSystem : public BehaviourOf<ParticleSystem> {
   void Stop();
   bool isPlaying() const { return _playing; }
   // Under a canvas, the interface draws it flat instead of the 3D pass
-  // (decided when it is switched on).
+  // (asked of the render world's interface when it is switched on).
   bool underCanvas() const { return _underCanvas; }
   float playTime() const { return _playTime; }
   int playCount() const { return _playCount; }
@@ -256,10 +256,12 @@ class Camera : public BehaviourOf<Camera> {
 
   // The current engine's main camera (RenderWorld::MainCamera); null when none.
   static Camera* main();
-  // Pixels (origin bottom-left) and z = depth along the view direction.
-  Vec3 WorldToScreenPoint(const Vec3& world) const;
-  // screen.z is the depth along the view direction.
-  Vec3 ScreenToWorldPoint(const Vec3& screen) const;
+  // Pixels (origin bottom-left) of a frame `screen` pixels large (for the
+  // screen the player touches, the input's screen size) and z = depth along
+  // the view direction.
+  Vec3 WorldToScreenPoint(const Vec3& world, const Vec2& screen) const;
+  // The way back: point.z is the depth along the view direction.
+  Vec3 ScreenToWorldPoint(const Vec3& point, const Vec2& screen) const;
   // World to camera space (x right, y up, z along the view direction).
   glm::mat4 ViewMatrix() const;
   // Camera space to clip space, depth -1 (near) to 1 (far).

@@ -6,7 +6,6 @@
 
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
-#include "platform/ui/ui.h"
 
 namespace eng {
 
@@ -55,9 +54,18 @@ Camera* RenderWorld::MainCamera() const {
   return nullptr;
 }
 
-bool RenderWorld::CaptureToFile(const std::string& path) const {
+bool RenderWorld::CaptureToFile(const std::string& path, int width, int height) const {
   std::shared_ptr<ScreenCapture> capture = _capture.lock();
-  return capture && capture->CaptureToFile(*this, path);
+  return capture && capture->CaptureToFile(*this, width, height, path);
+}
+
+void RenderWorld::DrawInterface(const Camera* camera, const Vec2& screen, UiBatches& into) const {
+  if (std::shared_ptr<InterfaceDrawing> drawing = _interface.lock()) drawing->Draw(camera, screen, into);
+}
+
+bool RenderWorld::InterfaceHolds(const SceneObject& object) const {
+  std::shared_ptr<InterfaceDrawing> drawing = _interface.lock();
+  return drawing && drawing->Holds(object);
 }
 
 void RenderWorld::EndFrame() {
@@ -112,12 +120,5 @@ void RenderWorld::Remove(ParticleSystem* p) {
 
 void RenderWorld::Add(Camera* c) { JoinInOrder(_cameras, c); }
 void RenderWorld::Remove(Camera* c) { LeaveInOrder(_cameras, c); }
-void RenderWorld::Add(Canvas* c) { JoinInOrder(_canvases, c); }
-void RenderWorld::Remove(Canvas* c) { LeaveInOrder(_canvases, c); }
-
-void RenderWorld::Add(Text* t) { Join(_texts, t, t->_worldSlot); }
-void RenderWorld::Remove(Text* t) {
-  Leave(_texts, t, t->_worldSlot, [](Text& x) -> int& { return x._worldSlot; });
-}
 
 }  // namespace eng

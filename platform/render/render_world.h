@@ -1,9 +1,11 @@
 // The render world: what one engine draws. Renderers, trails, particle
-// systems, cameras, canvases and texts join it when they are switched on
-// and leave when switched off (as colliders do with physics), so a drawing
-// backend walks short lists instead of the whole scene. The world also
-// holds the scene's look (sky, fog), the mesh library renderers name, and
-// the screen capture a backend offers.
+// systems and cameras join it when they are switched on and leave when
+// switched off (as colliders do with physics), so a drawing backend walks
+// short lists instead of the whole scene. The world also holds the scene's
+// look (sky, fog), the mesh library renderers name, the screen capture a
+// backend offers, and the interface drawing an interface layer offers: the
+// layer fills a plain draw list (ui_batches.h) that the backend draws over
+// the scene, so this world knows nothing of canvases or texts.
 //
 // Reach it from a behaviour's own scene (RenderWorld::Of(object().scene()))
 // or, between frames, from the current engine (RenderWorld::Current()).
@@ -19,8 +21,7 @@
 
 namespace eng {
 
-class Canvas;
-class Text;
+class UiBatches;
 
 // The scene-wide look.
 struct RenderSettings {
@@ -43,9 +44,21 @@ struct RenderSettings {
 class ScreenCapture {
  public:
   virtual ~ScreenCapture() = default;
-  // Draws a fresh frame of `world` at the screen's size and writes it as a
-  // PNG; false when it could not.
-  virtual bool CaptureToFile(const RenderWorld& world, const std::string& path) = 0;
+  // Draws a fresh frame of `world`, `width` x `height` pixels, and writes it
+  // as a PNG; false when it could not.
+  virtual bool CaptureToFile(const RenderWorld& world, int width, int height, const std::string& path) = 0;
+};
+
+// What draws over the scene: an interface layer offers one to the world.
+class InterfaceDrawing {
+ public:
+  virtual ~InterfaceDrawing() = default;
+  // Adds what shows over a frame `screen` pixels large, seen by `camera`
+  // (null: none), to `into`.
+  virtual void Draw(const Camera* camera, const Vec2& screen, UiBatches& into) = 0;
+  // True when `object` belongs to the interface: a particle system there is
+  // drawn flat by the interface, not by the 3D pass.
+  virtual bool Holds(const SceneObject& object) const = 0;
 };
 
 class RenderWorld : public EngineModule {
@@ -67,10 +80,6 @@ class RenderWorld : public EngineModule {
   const std::vector<SkinnedMeshRenderer*>& skinnedRenderers() const { return _skinned; }
   const std::vector<TrailRenderer*>& trails() const { return _trails; }
   const std::vector<ParticleSystem*>& particleSystems() const { return _particles; }
-  // In the order they were switched on.
-  const std::vector<Canvas*>& canvases() const { return _canvases; }
-  // In no set order (one leaving takes the last one's place).
-  const std::vector<Text*>& texts() const { return _texts; }
   // The first enabled camera on an active object tagged "MainCamera"
   // (cameras count in the order they were switched on); null when none.
   Camera* MainCamera() const;
@@ -96,8 +105,18 @@ class RenderWorld : public EngineModule {
   // The backend's capture; it goes quiet once the backend has gone.
   void SetScreenCapture(std::weak_ptr<ScreenCapture> capture) { _capture = std::move(capture); }
   bool HasScreenCapture() const { return !_capture.expired(); }
-  // False when no backend draws this world or the file could not be written.
-  bool CaptureToFile(const std::string& path) const;
+  // A frame `width` x `height` pixels large; false when no backend draws
+  // this world or the file could not be written.
+  bool CaptureToFile(const std::string& path, int width, int height) const;
+
+  // ---- The interface drawn over the scene
+  // The interface layer's drawing; it goes quiet once the layer has gone.
+  void SetInterface(std::weak_ptr<InterfaceDrawing> drawing) { _interface = std::move(drawing); }
+  // Adds the interface's quads for a frame `screen` pixels large seen by
+  // `camera` (null: none) to `into`; nothing without an interface.
+  void DrawInterface(const Camera* camera, const Vec2& screen, UiBatches& into) const;
+  // Whether `object` belongs to the interface (false without one).
+  bool InterfaceHolds(const SceneObject& object) const;
 
   // ---- Bookkeeping by the behaviours themselves
   void Add(Renderer* r);
@@ -106,10 +125,6 @@ class RenderWorld : public EngineModule {
   void Remove(ParticleSystem* p);
   void Add(Camera* c);
   void Remove(Camera* c);
-  void Add(Canvas* c);
-  void Remove(Canvas* c);
-  void Add(Text* t);
-  void Remove(Text* t);
 
  private:
   Engine& _engine;
@@ -119,9 +134,8 @@ class RenderWorld : public EngineModule {
   std::vector<TrailRenderer*> _trails;
   std::vector<ParticleSystem*> _particles;
   std::vector<Camera*> _cameras;
-  std::vector<Canvas*> _canvases;
-  std::vector<Text*> _texts;
   std::weak_ptr<ScreenCapture> _capture;
+  std::weak_ptr<InterfaceDrawing> _interface;
 };
 
 }  // namespace eng

@@ -6,7 +6,7 @@
 #include "platform/core/float_math.h"
 #include "platform/core/tween.h"
 #include "platform/input/input.h"
-#include "platform/render/render_world.h"
+#include "platform/ui/ui_world.h"
 
 namespace eng {
 
@@ -22,16 +22,16 @@ Vec2 ScreenSize() { return {static_cast<float>(Screen::width()), static_cast<flo
 
 // The rectangle an element is laid out in: the nearest UIRect above it, or
 // the whole screen when the canvas (or nothing) comes first.
-void ParentRect(const SceneObject& o, float scale, Vec2& min, Vec2& max);
+void ParentRect(const SceneObject& o, const Vec2& screen, float scale, Vec2& min, Vec2& max);
 
-void ElementRect(const UIRect& r, float scale, Vec2& min, Vec2& max) {
+void ElementRect(const UIRect& r, const Vec2& screen, float scale, Vec2& min, Vec2& max) {
   if (r.object().GetBehaviour<Canvas>()) {
     min = {0, 0};
-    max = ScreenSize();
+    max = screen;
     return;
   }
   Vec2 pMin, pMax;
-  ParentRect(r.object(), scale, pMin, pMax);
+  ParentRect(r.object(), screen, scale, pMin, pMax);
   Vec2 pSize = pMax - pMin;
   Vec2 aMin = pMin + r.anchorMin * pSize;
   Vec2 aMax = pMin + r.anchorMax * pSize;
@@ -44,16 +44,16 @@ void ElementRect(const UIRect& r, float scale, Vec2& min, Vec2& max) {
   max = min + size;
 }
 
-void ParentRect(const SceneObject& o, float scale, Vec2& min, Vec2& max) {
+void ParentRect(const SceneObject& o, const Vec2& screen, float scale, Vec2& min, Vec2& max) {
   for (const SceneObject* p = o.parent(); p; p = p->parent()) {
     if (p->GetBehaviour<Canvas>()) break;
     if (const UIRect* r = p->GetBehaviour<UIRect>()) {
-      ElementRect(*r, scale, min, max);
+      ElementRect(*r, screen, scale, min, max);
       return;
     }
   }
   min = {0, 0};
-  max = ScreenSize();
+  max = screen;
 }
 
 void CollectHits(const SceneObject& o, const Vec2& point, std::vector<Graphic*>& hits) {
@@ -74,9 +74,11 @@ void CollectHits(const SceneObject& o, const Vec2& point, std::vector<Graphic*>&
 
 // ---- UIRect --------------------------------------------------------------------------
 
-void UIRect::ScreenRect(Vec2& min, Vec2& max) const {
+void UIRect::ScreenRect(Vec2& min, Vec2& max) const { ScreenRect(ScreenSize(), min, max); }
+
+void UIRect::ScreenRect(const Vec2& screen, Vec2& min, Vec2& max) const {
   const Canvas* canvas = object().GetBehaviourInParent<Canvas>();
-  ElementRect(*this, canvas ? canvas->ScaleFactor() : 1.f, min, max);
+  ElementRect(*this, screen, canvas ? canvas->ScaleFactor(screen) : 1.f, min, max);
 }
 
 bool UIRect::Contains(const Vec2& p) const {
@@ -137,8 +139,9 @@ Canvas::Canvas(const Canvas& o)
       keepOnScreen(o.keepOnScreen),
       screenMargin(o.screenMargin) {}
 
-float Canvas::ScaleFactor() const {
-  Vec2 screen = ScreenSize();
+float Canvas::ScaleFactor() const { return ScaleFactor(ScreenSize()); }
+
+float Canvas::ScaleFactor(const Vec2& screen) const {
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.f;
   float logWidth = Log2(screen.x / referenceResolution.x);
   float logHeight = Log2(screen.y / referenceResolution.y);
@@ -182,11 +185,12 @@ void Canvas::Describe(FieldVisitor& v) {
   v("screenMargin", screenMargin);
 }
 
-// ---- Joining the render world -----------------------------------------------------------
+// ---- Joining the interface world --------------------------------------------------------
 
-void Text::OnEnable() { RenderWorld::Of(object().scene()).Add(this); }
-void Text::OnDisable() { RenderWorld::Of(object().scene()).Remove(this); }
-void Canvas::OnEnable() { RenderWorld::Of(object().scene()).Add(this); }
-void Canvas::OnDisable() { RenderWorld::Of(object().scene()).Remove(this); }
+void Text::OnEnable() { UiWorld::Of(object().scene()).Add(this); }
+void Text::OnDisable() { UiWorld::Of(object().scene()).Remove(this); }
+void Canvas::Awake() { UiWorld::Of(object().scene()); }
+void Canvas::OnEnable() { UiWorld::Of(object().scene()).Add(this); }
+void Canvas::OnDisable() { UiWorld::Of(object().scene()).Remove(this); }
 
 }  // namespace eng

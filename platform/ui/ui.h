@@ -1,6 +1,8 @@
 // User interface elements: a canvas laid out for a portrait screen of any
 // size, rectangles with anchors, images, text labels and buttons, and the
-// pointer raycast through one canvas.
+// pointer raycast through one canvas. The interface world (ui_world.h) keeps
+// the canvases and texts that are switched on and hands the render world
+// what they show.
 #pragma once
 
 #include <memory>
@@ -41,6 +43,8 @@ class UIRect : public BehaviourOf<UIRect> {
   // The parent's rectangle is its own UIRect's (objects without one pass
   // their parent's through); the canvas covers the whole screen.
   void ScreenRect(Vec2& min, Vec2& max) const;
+  // The same on a screen `screen` pixels large (a frame drawn at that size).
+  void ScreenRect(const Vec2& screen, Vec2& min, Vec2& max) const;
   bool Contains(const Vec2& screenPoint) const;
   void Describe(FieldVisitor& v) override;
 };
@@ -69,12 +73,12 @@ class Text : public BehaviourOf<Text, Graphic> {
   int32_t fontSize = 40;
   TextAlignment alignment = TextAlignment::Center;
   void Describe(FieldVisitor& v) override;
-  // Texts join the render world: those outside a canvas are drawn in the scene.
+  // Texts join the interface world: those outside a canvas are drawn in the scene.
   void OnEnable() override;
   void OnDisable() override;
 
  private:
-  friend class RenderWorld;
+  friend class UiWorld;
   int _worldSlot = -1;
 };
 
@@ -112,6 +116,8 @@ class Canvas : public BehaviourOf<Canvas> {
   // Pixels per canvas unit for the current screen: the width and the height
   // scale blended on a logarithmic scale by matchWidthOrHeight.
   float ScaleFactor() const;
+  // The same for a screen `screen` pixels large.
+  float ScaleFactor(const Vec2& screen) const;
   // Replaces `hits` with the graphics of this canvas under a screen point
   // (active, enabled, raycast targets), topmost (drawn last) first. Graphics
   // below a nested canvas belong to that canvas and are left out.
@@ -120,7 +126,10 @@ class Canvas : public BehaviourOf<Canvas> {
   // button clicks it. The topmost graphic under the pointer decides: a
   // button covered by another element cannot be pressed through it.
   void Update() override;
-  // Canvases join the render world while they are switched on.
+  // Canvases join the interface world while they are switched on; waking
+  // one up already offers the render world the interface, so whatever
+  // switches on below it is known to be the interface's.
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
   void Describe(FieldVisitor& v) override;

@@ -36,7 +36,7 @@ struct Game {
   HeadlessRunner runner;
   std::ostringstream out;
   RunOptions o;
-  eng::gles::UiBatches ui{nullptr}, without{nullptr};
+  eng::UiBatches ui{nullptr}, without{nullptr};
 
   Game(const std::string& save, bool loses = false, int width = 450, int height = 800) {
     eng::Log::SetEcho(false);
@@ -55,7 +55,7 @@ struct Game {
     eng::SceneObject* o = UIManager::Instance()->object().Find(path);
     EXPECT_NE(o, nullptr) << path;
     if (!o) return {};
-    ui.Collect(World(), eng::Camera::main());
+    drawn::DrawInterface(World(), ui);
     return drawn::DrawnBy(*o->GetBehaviour<eng::Image>(), World(), ui.quads(), without);
   }
   RotateSkids* Rider() {

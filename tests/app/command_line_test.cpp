@@ -70,6 +70,11 @@ TEST(CommandLine, BadValuesAreRefusedNamingTheOption) {
       {{"--headless", "--bot", "--size", "450x800"}, "--size"},
       {{"--quiet", "--verbose"}, "--verbose"},
       {{"--no-such-option"}, "--no-such-option"},
+      {{"--headless", "--persona", "casual"}, "--persona"},
+      {{"--headless", "--bot", "--persona", ""}, "--persona"},
+      {{"--headless", "--bot", "--level", "0"}, "--level"},
+      {{"--headless", "--bot", "--level", "-2"}, "--level"},
+      {{"--headless", "--bot", "--level", "3", "--prefs", "save.json"}, "--level"},
       {{"--record", ""}, "--record"},
       {{"--replay", ""}, "--replay"},
       {{"--replay", content.dir()}, "--replay"},
@@ -79,6 +84,7 @@ TEST(CommandLine, BadValuesAreRefusedNamingTheOption) {
       {{"--replay", content.path("scene.json"), "--seed", "3"}, "--seed"},
       {{"--replay", content.path("scene.json"), "--prefs", "save.json"}, "--prefs"},
       {{"--replay", content.path("scene.json"), "--record", "again.twotone-replay"}, "--record"},
+      {{"--replay", content.path("scene.json"), "--level", "3"}, "--level"},
       {{"--headless", "--bot", "--verify"}, "--verify"},
       {{"--speed", "4"}, "--speed"},
       {{"--replay", content.path("scene.json"), "--speed", "0"}, "--speed"},
@@ -108,6 +114,11 @@ TEST(CommandLine, GoodValuesAreReadExactly) {
   EXPECT_EQ(p.cl.run.prefsFile, "save.json");
   EXPECT_EQ(p.cl.run.logFile, "run.log");
   EXPECT_TRUE(p.cl.seedGiven);
+
+  Parsed rated = Parse({"--headless", "--bot", "--persona", "novice", "--level", "12"});
+  ASSERT_TRUE(rated.run) << rated.err;
+  EXPECT_EQ(rated.cl.run.persona, "novice");
+  EXPECT_EQ(rated.cl.run.level, 12);
 
   Parsed w = Parse({"--size", "720x1280", "--stats", "--verbose"});
   ASSERT_TRUE(w.run) << w.err;

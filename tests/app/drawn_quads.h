@@ -7,13 +7,14 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/render/gles/ui_batches.h"
+#include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "platform/render/render_world.h"
+#include "platform/render/ui_batches.h"
 
 namespace drawn {
 
-using eng::gles::UiQuad;
+using eng::UiQuad;
 
 struct Box {
   eng::Vec2 min{1e9f, 1e9f}, max{-1e9f, -1e9f};
@@ -45,10 +46,17 @@ struct Drawing {
   int count = 0;
 };
 
+// This frame's interface on the input's screen, as a backend would draw it.
+inline const std::vector<UiQuad>& DrawInterface(const eng::RenderWorld& world, eng::UiBatches& into) {
+  into.Clear();
+  world.DrawInterface(eng::Camera::main(), eng::Screen::size(), into);
+  return into.quads();
+}
+
 inline Drawing DrawnBy(eng::Behaviour& element, const eng::RenderWorld& world, const std::vector<UiQuad>& all,
-                       eng::gles::UiBatches& without) {
+                       eng::UiBatches& without) {
   element.SetEnabled(false);
-  without.Collect(world, eng::Camera::main());
+  DrawInterface(world, without);
   element.SetEnabled(true);
   const std::vector<UiQuad>& rest = without.quads();
   Drawing d;

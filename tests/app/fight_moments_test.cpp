@@ -25,7 +25,7 @@
 #include "tests/app/screen_box.h"
 
 #if TWOTONE_HAS_GLES
-#include "platform/render/gles/burst.h"
+#include "platform/render/burst.h"
 #endif
 
 namespace {
@@ -176,9 +176,9 @@ bool DustAt(HeadlessRunner& runner, const ScreenBox& near) {
     const eng::SceneObject* root = &p->object();
     while (root->parent() && root->name() != "BossDust") root = root->parent();
     if (root->name() != "BossDust") continue;
-    eng::gles::BurstParticle b;
+    eng::BurstParticle b;
     for (int i = 0; i < p->burstCount; ++i) {
-      if (!eng::gles::BurstParticleAt(*p, i, false, b)) continue;
+      if (!eng::BurstParticleAt(*p, i, false, b)) continue;
       const eng::Vec3 at = project(p->object().position() + b.offset);
       ScreenBox puff;
       puff.Add({at.x, at.y});

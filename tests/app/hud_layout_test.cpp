@@ -25,13 +25,15 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_world.h"
 #include "tests/app/run_helpers.h"
 #include "tests/app/screen_box.h"
 
 #if TWOTONE_HAS_GLES
-#include "platform/render/gles/ui_batches.h"
+#include "platform/render/ui_batches.h"
 #endif
 
 namespace {
@@ -152,7 +154,7 @@ Box BossOnScreen(const Boss& boss, const eng::Camera& camera) {
   for (float x : {-1.f, 1.f})
     for (float y : {0.f, 4.2f})
       for (float z : {-0.53f, 0.53f}) {
-        eng::Vec3 at = camera.WorldToScreenPoint(o.position() + o.rotation() * eng::Vec3{x * s.x, y * s.y, z * s.z});
+        eng::Vec3 at = camera.WorldToScreenPoint(o.position() + o.rotation() * eng::Vec3{x * s.x, y * s.y, z * s.z}, eng::Screen::size());
         b.Add({at.x, at.y});
       }
   return b;
@@ -165,7 +167,7 @@ Box CrowdOnScreen(const PeopleManager::PeopleStack& stack, const eng::Camera& ca
   for (const eng::Ref<People>& p : stack) {
     const People* person = p.Get();
     if (!person || !person->object().activeInHierarchy()) continue;
-    eng::Vec3 at = camera.WorldToScreenPoint(person->object().position());
+    eng::Vec3 at = camera.WorldToScreenPoint(person->object().position(), eng::Screen::size());
     b.Add({at.x, at.y});
     ++standing;
   }
@@ -192,7 +194,7 @@ bool Shown(const Badge& b) { return b.canvas && b.canvas->object().activeInHiera
 Box BadgeOnScreen(const Badge& b, const eng::Camera& camera) {
   Box box;
   float depth = 0;
-  EXPECT_TRUE(eng::gles::UiBatches::WorldCanvasRect(*b.canvas, camera, box.min, box.max, depth));
+  EXPECT_TRUE(eng::UiWorld::WorldCanvasRect(*b.canvas, camera, eng::Screen::size(), box.min, box.max, depth));
   return box;
 }
 
@@ -351,7 +353,7 @@ std::vector<HitNumber> HitNumbers(HeadlessRunner& runner, const eng::Camera& cam
     const eng::Vec3 at = text->object().position();
     const eng::Vec3 centre = project(at);
     if (centre.z <= camera.nearClip) continue;
-    const float size = static_cast<float>(text->fontSize) * eng::gles::UiBatches::WORLD_UNITS_PER_FONT_UNIT *
+    const float size = static_cast<float>(text->fontSize) * eng::UiWorld::WORLD_UNITS_PER_FONT_UNIT *
                        text->object().lossyScale().y;
     const float pixels = glm::length(eng::Vec2(project(at + camera.object().rotation() * eng::UP * size)) - eng::Vec2(centre));
     const float half = 0.3f * pixels * static_cast<float>(text->text.size());
@@ -418,7 +420,7 @@ void WatchTheBarsAndNumbers(const ContentCopy& content, const Shape& shape, uint
       ScreenBox box;
       float depth = 0;
       if (!canvas || !canvas->object().activeInHierarchy() ||
-          !eng::gles::UiBatches::WorldCanvasRect(*canvas, *camera, box.min, box.max, depth) || !OnScreen(box, shape))
+          !eng::UiWorld::WorldCanvasRect(*canvas, *camera, eng::Screen::size(), box.min, box.max, depth) || !OnScreen(box, shape))
         continue;
       ++bars;
       barBoxes.push_back(box);

@@ -29,9 +29,9 @@
 #if TWOTONE_HAS_GLES
 #include "game/crowd/crowd_count_label.h"
 #include "platform/core/time.h"
-#include "platform/render/gles/burst.h"
-#include "platform/render/gles/ui_batches.h"
-#include "platform/render/gles/world_batches.h"
+#include "platform/render/burst.h"
+#include "platform/ui/ui_world.h"
+#include "platform/render/world_batches.h"
 #include "platform/render/render_world.h"
 #endif
 
@@ -160,9 +160,9 @@ std::string CheckTheDust(HeadlessRunner& runner, int jump, const std::vector<eng
       const eng::SceneObject* effect = &p->object();
       while (effect->parent() && effect->name() != upEffect->name()) effect = effect->parent();
       if (effect->name() != upEffect->name() || !p->isPlaying() || p->underCanvas()) continue;
-      eng::gles::BurstParticle b;
+      eng::BurstParticle b;
       for (int i = 0; i < p->burstCount; ++i) {
-        if (!eng::gles::BurstParticleAt(*p, i, false, b)) continue;
+        if (!eng::BurstParticleAt(*p, i, false, b)) continue;
         anyShown = true;
         const eng::Vec3 at = p->object().position() + b.offset;
         const eng::Vec3 centre = project(at);
@@ -197,31 +197,31 @@ void DrawnStreak(HeadlessRunner& runner, const eng::Camera& camera, std::vector<
   eng::TrailRenderer* trail = Rider()->object().GetBehaviourInChildren<eng::TrailRenderer>();
   if (!trail) return;
   const eng::RenderWorld& world = eng::RenderWorld::Of(runner.engine().scene());
-  static eng::gles::WorldBatches with, without;
+  static eng::WorldBatches with, without;
   const double now = eng::Time::timePrecise();
-  with.Collect(world, camera, now);
+  with.Collect(world, camera, now, eng::Screen::size().x / eng::Screen::size().y);
   // Without width it draws nothing (switched off, it would forget its points).
   const float width = trail->width, endWidth = trail->endWidth;
   trail->width = trail->endWidth = 0;
-  without.Collect(world, camera, now);
+  without.Collect(world, camera, now, eng::Screen::size().x / eng::Screen::size().y);
   trail->width = width;
   trail->endWidth = endWidth;
   const int quad = world.meshes().FirstPart(world.meshes().quad());
-  auto blended = [quad](const eng::gles::WorldBatches& b) -> const std::vector<eng::gles::Instance>* {
-    for (const eng::gles::Batch& batch : b.batches())
+  auto blended = [quad](const eng::WorldBatches& b) -> const std::vector<eng::Instance>* {
+    for (const eng::Batch& batch : b.batches())
       if (batch.part == quad && batch.transparent && batch.sprite < 0) return &batch.instances;
     return nullptr;
   };
-  const std::vector<eng::gles::Instance>* all = blended(with);
-  const std::vector<eng::gles::Instance>* rest = blended(without);
+  const std::vector<eng::Instance>* all = blended(with);
+  const std::vector<eng::Instance>* rest = blended(without);
   if (!all) return;
   const size_t others = rest ? rest->size() : 0;
   // The streak's pieces are added in one run: the list without it differs in one block.
   size_t start = 0;
-  while (start < others && std::memcmp(&(*rest)[start], &(*all)[start], sizeof(eng::gles::Instance)) == 0) ++start;
+  while (start < others && std::memcmp(&(*rest)[start], &(*all)[start], sizeof(eng::Instance)) == 0) ++start;
   const ScreenProjection project(camera, 450, 800);
   for (size_t i = start; i < start + (all->size() - others); ++i) {
-    const eng::gles::Instance& in = (*all)[i];
+    const eng::Instance& in = (*all)[i];
     out.push_back({project({in.rows[3], in.rows[7], in.rows[11]}),
                    glm::length(eng::Vec3(in.rows[0], in.rows[4], in.rows[8])), in.color[3]});
   }
@@ -257,7 +257,7 @@ std::vector<std::pair<const eng::Canvas*, float>> BadgeHeights(HeadlessRunner& r
     const eng::Canvas* canvas = badge && badge->activeInHierarchy() ? badge->GetBehaviour<eng::Canvas>() : nullptr;
     eng::Vec2 lo, hi;
     float depth = 0;
-    if (canvas && eng::gles::UiBatches::WorldCanvasRect(*canvas, camera, lo, hi, depth))
+    if (canvas && eng::UiWorld::WorldCanvasRect(*canvas, camera, eng::Screen::size(), lo, hi, depth))
       out.emplace_back(canvas, hi.y - lo.y);
   }
   return out;

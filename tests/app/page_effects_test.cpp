@@ -24,13 +24,13 @@
 #include "tests/app/run_helpers.h"
 
 #if TWOTONE_HAS_GLES
-#include "platform/render/gles/font.h"
+#include "platform/render/font.h"
 #include "tests/app/drawn_quads.h"
 
 namespace {
 
-using eng::gles::UiQuad;
-using eng::gles::UiShape;
+using eng::UiQuad;
+using eng::UiShape;
 using drawn::Box;
 using drawn::Drawing;
 
@@ -60,9 +60,8 @@ struct Game {
     runner.engine().GetModule<eng::InputModule>()->SetScreenSize(shape.width, shape.height);
   }
   void Frame() { runner.StepFrame(o.frameTime, out); }
-  const std::vector<UiQuad>& Drawn(eng::gles::UiBatches& ui) {
-    ui.Collect(eng::RenderWorld::Of(runner.engine().scene()), eng::Camera::main());
-    return ui.quads();
+  const std::vector<UiQuad>& Drawn(eng::UiBatches& ui) {
+    return drawn::DrawInterface(eng::RenderWorld::Of(runner.engine().scene()), ui);
   }
 };
 
@@ -87,13 +86,13 @@ int BackingOf(const std::vector<UiQuad>& quads, const Drawing& d) {
 // letters or over the coin and its "+22": a star that reaches them passes
 // behind something solid they are drawn on.
 TEST(PageEffects, TheWinPagesStarsNeverCoverTheTitleOrTheCoins) {
-  eng::gles::Font font;
+  eng::Font font;
   std::string why;
-  if (!font.Load(eng::gles::DefaultFontPath(), why)) GTEST_SKIP() << why;
+  if (!font.Load(eng::DefaultFontPath(), why)) GTEST_SKIP() << why;
   for (const Shape& shape : SHAPES) {
     SCOPED_TRACE(shape.name);
     Game game(shape, false);
-    eng::gles::UiBatches ui(&font), without(&font);
+    eng::UiBatches ui(&font), without(&font);
     int pageFrames = 0, starsSeen = 0;
     while (!game.runner.Finished() && pageFrames < 100) {
       game.Frame();
@@ -138,7 +137,7 @@ std::map<int, int> Kinds(const std::vector<UiQuad>& quads) {
 }
 
 // Frames of the guide page's first second, each as the interface draws it.
-std::vector<std::map<int, int>> GuidePage(Game& game, eng::gles::UiBatches& ui, int level) {
+std::vector<std::map<int, int>> GuidePage(Game& game, eng::UiBatches& ui, int level) {
   std::vector<std::map<int, int>> seen;
   while (!game.runner.Finished() && seen.size() < 50) {
     game.Frame();
@@ -153,7 +152,7 @@ std::vector<std::map<int, int>> GuidePage(Game& game, eng::gles::UiBatches& ui, 
 // what it draws for a player who starts there.
 TEST(PageEffects, NothingOfTheWinFallsOnToTheNextGuidePage) {
   const Shape& shape = SHAPES[0];
-  eng::gles::UiBatches ui(nullptr);
+  eng::UiBatches ui(nullptr);
   Game won(shape, true);
   std::vector<std::map<int, int>> after = GuidePage(won, ui, 1);
   Game fresh(shape, true, "{\"CUR_LEVEL\": 1, \"COIN\": " + std::to_string(Data::GetCoin()) + "}");

@@ -85,6 +85,29 @@ TEST(ReplayRun, TheAutoplayersRoundReplaysToTheSameRoundAndStateInUnderTwoKiloby
   }
 }
 
+// A rated round (a persona on a level chosen by number) recorded: the
+// replay, with no autoplayer and no persona, carries the chosen level in its
+// save and plays the same round to the same state.
+TEST(ReplayRun, APersonasRoundOnAChosenLevelReplaysToTheSameRound) {
+  ContentCopy content;
+  RunOptions o = BotRun(content, 1, 11);
+  o.prefsFile.clear();
+  o.persona = "casual";
+  o.level = 2;
+  o.record = true;
+  HeadlessRunner runner;
+  Play(runner, o);
+  ASSERT_EQ(runner.Rounds().size(), 1u);
+  EXPECT_EQ(runner.Rounds()[0].level, 2);
+  const Replay recorded = runner.Recording();
+  const Replayed replayed = PlayReplay(content, recorded);
+  ASSERT_TRUE(replayed.problems.empty()) << replayed.problems[0];
+  EXPECT_EQ(replayed.stop, StopReason::ReplayEnded);
+  ASSERT_EQ(replayed.rounds.size(), 1u);
+  EXPECT_EQ(replayed.rounds[0], runner.Rounds()[0].Line());
+  EXPECT_EQ(replayed.checksum, recorded.finalChecksum);
+}
+
 // The replay a window or the page keeps of a round ends at the tick the
 // round was decided: the same file however long the host's frames were.
 TEST(ReplayRun, ARoundsReplayEndsAtItsDecisionWhateverTheFrames) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/run_report.h"
@@ -172,25 +174,39 @@ TEST(Runner, BothFightsLostAreOneRound) {
   EXPECT_EQ(LineCount(out), static_cast<int>(runner.Rounds().size()));
 }
 
-// Every level of the first two laps: the saved index picks template index % 5
-// and the HUD counts on; a won round ends at the next level's guide page.
-TEST(Runner, TheBotPlaysEveryLevelOfTwoLaps) {
-  for (int saved = 0; saved < 10; ++saved) {
-    SCOPED_TRACE("saved level " + std::to_string(saved));
-    ContentCopy content;
-    content.WriteText("prefs.json", "{\"CUR_LEVEL\": " + std::to_string(saved) + "}");
-    HeadlessRunner runner;
-    std::string out = Play(runner, BotRun(content, 1));
-    ASSERT_EQ(runner.Rounds().size(), 1u);
-    const RoundResult& round = runner.Rounds()[0];
-    EXPECT_EQ(round.level, saved + 1);
-    EXPECT_EQ(out.rfind("LEVLE " + std::to_string(saved + 1) + " ", 0), 0u) << out;
-    EXPECT_GT(round.blueAtFinish + round.redAtFinish, 0);
-    int next = round.won ? saved + 1 : saved;
-    EXPECT_EQ(UIManager::Instance()->levelTxt->text, "LEVLE " + std::to_string(next + 1));
-    EXPECT_EQ(LevelTemplateName(), "Level" + std::to_string(next % 5 + 1));
-  }
+// How many levels the shipped scene plays before its list starts over.
+int ShippedLevelCount() {
+  std::ifstream in(std::string(TWOTONE_CONTENT_DIR) + "/scene.json");
+  const nlohmann::json scene = nlohmann::json::parse(in);
+  for (const auto& object : scene["objects"])
+    for (const auto& component : object.value("components", nlohmann::json::array()))
+      if (component["type"] == "LevelManager") return static_cast<int>(component["levels"].size());
+  return 0;
 }
+
+// Every level of the list and the first two after it: the saved index picks
+// template index % count and the HUD counts on; a won round ends at the next
+// level's guide page. One case a level, so they run side by side.
+class EveryLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryLevel, TheBotPlaysItAndGoesOnFromIt) {
+  const int saved = GetParam();
+  const int count = ShippedLevelCount();
+  ContentCopy content;
+  content.WriteText("prefs.json", "{\"CUR_LEVEL\": " + std::to_string(saved) + "}");
+  HeadlessRunner runner;
+  std::string out = Play(runner, BotRun(content, 1));
+  ASSERT_EQ(runner.Rounds().size(), 1u);
+  const RoundResult& round = runner.Rounds()[0];
+  EXPECT_EQ(round.level, saved + 1);
+  EXPECT_EQ(out.rfind("LEVLE " + std::to_string(saved + 1) + " ", 0), 0u) << out;
+  EXPECT_GT(round.blueAtFinish + round.redAtFinish, 0);
+  int next = round.won ? saved + 1 : saved;
+  EXPECT_EQ(UIManager::Instance()->levelTxt->text, "LEVLE " + std::to_string(next + 1));
+  EXPECT_EQ(LevelTemplateName(), "Level" + std::to_string(next % count + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(SavedLevel, EveryLevel, ::testing::Range(0, ShippedLevelCount() + 2));
 
 TEST(Runner, TheSameSeedAndInputsGiveTheSameOutput) {
   ContentCopy a, b;
@@ -315,13 +331,18 @@ TEST(Runner, AMissingInputScriptIsAProblemOfSetup) {
 TEST(Runner, TheHeaderSaysWhoPlaysWhichLevelWithWhichSeedAndWhereTheSaveIs) {
   ContentCopy content;
   content.WriteText("prefs.json", "{\"CUR_LEVEL\": 3}");
+  RunOptions rated = BotRun(content, 1, 3);
+  rated.persona = "novice";
+  rated.level = 7;
   struct Case {
     RunOptions options;
     const char* who;
+    std::string save;
   } cases[] = {
-      {BotRun(content, 1, 42), "the autoplayer plays level 4, seed 42"},
-      {ScriptRun(content, GUIDE_TAP), "input.txt plays level 4, seed 1"},
-      {OptionsFor(content), "you play level 4, seed 1"},
+      {BotRun(content, 1, 42), "the autoplayer plays level 4, seed 42", content.path("prefs.json")},
+      {ScriptRun(content, GUIDE_TAP), "input.txt plays level 4, seed 1", content.path("prefs.json")},
+      {OptionsFor(content), "you play level 4, seed 1", content.path("prefs.json")},
+      {rated, "the autoplayer plays level 7 as novice, seed 3", "kept in memory, no file"},
   };
   for (auto& c : cases) {
     HeadlessRunner runner;
@@ -329,7 +350,7 @@ TEST(Runner, TheHeaderSaysWhoPlaysWhichLevelWithWhichSeedAndWhereTheSaveIs) {
     ASSERT_TRUE(runner.Setup(c.options, problems));
     std::string header = RunHeader(c.options, "headless");
     EXPECT_NE(header.find(std::string("headless: ") + c.who), std::string::npos) << header;
-    EXPECT_NE(header.find("save: " + content.path("prefs.json")), std::string::npos) << header;
+    EXPECT_NE(header.find("save: " + c.save), std::string::npos) << header;
   }
 }
 

@@ -1,7 +1,6 @@
 #include "platform/render/gles/renderer.h"
 
 #include "platform/core/log.h"
-#include "platform/input/input.h"
 #include "platform/render/gles/png_file.h"
 
 namespace eng::gles {
@@ -26,8 +25,8 @@ FogLook SceneFog(const RenderSettings& settings) {
 
 struct GlesRenderer::Capture final : ScreenCapture {
   explicit Capture(GlesRenderer& r) : renderer(r) {}
-  bool CaptureToFile(const RenderWorld& world, const std::string& path) override {
-    return renderer.CaptureToFile(world, path);
+  bool CaptureToFile(const RenderWorld& world, int width, int height, const std::string& path) override {
+    return renderer.CaptureToFile(world, width, height, path);
   }
   GlesRenderer& renderer;
 };
@@ -53,11 +52,12 @@ void GlesRenderer::Render(const RenderWorld& world, const Camera* camera, double
   const bool laidOut = _layoutWidth > 0 && _layoutHeight > 0;
   const int screenWidth = laidOut ? _layoutWidth : width, screenHeight = laidOut ? _layoutHeight : height;
   if (camera) {
-    _batches.Collect(world, *camera, time);
     float aspect = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
+    _batches.Collect(world, *camera, time, aspect);
     _world.Draw(_batches, camera->DrawnViewMatrix(), camera->ProjectionMatrix(aspect), SceneFog(world.settings));
   }
-  _ui.Collect(world, camera);
+  _ui.Clear();
+  world.DrawInterface(camera, {static_cast<float>(screenWidth), static_cast<float>(screenHeight)}, _ui);
   _interface.Draw(_ui, screenWidth, screenHeight);
 }
 
@@ -72,9 +72,8 @@ bool GlesRenderer::SaveBoundFramebuffer(int width, int height, const std::string
   return WritePng(path, width, height, _pixels.data());
 }
 
-bool GlesRenderer::CaptureToFile(const RenderWorld& world, const std::string& path) {
+bool GlesRenderer::CaptureToFile(const RenderWorld& world, int width, int height, const std::string& path) {
   if (!_ready) return false;
-  int width = Screen::width(), height = Screen::height();
   GLint previous = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
   bool ok = _capture.Resize(width, height);

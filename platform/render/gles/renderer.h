@@ -1,7 +1,9 @@
 // The GLES3 backend: draws a render world as a camera sees it at a given
 // game time (every renderer, particle system and trail, in the sky colour
-// and fog of the world's settings), then every canvas on top. It offers the
-// worlds it draws a screen capture for as long as it lives.
+// and fog of the world's settings), then the interface the world hands it
+// on top, all laid out for the size it is given (or the layout size set
+// below); it never asks the input for the screen. It offers the worlds it
+// draws a screen capture for as long as it lives.
 //
 // Needs a current OpenGL ES 3 context whose entry points are loaded (see
 // gl.h). Drawing a frame allocates nothing once the lists have grown to the
@@ -13,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/gles/font.h"
+#include "platform/render/font.h"
 #include "platform/render/gles/render_target.h"
-#include "platform/render/gles/ui_batches.h"
+#include "platform/render/ui_batches.h"
 #include "platform/render/gles/ui_pass.h"
-#include "platform/render/gles/world_batches.h"
+#include "platform/render/world_batches.h"
 #include "platform/render/gles/world_pass.h"
 #include "platform/render/render_world.h"
 
@@ -49,8 +51,8 @@ class GlesRenderer {
   }
   // Offers `world` this renderer's screen capture, for as long as it lives.
   void Attach(RenderWorld& world) { world.SetScreenCapture(_captureHook); }
-  // Draws a fresh frame of `world` at the screen's size offscreen and writes it as a PNG.
-  bool CaptureToFile(const RenderWorld& world, const std::string& path);
+  // Draws a fresh frame of `world`, `width` x `height` pixels, offscreen and writes it as a PNG.
+  bool CaptureToFile(const RenderWorld& world, int width, int height, const std::string& path);
   // Writes what the bound framebuffer holds (after Render) as a PNG.
   bool SaveBoundFramebuffer(int width, int height, const std::string& path);
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/render/gles/gl.h"
-#include "platform/render/gles/skinned_batches.h"
+#include "platform/render/skinned_batches.h"
 
 namespace eng::gles {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/render/gles/font.h"
+#include "platform/render/font.h"
 #include "platform/render/gles/gl.h"
-#include "platform/render/gles/ui_batches.h"
+#include "platform/render/ui_batches.h"
 
 namespace eng::gles {
 

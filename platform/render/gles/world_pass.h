@@ -12,7 +12,7 @@
 #include "platform/render/gles/gl.h"
 #include "platform/render/mesh_library.h"
 #include "platform/render/gles/skinned_pass.h"
-#include "platform/render/gles/world_batches.h"
+#include "platform/render/world_batches.h"
 
 namespace eng::gles {
 

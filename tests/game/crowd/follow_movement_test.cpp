@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "game/crowd/follow_movement_mulit.h"
 #include "game/crowd/people_item.h"
 #include "platform/core/engine.h"
@@ -148,6 +151,46 @@ TEST_F(Formation, AStillAnchorLeavesAStraightTailTurnedLikeIt) {
     eng::SceneObject* p = formation->childList[i].Get();
     ExpectNear(p->position(), {2 - 1.5f * static_cast<float>(i + 1), 0, 5}, 1e-3f);
     ExpectNear(p->forward(), eng::RIGHT, 1e-3f);
+  }
+}
+
+// A chain that has come to rest writes nothing more, frame after frame,
+// and every change that moves it sets it going again.
+TEST_F(Formation, AChainAtRestStaysPutAndFollowsEveryChangeThatMovesIt) {
+  struct Case {
+    const char* what;
+    std::function<void(Formation&)> change;
+    size_t first;  // the first point the change sets going
+  };
+  const Case cases[] = {
+      {"the anchor moves", [](Formation& f) { f.anchor->SetPosition({2, 0, 9}); }, 0},
+      {"the anchor turns", [](Formation& f) { f.anchor->SetEulerAngles({0, 45, 0}); }, 0},
+      {"a point is moved from outside", [](Formation& f) { f.formation->childList[1]->SetPosition({0, 0, 0}); }, 1},
+      {"the spacing changes", [](Formation& f) { f.formation->distance = 2; }, 0},
+  };
+  Make(3);
+  auto serials = [this] {
+    std::vector<uint32_t> out;
+    for (const eng::ObjectRef& p : formation->childList) out.push_back(p->placementSerial());
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine.RunFrames(600);
+    const std::vector<uint32_t> still = serials();
+    engine.RunFrames(10);
+    ASSERT_EQ(serials(), still) << "the chain came to rest";
+    c.change(*this);
+    const std::vector<uint32_t> before = serials();
+    engine.RunFrames(1);
+    const std::vector<uint32_t> after = serials();
+    for (size_t i = c.first; i < after.size(); ++i) EXPECT_NE(after[i], before[i]) << "point " << i;
+  }
+  // At its new rest the chain stands as the last change has it.
+  engine.RunFrames(600);
+  for (size_t i = 0; i < 3; ++i) {
+    const eng::Vec3 back = anchor->forward() * (2.f * static_cast<float>(i + 1));
+    ExpectNear(formation->childList[i]->position(), anchor->position() - back, 1e-3f);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "game/battle/people_manager.h"
 #include "game/presentation/effect_item.h"
@@ -84,6 +85,46 @@ TEST_F(Follower, WithinOneHundredthOfItsGoalNeitherTurnsNorMoves) {
   engine.RunFrames(1);
   ExpectNear(person->object().position(), {0, 0, 0}, 1e-6f);
   ExpectNear(person->object().forward(), eng::FORWARD, 1e-6f);
+}
+
+// A follower on its goal is passed by while nothing around it changes:
+// whatever moves its goal or itself must set it walking again.
+TEST_F(Follower, AFollowerOnItsGoalWalksAgainWhenItsGoalOrItMoves) {
+  struct Case {
+    const char* what;
+    std::function<void(Follower&, eng::SceneObject* point, eng::SceneObject* holder)> change;
+    eng::Vec3 after;  // where one frame of walking takes it
+  };
+  const Case cases[] = {
+      {"its point moves", [](Follower&, eng::SceneObject* p, eng::SceneObject*) { p->SetPosition({3, 0, 0}); },
+       {1, 0, 0}},
+      {"what holds its point moves",
+       [](Follower&, eng::SceneObject*, eng::SceneObject* h) { h->SetPosition({0, 0, 3}); }, {0, 0, 1}},
+      {"it is moved", [](Follower& f, eng::SceneObject*, eng::SceneObject*) {
+         f.person->object().SetPosition({0, 0, -3});
+       }, {0, 0, -2}},
+      {"it is told another offset", [](Follower& f, eng::SceneObject* p, eng::SceneObject*) {
+         f.person->FollowTarget(p, -3);
+       }, {-1, 0, 0}},
+      {"its offset is written", [](Follower& f, eng::SceneObject*, eng::SceneObject*) { f.person->offsetX = 3; },
+       {1, 0, 0}},
+      {"it follows another point", [](Follower& f, eng::SceneObject*, eng::SceneObject*) {
+         f.person->FollowTarget(f.Point({0, 0, 6}));
+       }, {0, 0, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    person->object().SetPosition({0, 0, 0});
+    eng::SceneObject* holder = engine.scene().CreateObject("Holder");
+    eng::SceneObject* point = engine.scene().CreateObject("Point", holder);
+    point->SetLocalPosition({0.005f, 0, 0});
+    person->FollowTarget(point);
+    engine.RunFrames(3);
+    ExpectNear(person->object().position(), {0, 0, 0}, 1e-6f);
+    c.change(*this, point, holder);
+    engine.RunFrames(1);
+    ExpectNear(person->object().position(), c.after, 0.005f);  // give or take a third of the point's offset
+  }
 }
 
 TEST_F(Follower, AWaypointCountsAsReachedFromOneUnitAway) {

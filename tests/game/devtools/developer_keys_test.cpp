@@ -24,7 +24,7 @@ namespace {
 // Writes nothing; remembers where it was asked to write.
 class RecordingCapture : public eng::ScreenCapture {
  public:
-  bool CaptureToFile(const eng::RenderWorld&, const std::string& path) override {
+  bool CaptureToFile(const eng::RenderWorld&, int, int, const std::string& path) override {
     paths.push_back(path);
     return true;
   }

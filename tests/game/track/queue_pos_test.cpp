@@ -92,7 +92,7 @@ struct DraggedTrail : QueueTrail {
 };
 
 TEST_F(DraggedTrail, APressOnTheHeadDragsItAtItsDepthUntilRelease) {
-  eng::Vec3 onHead = camera->WorldToScreenPoint(head->object().position());
+  eng::Vec3 onHead = camera->WorldToScreenPoint(head->object().position(), eng::Screen::size());
   input->PointerDown(0, onHead.x, onHead.y);
   engine.RunFrames(1);
   ASSERT_TRUE(head->IsDragged());
@@ -100,7 +100,7 @@ TEST_F(DraggedTrail, APressOnTheHeadDragsItAtItsDepthUntilRelease) {
 
   input->PointerMove(onHead.x + 100, onHead.y);
   engine.RunFrames(1);
-  eng::Vec3 expected = camera->ScreenToWorldPoint({onHead.x + 100, onHead.y, head->sreenPos.z});
+  eng::Vec3 expected = camera->ScreenToWorldPoint({onHead.x + 100, onHead.y, head->sreenPos.z}, eng::Screen::size());
   EXPECT_NEAR(head->object().position().x, expected.x, 1e-4f);
   EXPECT_NEAR(head->object().position().z, 51.f, 1e-4f);
 
@@ -122,7 +122,7 @@ TEST_F(DraggedTrail, APressAwayFromTheHeadDragsNothing) {
 // Each dragged frame moves the trail once in the physics step and once more
 // in the drag, so the first follower is 10 moves but only 5 frames behind.
 TEST_F(DraggedTrail, DraggingMovesTheTrailTwiceAFrameSoFollowersCatchUpFaster) {
-  eng::Vec3 onHead = camera->WorldToScreenPoint(head->object().position());
+  eng::Vec3 onHead = camera->WorldToScreenPoint(head->object().position(), eng::Screen::size());
   input->PointerDown(0, onHead.x, onHead.y);
   std::vector<float> headX;
   for (int i = 0; i < 12; ++i) {

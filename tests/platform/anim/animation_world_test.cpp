@@ -240,6 +240,21 @@ TEST(AnimationWorld, ALayerAtWeightZeroChangesNothingAndOneOverridesOrAdds) {
   EXPECT_NEAR(rig.ArmX(), 0.5f, 1e-6f) << "an additive layer adds its share of the offset from rest";
 }
 
+// A pose is sampled only when it is asked for, but it is the pose of the
+// step that made it: a layer weight written after the step waits for the
+// next one, however late the pose is read.
+TEST(AnimationWorld, APoseReadLateIsStillThePoseOfItsStep) {
+  Rig rig;
+  rig.animator->SetLayerWeight(1, 1);
+  rig.world.Advance(0);
+  rig.animator->SetLayerWeight(1, 0.25f);
+  EXPECT_NEAR(rig.ArmX(), 1, 1e-6f) << "the step saw the override layer at 1";
+  rig.world.Advance(0);
+  rig.world.Advance(0);
+  rig.animator->SetLayerWeight(1, 0);
+  EXPECT_NEAR(rig.ArmX(), 0.25f, 1e-6f) << "two steps since, read once";
+}
+
 TEST(AnimationWorld, SlowMotionSlowsTheClipsAndAFrozenClockFreezesThem) {
   Rig rig;
   rig.animator->SetTrigger(Rig::Id("Die"));  // the swing: the arm turns as time goes

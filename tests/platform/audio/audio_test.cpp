@@ -18,8 +18,8 @@ class CountingBackend : public eng::AudioBackend {
 
 class Audio : public ::testing::Test {
  protected:
-  void SetUp() override { eng::AudioBackend::SetCurrent(&backend); }
-  void TearDown() override { eng::AudioBackend::SetCurrent(nullptr); }
+  void SetUp() override { eng::AudioBackend::SetDevice(&backend); }
+  void TearDown() override { eng::AudioBackend::SetDevice(nullptr); }
 
   static eng::AudioClipPtr Clip(const char* name, float length = 0) {
     auto c = std::make_shared<eng::AudioClip>();
@@ -89,7 +89,7 @@ TEST_F(Audio, SwitchingTheObjectOffStopsItsSound) {
 }
 
 TEST_F(Audio, TheDefaultBackendRecordsPlays) {
-  eng::AudioBackend::SetCurrent(nullptr);
+  eng::AudioBackend::SetDevice(nullptr);
   eng::AudioBackend& recording = eng::AudioBackend::Current();
   size_t before = recording.played.size();
   Source(Clip("music"), true, true);

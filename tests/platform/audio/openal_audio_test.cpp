@@ -48,8 +48,8 @@ eng::AudioSource* Source(eng::Engine& engine, eng::AudioClipPtr clip, bool loop)
 
 // Makes the backend current for a case and puts the recording one back.
 struct Installed {
-  explicit Installed(eng::AudioBackend& b) { eng::AudioBackend::SetCurrent(&b); }
-  ~Installed() { eng::AudioBackend::SetCurrent(nullptr); }
+  explicit Installed(eng::AudioBackend& b) { eng::AudioBackend::SetDevice(&b); }
+  ~Installed() { eng::AudioBackend::SetDevice(nullptr); }
 };
 
 std::unique_ptr<eng::OpenALAudio> OpenNull(int oneShotVoices = eng::OpenALAudio::ONE_SHOT_VOICES) {

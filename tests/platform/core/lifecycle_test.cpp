@@ -214,4 +214,40 @@ TEST_F(Lifecycle, StartWaitsForAnObjectSwitchedOffBeforeItsFirstFrame) {
   EXPECT_EQ(Take(), (J{"a:OnEnable", "a:Start", "a:FixedUpdate", "a:Update", "a:LateUpdate"}));
 }
 
+// The frame step goes through the behaviours in their order, each as it is
+// when its turn comes: one switched on by an earlier one's step gets its own
+// step that frame, one switched on by a later one waits for the next frame.
+TEST_F(Lifecycle, ABehaviourSwitchedOnDuringTheFrameStepGetsItIfItsTurnIsStillToCome) {
+  Recorder* a = Attach(scene.CreateObject("a"), "a");
+  Recorder* b = Attach(scene.CreateObject("b"), "b");
+  Recorder* c = Attach(scene.CreateObject("c"), "c");
+  Recorder* d = Attach(scene.CreateObject("d"), "d");
+  engine.Step(1.f / 60);
+  b->SetEnabled(false);
+  c->SetEnabled(false);
+  // A newcomer's first frame: the frame steps go through their behaviours
+  // anew, now without b and c.
+  Attach(scene.CreateObject("e"), "e");
+  engine.Step(1.f / 60);
+  a->onUpdate = [c](Recorder& self) {
+    c->SetEnabled(true);
+    self.onUpdate = nullptr;
+  };
+  d->onUpdate = [b](Recorder& self) {
+    b->SetEnabled(true);
+    self.onUpdate = nullptr;
+  };
+  auto updates = [this] {
+    J out;
+    for (const std::string& line : Take())
+      if (line.ends_with(":Update") || line.ends_with(":OnEnable")) out.push_back(line);
+    return out;
+  };
+  updates();
+  engine.Step(1.f / 60);
+  EXPECT_EQ(updates(), (J{"a:Update", "c:OnEnable", "c:Update", "d:Update", "b:OnEnable", "e:Update"}));
+  engine.Step(1.f / 60);
+  EXPECT_EQ(updates(), (J{"a:Update", "b:Update", "c:Update", "d:Update", "e:Update"}));
+}
+
 }  // namespace

@@ -3,10 +3,12 @@
 
 #include "tests/check_capture.h"
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/random.h"
 
 namespace {
 
@@ -470,12 +472,18 @@ TEST(ScenePlacement, EveryWriterAboveOrAtAnObjectShowsInItsWorldPlacementAtAnyDe
       {"turn in place", [&] { middle->Rotate({0, 1, 0}, 20); }},
       {"look at", [&] { middle->LookAt({10, 0, 10}); }},
       {"the root moves", [&] { chain[0]->SetPosition({1, 1, 1}); }},
+      {"world position under the moved root", [&] { chain[1]->SetPosition({2, -1, 4}); }},
+      {"world rotation under the moved root", [&] { chain[1]->SetRotation(eng::EulerDeg(0, 25, 5)); }},
+      {"a level facing under the moved root", [&] { chain[1]->SetForward({1, 0, -2}); }},
       {"reparented, world kept", [&] { middle->SetParent(elsewhere); }},
       {"reparented, local kept", [&] { middle->SetParent(chain[4], false); }},
       {"the leaf itself", [&] { leaf->SetLocalPosition({0, 0, 5}); }},
   };
   for (const Case& c : cases) {
-    (void)leaf->position();  // read first, so a stale kept value would show
+    // Read first, so a kept value left stale would show.
+    (void)leaf->position();
+    (void)leaf->rotation();
+    (void)leaf->lossyScale();
     c.change();
     ExpectPlacedAsItsChainSays(leaf, c.what);
     ExpectPlacedAsItsChainSays(middle, c.what);
@@ -535,6 +543,86 @@ TEST(ScenePlacement, ACloneTakesItsSourcesWorldPlacement) {
   ExpectNear(copy->GetChild(0)->position(), child->position(), "and so does its child");
   SceneObject* placed = scene.Clone(*source, {0, 0, 9}, eng::EulerDeg(0, 0, 0), nullptr);
   ExpectNear(placed->GetChild(0)->position(), {0, 1, 9}, "a placed copy's child follows it");
+}
+
+// Caches of what is worked out from a placement (the physics step's boxes,
+// a follower standing on its place) hold while the placement number stays:
+// so a write must change it whenever it changes the placement, and leave it
+// when it writes the value already there.
+TEST(ScenePlacement, OnlyAWriteThatChangesThePlacementChangesItsNumber) {
+  eng::Engine engine;
+  eng::Scene& scene = engine.scene();
+  SceneObject* root = scene.CreateObject("root");
+  root->SetPosition({3, 0, -2});
+  SceneObject* o = scene.CreateObject("o", root);
+  o->SetPosition({1, 2, 3});
+  o->SetRotation(eng::EulerDeg(0, 30, 0));
+  o->SetLocalScale({2, 2, 2});
+  struct Case {
+    const char* what;
+    std::function<void()> same, other;
+  };
+  const Case cases[] = {
+      {"world position", [&] { o->SetPosition(o->position()); }, [&] { o->SetPosition({1, 2, 4}); }},
+      {"local position", [&] { o->SetLocalPosition(o->localPosition()); }, [&] { o->SetLocalPosition({0, 0, 0}); }},
+      // SetRotation normalises, which need not give the same bits back: a
+      // rotation already of unit length goes in as it is.
+      {"world rotation", [&] { o->SetUnitRotation(o->rotation()); }, [&] { o->SetRotation(eng::EulerDeg(0, 31, 0)); }},
+      {"local rotation", [&] { o->SetLocalRotation(Quat{0, 0, 1, 0}); },
+       [&] { o->SetLocalRotation(eng::EulerDeg(5, 0, 0)); }},
+      {"local scale", [&] { o->SetLocalScale(o->localScale()); }, [&] { o->SetLocalScale({1, 2, 2}); }},
+      {"the parent's position", [&] { root->SetPosition(root->position()); }, [&] { root->SetPosition({0, 0, 0}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    o->SetLocalRotation(Quat{0, 0, 1, 0});  // a turn that normalising leaves as it is
+    (void)o->position();
+    (void)o->rotation();
+    const uint32_t before = o->placementSerial();
+    c.same();
+    EXPECT_EQ(o->placementSerial(), before);
+    c.other();
+    EXPECT_NE(o->placementSerial(), before);
+    ExpectPlacedAsItsChainSays(o, c.what);
+  }
+}
+
+// Turning to a level direction takes a shortcut of its own: it must give
+// the rotation the look rotation gives, the back turn and near misses of it
+// included.
+TEST(ScenePlacement, FacingALevelDirectionTurnsAsTheLookRotationDoes) {
+  eng::Engine engine;
+  SceneObject* root = engine.scene().CreateObject("root");
+  root->SetPosition({0, 0, 40});
+  SceneObject* o = engine.scene().CreateObject("o", root);
+  const Vec3 directions[] = {{0, 0, 1},  {1, 0, 0},    {0, 0, -1},  {1e-4f, 0, -1}, {-1e-7f, 0, -3},
+                             {-2, 0, 1}, {3, 0, -0.5f}, {0, 0, 1e-3f}, {0.3f, 0.4f, 1}};
+  for (const Vec3& d : directions) {
+    SCOPED_TRACE(testing::Message() << d.x << ", " << d.y << ", " << d.z);
+    o->SetForward(d);
+    const Quat look = eng::LookRotation(d);
+    EXPECT_NEAR(std::fabs(glm::dot(o->rotation(), look)), 1, 1e-6f);
+    EXPECT_NEAR(glm::length(o->rotation()), 1, 1e-6f);
+    ExpectNear(o->forward(), glm::normalize(d), "forward");
+  }
+}
+
+// forward() writes the product of the rotation with +z out by hand: the
+// chain of follow points reads it every frame, so its bits must be the
+// general product's.
+TEST(ScenePlacement, TheForwardIsTheRotatedZAxisBitForBit) {
+  eng::Engine engine;
+  SceneObject* o = engine.scene().CreateObject("o");
+  eng::Random::Seed(3);
+  for (int i = 0; i < 200; ++i) {
+    o->SetRotation(eng::EulerDeg(eng::Random::Range(-180.f, 180.f), eng::Random::Range(-180.f, 180.f),
+                                 eng::Random::Range(-180.f, 180.f)));
+    const Vec3 general = o->rotation() * eng::FORWARD;
+    const Vec3 written = o->forward();
+    EXPECT_EQ(written.x, general.x);
+    EXPECT_EQ(written.y, general.y);
+    EXPECT_EQ(written.z, general.z);
+  }
 }
 
 // Runs a hook of the test's choosing when it is switched off.

@@ -196,6 +196,94 @@ TEST_F(PhysicsTest, ABodyArrivingAboveTwoStillCollidersMakesThemReport) {
   EXPECT_EQ(log, (std::vector<std::string>{"Wall enter Part", "Part enter Wall"}));
 }
 
+// A collider that only moves keeps what its turn and scale made of its
+// shape; turning it or scaling what holds it must still reshape it.
+TEST_F(PhysicsTest, ACollidersShapeFollowsItsTurnAndScale) {
+  struct Case {
+    const char* name;
+    Vec3 at;  // where the rod's holder stands
+    void (*change)(SceneObject* thing, SceneObject* holder);
+  };
+  const Case cases[] = {
+      // A rod lying along z beside the rider, turned to point at it.
+      {"the rod is turned", {6, 0, 0}, [](SceneObject* t, SceneObject*) { t->SetRotation(eng::EulerDeg(0, 90, 0)); }},
+      {"its holder is turned", {6, 0, 0},
+       [](SceneObject*, SceneObject* h) { h->SetRotation(eng::EulerDeg(0, -90, 0)); }},
+      // A rod ahead of the rider, stretched back over it.
+      {"its holder is scaled", {0, 0, 20}, [](SceneObject*, SceneObject* h) { h->SetLocalScale({1, 1, 4}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::Engine fresh;
+    fresh.MakeCurrent();
+    fresh.SetFixedFrameTime(0.02f);
+    log.clear();
+    SceneObject* rider = Logged(fresh.scene().CreateObject("Rider"));
+    rider->AddBehaviour<Rigidbody>()->isKinematic = true;
+    Box(rider, {1, 1, 1});
+    SceneObject* holder = fresh.scene().CreateObject("Holder");
+    holder->SetPosition(c.at);
+    SceneObject* rod = fresh.scene().CreateObject("Rod", holder);
+    auto* shape = rod->AddBehaviour<CapsuleCollider>();
+    shape->direction = 2;
+    shape->radius = 0.5f;
+    shape->height = 12;
+    shape->isTrigger = true;
+    fresh.RunFrames(2);
+    holder->SetPosition(c.at + Vec3{0, 0, 0.5f});  // it moves, and stays clear
+    fresh.RunFrames(2);
+    ASSERT_TRUE(log.empty());
+    c.change(rod, holder);
+    fresh.RunFrames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"Rider enter Rod"}));
+  }
+  engine.MakeCurrent();
+}
+
+// Colliders stand in slices along z that share a ring of lists; ones far
+// apart share a list. A body meets exactly the ones it touches wherever it
+// is, as colliders come and go.
+TEST_F(PhysicsTest, ABodyMeetsExactlyWhatItTouchesAmongThousandsSpreadFarApart) {
+  for (int i = 0; i < 3000; ++i) Box(Object("Post", {0, 0, 33.f * static_cast<float>(i)}), {1, 1, 1}, true);
+  SceneObject* rider = Rider({0, 0, 49990}, 0);
+  engine.RunFrames(2);
+  EXPECT_TRUE(log.empty());
+  for (float z : {49995.2f, 49995.f, 98967.f, -40.f}) {  // post 1515 (and still it), post 2999, none
+    rider->SetPosition({0, 0, z});
+    engine.RunFrames(2);
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"Rider enter Post", "Rider exit Post", "Rider enter Post",
+                                           "Rider exit Post"}));
+}
+
+// Switching a collider off moves the last one into its place in the
+// module's list, and the next one switched on takes the last place: both
+// must go on being met where they stand.
+TEST_F(PhysicsTest, ContactsGoOnWhenCollidersChangePlacesInTheModulesList) {
+  SceneObject* rider = Rider({0, 0, 0}, 0);
+  auto post = [&](const char* name, float z) {
+    SceneObject* o = Logged(Object(name, {0, 0, z}));
+    Box(o, {1, 1, 1}, true);
+    return o;
+  };
+  SceneObject* first = post("First", 10);
+  post("Second", 20);
+  post("Third", 30);  // made last: it takes the first one's place
+  engine.RunFrames(2);
+  first->SetActive(false);
+  post("Fourth", 50);
+  engine.RunFrames(2);
+  for (float z : {20.f, 25.f, 30.f, 40.f, 50.f, 60.f}) {
+    rider->SetPosition({0, 0, z});
+    engine.RunFrames(2);
+  }
+  const std::vector<std::string> expected{"Rider enter Second", "Second enter Rider", "Rider exit Second",
+                                          "Second exit Rider",  "Rider enter Third",  "Third enter Rider",
+                                          "Rider exit Third",   "Third exit Rider",   "Rider enter Fourth",
+                                          "Fourth enter Rider", "Rider exit Fourth",  "Fourth exit Rider"};
+  EXPECT_EQ(log, expected);
+}
+
 TEST_F(PhysicsTest, OnlyEnabledCollidersOnActiveObjectsTakePart) {
   auto& physics = Physics::Get();
   SceneObject* a = Object("A", {0, 0, 0});
@@ -444,6 +532,17 @@ TEST_F(PhysicsRaycast, ClosestHitAmongTheLayersInTheMask) {
       EXPECT_NEAR(hit.distance, c.distance, 1e-5f);
     }
   }
+}
+
+// Of two surfaces at the same distance a ray reports the one made first,
+// however the module keeps them.
+TEST_F(PhysicsRaycast, OfTwoSurfacesAtTheSameDistanceTheFirstMadeIsHit) {
+  BoxCollider* next = Box(Object("NextSlab", {10, -0.5f, 0}), {10, 1, 10});
+  next->object().SetLayer(Layers::NameToLayer("Ground"));
+  engine.RunFrames(1);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({5, 0.2f, 0}, {0, -1, 0}, hit, 1, Layers::GetMask("Ground")));
+  EXPECT_EQ(hit.collider, ground);
 }
 
 TEST_F(PhysicsRaycast, RemovedCollidersAreMissedBeforeTheNextStep) {

@@ -6,14 +6,13 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/engine.h"
-#include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "platform/render/render_world.h"
-#include "platform/ui/ui.h"
 
 namespace {
 
 using eng::Color;
+using eng::Vec2;
 using eng::Vec3;
 
 class Render : public ::testing::Test {
@@ -158,32 +157,25 @@ TEST_F(Render, TheDrawListsLoseMembersLeavingInAnyOrderAndTheDestroyed) {
   EXPECT_TRUE(listed.empty()) << "a renderer destroyed on its own is not drawn either";
 }
 
-// Cameras and canvases are chosen and drawn in the order they were switched
-// on, and a member leaving keeps the others' order.
-TEST_F(Render, CamerasAndCanvasesKeepTheOrderTheyWereSwitchedOnIn) {
-  eng::RenderWorld& world = eng::RenderWorld::Of(scene);
+// Cameras are chosen in the order they were switched on, and a member
+// leaving keeps the others' order.
+TEST_F(Render, CamerasKeepTheOrderTheyWereSwitchedOnIn) {
   std::vector<eng::Camera*> cameras;
-  std::vector<eng::Canvas*> canvases;
   for (const char* name : {"first", "second", "third"}) {
     eng::SceneObject* o = scene.CreateObject(name);
     o->SetTag("MainCamera");
     cameras.push_back(o->AddBehaviour<eng::Camera>());
-    canvases.push_back(scene.CreateObject(name)->AddBehaviour<eng::Canvas>());
   }
   EXPECT_EQ(eng::Camera::main(), cameras[0]);
   cameras[0]->SetEnabled(false);
   EXPECT_EQ(eng::Camera::main(), cameras[1]);
   cameras[1]->object().SetActive(false);
   EXPECT_EQ(eng::Camera::main(), cameras[2]);
-  canvases[0]->SetEnabled(false);
-  EXPECT_EQ(world.canvases(), (std::vector<eng::Canvas*>{canvases[1], canvases[2]}));
-  canvases[0]->SetEnabled(true);
-  EXPECT_EQ(world.canvases(), (std::vector<eng::Canvas*>{canvases[1], canvases[2], canvases[0]}));
 }
 
 class CameraTest : public Render {
  protected:
-  void SetUp() override { eng::InputModule::Get().SetScreenSize(750, 1334); }
+  static constexpr Vec2 SCREEN{750, 1334};
   eng::Camera* MakeCamera(const char* tag = "MainCamera") {
     eng::SceneObject* o = scene.CreateObject("camera");
     o->SetTag(tag);
@@ -229,7 +221,7 @@ TEST_F(CameraTest, PointsAheadLandOnTheSideTheyLieOn) {
   eng::Camera* cam = MakeCamera();
   for (const Case& c : cases) {
     cam->object().SetEulerAngles(c.cameraEuler);
-    Vec3 s = cam->WorldToScreenPoint(c.world);
+    Vec3 s = cam->WorldToScreenPoint(c.world, SCREEN);
     float centre = c.horizontal ? 375.f : 667.f;
     float along = c.horizontal ? s.x : s.y;
     if (c.side == 0) EXPECT_NEAR(along, centre, 1e-3f) << c.what;
@@ -246,19 +238,18 @@ TEST_F(CameraTest, ScreenAndWorldConversionsRoundTripOnAnyScreen) {
   cam->object().SetEulerAngles({20, -35, 0});
   const Vec3 points[] = {{2, 5, 4}, {-1, 0, 3}, {6, 2, 10}, {0, -3, 30}};
   for (auto [w, h] : {std::pair{750, 1334}, std::pair{1080, 1920}, std::pair{1920, 1080}}) {
-    eng::InputModule::Get().SetScreenSize(w, h);
+    const Vec2 screen{static_cast<float>(w), static_cast<float>(h)};
     for (const Vec3& p : points) {
-      Vec3 s = cam->WorldToScreenPoint(p);
-      Vec3 back = cam->ScreenToWorldPoint(s);
+      Vec3 s = cam->WorldToScreenPoint(p, screen);
+      Vec3 back = cam->ScreenToWorldPoint(s, screen);
       EXPECT_NEAR(back.x, p.x, 1e-3f);
       EXPECT_NEAR(back.y, p.y, 1e-3f);
       EXPECT_NEAR(back.z, p.z, 1e-3f);
     }
   }
-  eng::InputModule::Get().SetScreenSize(750, 1334);
   // The screen's corners at depth 10 span the field of view vertically.
-  Vec3 top = cam->ScreenToWorldPoint({375, 1334, 10});
-  Vec3 bottom = cam->ScreenToWorldPoint({375, 0, 10});
+  Vec3 top = cam->ScreenToWorldPoint({375, 1334, 10}, SCREEN);
+  Vec3 bottom = cam->ScreenToWorldPoint({375, 0, 10}, SCREEN);
   EXPECT_NEAR(eng::Angle(top - cam->object().position(), bottom - cam->object().position()), 50.f, 1e-2f);
 }
 
@@ -269,7 +260,7 @@ TEST_F(CameraTest, TheMatricesAgreeWithTheScreenMapping) {
   Vec3 p{4, 1, 12};
   glm::vec4 clip = cam->ProjectionMatrix(750.f / 1334.f) * cam->ViewMatrix() * glm::vec4(p, 1);
   Vec3 ndc = Vec3(clip) / clip.w;
-  Vec3 s = cam->WorldToScreenPoint(p);
+  Vec3 s = cam->WorldToScreenPoint(p, SCREEN);
   EXPECT_NEAR((ndc.x + 1) * 0.5f * 750, s.x, 1e-2f);
   EXPECT_NEAR((ndc.y + 1) * 0.5f * 1334, s.y, 1e-2f);
   EXPECT_GT(ndc.z, -1);

@@ -160,7 +160,7 @@ TEST_F(GlesRender, RedCubeInFrontOfTheCameraOnTheSkyWithAnImageOnTop) {
   const std::string capture = (dir / "twotone_gles_capture.png").string();
   ASSERT_TRUE(_offscreen->SavePng(lastFrame));
   ASSERT_TRUE(World().HasScreenCapture());
-  ASSERT_TRUE(World().CaptureToFile(capture));
+  ASSERT_TRUE(World().CaptureToFile(capture, WIDTH, HEIGHT));
   for (const std::string& path : {lastFrame, capture}) {
     SCOPED_TRACE(path);
     int w = 0, h = 0, n = 0;
@@ -174,7 +174,7 @@ TEST_F(GlesRender, RedCubeInFrontOfTheCameraOnTheSkyWithAnImageOnTop) {
     stbi_image_free(png);
     std::remove(path.c_str());
   }
-  EXPECT_FALSE(World().CaptureToFile((dir / "no-such-folder" / "x.png").string()));
+  EXPECT_FALSE(World().CaptureToFile((dir / "no-such-folder" / "x.png").string(), WIDTH, HEIGHT));
 }
 
 // A replay recorded on a screen of another size, shown in a window: the
@@ -262,7 +262,7 @@ TEST_F(GlesRender, ImagesDrawTheirShapeAndHorizontalFill) {
 }
 
 TEST_F(GlesRender, TextIsDrawnCentredInItsRectangle) {
-  if (!std::filesystem::exists(eng::gles::DefaultFontPath())) GTEST_SKIP() << "no font";
+  if (!std::filesystem::exists(eng::DefaultFontPath())) GTEST_SKIP() << "no font";
   Look().skybox = MaterialOf({0, 0, 0, 1}, "sky");
   auto* canvas = AddCanvas();
   auto* text = AddElement(canvas, {0, 30}, {64, 40})->AddBehaviour<eng::Text>();
