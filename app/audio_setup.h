@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/audio/audio.h"
-#include "platform/core/engine.h"
+#include "platform/core/engine_module.h"
 
 // Puts the recording backend back when the run ends.
 class InstalledAudio {

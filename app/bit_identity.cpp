@@ -22,6 +22,7 @@
 
 #include "app/runner.h"
 #include "game/flow/data.h"
+#include "platform/core/engine.h"
 #include "platform/core/float_math.h"
 #include "platform/core/log.h"
 #include "platform/core/math.h"

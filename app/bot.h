@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "app/persona.h"
-#include "platform/core/engine.h"
+#include "platform/core/engine_module.h"
 #include "platform/core/math.h"
+#include "platform/core/scene.h"
 
 class Bot : public eng::EngineModule {
  public:

@@ -16,11 +16,12 @@
 #include "app/frame_stats.h"
 #include "app/replay_store.h"
 #include "app/run_report.h"
+#include "platform/core/engine.h"
+#include "platform/core/time.h"
 #include "platform/host/prefs.h"
+#include "platform/input/input.h"
 #include "platform/render/gles/gl.h"
 #include "platform/render/gles/renderer.h"
-#include "platform/input/input.h"
-#include "platform/core/time.h"
 
 namespace {
 

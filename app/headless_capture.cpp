@@ -3,6 +3,7 @@
 #include "platform/input/input.h"
 
 #ifdef TWOTONE_HAS_GLES
+#include "platform/core/engine.h"
 #include "platform/render/gles/offscreen_renderer.h"
 #include "platform/render/render_world.h"
 

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/engine.h"
+namespace eng {
+class Engine;
+}
 
 class HeadlessCapture {
  public:

@@ -20,6 +20,7 @@
 #include "app/rated_round.h"
 #include "app/rating_content.h"
 #include "game/content_types.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "app/replay_recording.h"
 
+#include "platform/core/engine.h"
 #include "platform/input/input.h"
 
 InputRecorder::InputRecorder(eng::Engine& engine) : _engine(engine) { _changes.reserve(EXPECTED_CHANGES); }

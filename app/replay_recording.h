@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/replay.h"
-#include "platform/core/engine.h"
+#include "platform/core/engine_module.h"
 
 class InputRecorder : public eng::EngineModule {
  public:

@@ -20,6 +20,7 @@
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/ui_manager.h"
 #include "game/presentation/vibrator_manager.h"
+#include "platform/core/engine.h"
 #include "platform/host/android.h"
 #include "platform/host/device.h"
 #include "platform/input/input.h"

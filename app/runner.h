@@ -13,9 +13,12 @@
 
 #include "app/replay.h"
 #include "platform/content/content.h"
-#include "platform/core/engine.h"
 #include "platform/core/engine_ticks.h"
 #include "platform/input/frame_input.h"
+
+namespace eng {
+class Engine;
+}
 
 // The game's name as players see it (window title, save and screenshot folders).
 inline constexpr const char* PRODUCT_NAME = "Twotone";

@@ -32,6 +32,7 @@
 #include "game/presentation/ui_manager.h"
 #include "game/rider/rotate_skids.h"
 #include "game/rider/torus.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"

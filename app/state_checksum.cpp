@@ -4,6 +4,7 @@
 
 #include "game/flow/data.h"
 #include "game/flow/game_state.h"
+#include "platform/core/engine.h"
 
 namespace {
 

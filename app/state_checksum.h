@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
-#include "platform/core/engine.h"
+namespace eng {
+class Engine;
+}
 
 uint32_t StateChecksum(eng::Engine& engine);

@@ -12,6 +12,7 @@
 
 #include "app/headless_capture.h"
 #include "app/runner.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"

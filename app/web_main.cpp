@@ -46,6 +46,7 @@
 #include "app/web_page_hooks.h"
 #include "app/web_phone.h"
 #include "platform/audio/audio.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/host/web_storage.h"
 #include "platform/input/input.h"

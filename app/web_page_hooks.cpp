@@ -15,10 +15,11 @@
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/ui_manager.h"
 #include "game/rider/rotate_skids.h"
-#include "platform/render/render.h"
-#include "platform/input/input.h"
-#include "platform/host/prefs.h"
+#include "platform/core/engine.h"
 #include "platform/core/time.h"
+#include "platform/host/prefs.h"
+#include "platform/input/input.h"
+#include "platform/render/render.h"
 #include "platform/ui/ui.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "game/content_types.h"
 #include "platform/anim/animation_world.h"
 #include "platform/content/animation_content.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 
 namespace {

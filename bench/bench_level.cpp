@@ -36,6 +36,7 @@
 #include "game/battle/attack_point.h"
 #include "game/battle/people_manager.h"
 #include "game/flow/game_state.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/host/prefs.h"
 #include "platform/render/render.h"

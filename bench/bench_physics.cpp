@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/physics/physics.h"
+#include "platform/core/engine.h"
 #include "platform/core/random.h"
+#include "platform/physics/physics.h"
 
 // ---- Allocation counting (this executable only) ---------------------------------------
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/runner.h"
+#include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/core/log.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/engine.h"
 #include "platform/core/float_math.h"
+#include "platform/core/scheduler.h"
 
 namespace {
 constexpr float PI = 3.1415927f;

@@ -1,7 +1,7 @@
 #include "game/battle/boss.h"
 
 #include "game/battle/people_manager.h"
-#include "platform/core/engine.h"
+#include "platform/core/scheduler.h"
 #include "platform/core/time.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "game/crowd/road_people.h"
 #include "game/presentation/effect_item.h"
 #include "game/presentation/level_effect.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/scheduler.h"
 #include "platform/core/time.h"
 #include "platform/core/tween.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/crowd/people_item.h"
+#include "platform/core/engine.h"
 
 namespace {
 // Room for a long road's people from the start, so people coming and going
@@ -13,6 +14,10 @@ bool BySlot(const PeopleItem* a, const PeopleItem* b) { return a->id().index < b
 }  // namespace
 
 RoadPeople::RoadPeople() { _people.reserve(EXPECTED_PEOPLE); }
+
+RoadPeople& RoadPeople::Get(eng::Engine& engine) { return engine.Module<RoadPeople>(); }
+
+RoadPeople* RoadPeople::Find(const eng::Engine& engine) { return engine.GetModule<RoadPeople>(); }
 
 void RoadPeople::Add(PeopleItem* person) {
   auto at = std::lower_bound(_people.begin(), _people.end(), person, BySlot);

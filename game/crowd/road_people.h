@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_module.h"
 
 class PeopleItem;
 
@@ -17,9 +17,9 @@ class RoadPeople : public eng::EngineModule {
  public:
   RoadPeople();
   // The engine's list, made on first use.
-  static RoadPeople& Get(eng::Engine& engine) { return engine.Module<RoadPeople>(); }
+  static RoadPeople& Get(eng::Engine& engine);
   // The engine's list, or null when it has none (leaving must not make one).
-  static RoadPeople* Find(const eng::Engine& engine) { return engine.GetModule<RoadPeople>(); }
+  static RoadPeople* Find(const eng::Engine& engine);
 
   void Add(PeopleItem* person);
   void Remove(PeopleItem* person);

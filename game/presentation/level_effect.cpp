@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/flow/level_manager.h"
-#include "platform/core/engine.h"
+#include "platform/core/scheduler.h"
 #include "platform/render/render.h"
 
 namespace {

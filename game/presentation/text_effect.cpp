@@ -1,6 +1,6 @@
 #include "game/presentation/text_effect.h"
 
-#include "platform/core/engine.h"
+#include "platform/core/scheduler.h"
 #include "platform/core/tween.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "game/battle/people_manager.h"
 #include "game/presentation/level_effect.h"
 #include "game/rider/rotate_skids.h"
-#include "platform/core/engine.h"
+#include "platform/core/scheduler.h"
 
 void JumpBoard::Awake() {
   isTriggerOnce = false;

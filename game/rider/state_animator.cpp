@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/engine.h"
+#include "platform/core/scheduler.h"
 #include "platform/core/time.h"
 
 namespace {

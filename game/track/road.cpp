@@ -3,8 +3,8 @@
 #include "game/rider/collider_event.h"
 #include "game/track/game_bg_manager.h"
 #include "game/track/road_manager.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/scheduler.h"
 
 namespace {
 constexpr float SHOW_BG_DELAY = 0.5f;

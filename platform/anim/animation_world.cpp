@@ -6,6 +6,7 @@
 
 #include "platform/anim/clip_sampler.h"
 #include "platform/core/check.h"
+#include "platform/core/engine.h"
 
 namespace eng {
 

@@ -36,7 +36,7 @@
 #include "platform/anim/clip_sampler.h"
 #include "platform/anim/controller.h"
 #include "platform/anim/model.h"
-#include "platform/core/engine.h"
+#include "platform/core/engine_module.h"
 
 namespace eng {
 

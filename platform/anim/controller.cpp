@@ -5,6 +5,8 @@
 #include <iterator>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/anim/animator.h"
 
 namespace eng {

@@ -7,6 +7,7 @@
 #include "platform/anim/model_gltf.h"
 #include "platform/content/content.h"
 #include "platform/content/json_file.h"
+#include "platform/core/engine.h"
 #include "platform/render/render.h"
 
 namespace eng {

@@ -11,6 +11,7 @@
 #include "platform/content/animation_content.h"
 #include "platform/content/asset_files.h"
 #include "platform/content/json_file.h"
+#include "platform/core/engine.h"
 #include "platform/core/excerpt.h"
 #include "platform/physics/physics.h"
 

@@ -1,10 +1,11 @@
 #include "platform/content/registry.h"
 
 #include "platform/anim/animator.h"
-#include "platform/content/animation_content.h"
 #include "platform/audio/audio.h"
-#include "platform/physics/physics.h"
+#include "platform/content/animation_content.h"
+#include "platform/core/engine.h"
 #include "platform/core/excerpt.h"
+#include "platform/physics/physics.h"
 #include "platform/render/mesh_library.h"
 #include "platform/render/render.h"
 #include "platform/render/render_world.h"

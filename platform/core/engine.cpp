@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/core/check.h"
+#include "platform/core/scheduler.h"
+#include "platform/core/tween.h"
 
 namespace eng {
 
@@ -25,7 +27,8 @@ size_t detail::NextModuleSlot() {
   return next++;
 }
 
-Engine::Engine() : _scene(this) {
+Engine::Engine()
+    : _scene(this), _scheduler(std::make_unique<Scheduler>()), _tweens(std::make_unique<TweenStore>()) {
   LiveEngines().push_back(this);
   MakeCurrent();
 }
@@ -57,6 +60,8 @@ Engine& Engine::Current() {
 }
 
 bool Engine::HasCurrent() { return g_engine != nullptr; }
+
+Scheduler& Routines() { return Engine::Current().scheduler(); }
 
 void Engine::StepModules(void (EngineModule::*hook)()) {
   // Index loop: a hook may add a module (a first Physics::Get(), say).
@@ -90,8 +95,8 @@ void Engine::Step(float unscaledDt) {
   }
 
   _scene.RunUpdate();
-  _scheduler.Tick(c.frameCount, c.time, c.unscaledTime);
-  _tweens.Tick(c.deltaTime, c.unscaledDeltaTime);
+  _scheduler->Tick(c.frameCount, c.time, c.unscaledTime);
+  _tweens->Tick(c.deltaTime, c.unscaledDeltaTime);
   StepModules(&EngineModule::AfterUpdate);
   _scene.RunLateUpdate();
   _scene.FlushDestroyed();

@@ -32,38 +32,27 @@
 //   9. LateUpdate
 //  10. destruction queue flushed
 //  11. modules' EndFrame (per-frame input flags cleared, saves written)
+
+//
+// A module's own header needs only engine_module.h; this one is for the code
+// that makes, steps or looks inside an engine.
 #pragma once
 
 #include <memory>
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/engine_module.h"
 #include "platform/core/layers.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
-#include "platform/core/scheduler.h"
 #include "platform/core/time.h"
-#include "platform/core/tween.h"
 
 namespace eng {
 
-// A piece of the engine that takes part in the frame loop.
-class EngineModule {
- public:
-  virtual ~EngineModule() = default;
-  virtual void BeginFrame() {}
-  virtual void FixedStep(float dt) { (void)dt; }
-  virtual void AfterUpdate() {}
-  virtual void EndFrame() {}
-};
-
-namespace detail {
-size_t NextModuleSlot();
-// One small number per module type, so finding a module is an array read.
-template <class M>
-inline const size_t MODULE_SLOT = NextModuleSlot();
-}  // namespace detail
+class Scheduler;
+class TweenStore;
 
 class Engine {
  public:
@@ -79,8 +68,8 @@ class Engine {
 
   Scene& scene() { return _scene; }
   Clock& clock() { return _clock; }
-  Scheduler& scheduler() { return _scheduler; }
-  TweenStore& tweens() { return _tweens; }
+  Scheduler& scheduler() { return *_scheduler; }
+  TweenStore& tweens() { return *_tweens; }
   LayerTable& layers() { return _layers; }
   RandomStream& random() { return _random; }
   // This engine's own log sinks: they hear only the lines logged in it.
@@ -126,8 +115,9 @@ class Engine {
 
   Scene _scene;
   Clock _clock;
-  Scheduler _scheduler;
-  TweenStore _tweens;
+  // Held apart so that this header needs neither's definition.
+  std::unique_ptr<Scheduler> _scheduler;
+  std::unique_ptr<TweenStore> _tweens;
   LayerTable _layers;
   RandomStream _random;
   LogSinks _log;  // before the modules: a module going may still log
@@ -135,8 +125,5 @@ class Engine {
   std::vector<EngineModule*> _bySlot;
   float _fixedFrameTime = 0;
 };
-
-// Shorthands for the current engine's services.
-inline Scheduler& Routines() { return Engine::Current().scheduler(); }
 
 }  // namespace eng

@@ -91,6 +91,9 @@ class Scheduler {
   uint32_t _nextId = 1;
 };
 
+// The current engine's routines and delayed calls.
+Scheduler& Routines();
+
 // A list of callbacks with an argument list (void(), void(bool), void(int), void(float)).
 template <class... Args>
 class EventList {

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "platform/core/math.h"
-#include "platform/core/scene.h"
 
 namespace eng {
+
+class ObjectRef;
+class SceneObject;
 
 enum class Ease { Linear, OutQuad, InQuad, InOutQuad, OutSine };
 inline constexpr Ease DEFAULT_EASE = Ease::OutQuad;

@@ -1,3 +1,4 @@
+#include "platform/core/engine.h"
 #include "platform/host/prefs.h"
 
 #include <cmath>

@@ -40,7 +40,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_module.h"
 
 namespace eng {
 

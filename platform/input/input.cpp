@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/content/json_file.h"
+#include "platform/core/engine.h"
 #include "platform/core/excerpt.h"
 #include "platform/core/time.h"
 

@@ -2,6 +2,7 @@
 // bookkeeping with the physics module of their engine.
 #include "platform/physics/physics.h"
 
+#include "platform/core/engine.h"
 #include "platform/physics/shapes.h"
 
 namespace eng {

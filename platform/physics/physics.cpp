@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/core/engine.h"
 #include "platform/physics/broad_phase.h"
 
 namespace eng {

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_module.h"
 #include "platform/core/layers.h"
 #include "platform/core/math.h"
 #include "platform/core/scene.h"

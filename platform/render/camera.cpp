@@ -5,7 +5,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/engine.h"
 #include "platform/core/float_math.h"
+#include "platform/core/tween.h"
 #include "platform/render/render.h"
 #include "platform/render/render_world.h"
 

@@ -14,10 +14,11 @@
 
 #include "platform/core/math.h"
 #include "platform/core/scene.h"
-#include "platform/core/tween.h"
 #include "platform/render/tick_placement.h"
 
 namespace eng {
+
+class TweenHandle;
 
 class RenderWorld;
 class MeshLibrary;

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/anim/animator.h"
+#include "platform/core/engine.h"
 
 namespace eng {
 
@@ -44,6 +45,8 @@ RenderSettings& RenderSettings::Current() { return RenderWorld::Current().settin
 
 RenderWorld& RenderWorld::Of(const Scene& scene) { return scene.engine().Module<RenderWorld>(); }
 RenderWorld& RenderWorld::Current() { return Engine::Current().Module<RenderWorld>(); }
+
+double RenderWorld::time() const { return _engine.clock().time; }
 
 Camera* RenderWorld::MainCamera() const {
   for (Camera* c : _cameras)

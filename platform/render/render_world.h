@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_module.h"
 #include "platform/render/mesh_library.h"
 #include "platform/render/render.h"
 
@@ -72,7 +72,7 @@ class RenderWorld : public EngineModule {
   MeshLibrary& meshes() { return _meshes; }
   const MeshLibrary& meshes() const { return _meshes; }
   // Game time of the world's engine, which trails and effects age by.
-  double time() const { return _engine.clock().time; }
+  double time() const;
 
   // ---- What is drawn: enabled behaviours on active objects.
   // Plain renderers; skinned ones have their own list.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/float_math.h"
+#include "platform/core/tween.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui_world.h"
 

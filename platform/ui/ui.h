@@ -12,9 +12,10 @@
 #include "platform/core/math.h"
 #include "platform/core/scene.h"
 #include "platform/core/scheduler.h"
-#include "platform/core/tween.h"
 
 namespace eng {
+
+class TweenHandle;
 
 // A picture for an Image: a colour and a shape the backend knows how to draw.
 class Sprite : public Asset {

@@ -9,6 +9,7 @@
 #include "app/runner.h"
 #include "game/battle/boss_hit_feedback.h"
 #include "platform/anim/animator.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/render.h"
 #include "tests/app/content_copy.h"

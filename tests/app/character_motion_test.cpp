@@ -17,6 +17,7 @@
 #include "game/flow/game_state.h"
 #include "game/rider/rotate_skids.h"
 #include "platform/anim/animator.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "tests/app/run_helpers.h"

@@ -18,6 +18,7 @@
 #include "game/presentation/material_source.h"
 #include "game/presentation/ui_manager.h"
 #include "game/rider/rotate_skids.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"

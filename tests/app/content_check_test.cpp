@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "app/runner.h"
+#include "platform/core/engine.h"
 #include "tests/app/content_copy.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "game/battle/people_manager.h"
 #include "game/presentation/ui_manager.h"
 #include "platform/anim/animator.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "tests/app/run_helpers.h"

@@ -12,6 +12,7 @@
 #include "game/battle/people_manager.h"
 #include "game/crowd/player.h"
 #include "game/rider/rotate_skids.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "tests/app/run_helpers.h"
 

@@ -13,6 +13,7 @@
 #include "game/flow/game_state.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/ui_manager.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"

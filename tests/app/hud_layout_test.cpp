@@ -22,6 +22,7 @@
 #include "game/presentation/drag_hint.h"
 #include "game/presentation/text_effect.h"
 #include "game/presentation/ui_manager.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"

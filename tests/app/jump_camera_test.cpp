@@ -20,6 +20,7 @@
 #include "game/crowd/player.h"
 #include "game/rider/camera_follow.h"
 #include "game/rider/rotate_skids.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "tests/app/run_helpers.h"

@@ -10,6 +10,7 @@
 #include "app/runner.h"
 #include "game/flow/game_state.h"
 #include "game/flow/level_manager.h"
+#include "platform/core/engine.h"
 #include "tests/app/content_copy.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "game/flow/data.h"
 #include "game/flow/game_state.h"
 #include "game/presentation/ui_manager.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"

@@ -9,6 +9,7 @@
 
 #include "app/runner.h"
 #include "game/crowd/people_item.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "tests/app/content_copy.h"
 

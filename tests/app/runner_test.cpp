@@ -17,6 +17,7 @@
 #include "game/flow/game_state.h"
 #include "game/flow/level_manager.h"
 #include "game/presentation/ui_manager.h"
+#include "platform/core/engine.h"
 #include "platform/host/prefs.h"
 #include "tests/app/run_helpers.h"
 

@@ -7,14 +7,15 @@
 
 #include "game/devtools/jietu.h"
 #include "game/devtools/test_components.h"
-#include "platform/host/device.h"
 #include "platform/core/engine.h"
-#include "platform/input/input.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/scheduler.h"
+#include "platform/core/time.h"
+#include "platform/host/device.h"
+#include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render_world.h"
-#include "platform/core/time.h"
 
 namespace fs = std::filesystem;
 

@@ -8,9 +8,10 @@
 #include "game/flow/game_state.h"
 #include "game/flow/level_manager.h"
 #include "platform/core/engine.h"
-#include "platform/input/input.h"
 #include "platform/core/log.h"
+#include "platform/core/tween.h"
 #include "platform/host/prefs.h"
+#include "platform/input/input.h"
 #include "tests/game/presentation/hud_fixture.h"
 #include "tests/game/presentation/phone_fixture.h"
 

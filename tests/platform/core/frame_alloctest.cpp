@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/scheduler.h"
 #include "platform/core/tween.h"
 #include "tests/alloc_counter.h"
 

@@ -1,4 +1,5 @@
 // Input: per-frame pointer and key flags, key names, scripted input files.
+#include "platform/core/engine.h"
 #include "platform/input/input.h"
 
 #include <gtest/gtest.h>

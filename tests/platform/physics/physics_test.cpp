@@ -1,4 +1,5 @@
 // Physics: contacts between the rider and the road, force modes, raycasts.
+#include "platform/core/engine.h"
 #include "platform/physics/physics.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/tween.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
 
