@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "game/flow/data.h"
 #include "platform/core/engine.h"
 #include "platform/core/float_math.h"
@@ -189,7 +189,7 @@ bool PrintRound(const std::string& contentDir, int level) {
   o.bot = true;
   o.rounds = 1;
   o.prefsInMemory = true;
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   if (!runner.Setup(o, problems)) {
     for (const auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());

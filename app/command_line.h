@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 
 // The exit status of a run refused a replay of another game version or
 // other content (tests skip on it: a replay to record again, not a fault).

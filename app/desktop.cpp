@@ -129,7 +129,7 @@ void ShapeForReplay(GLFWwindow* window, const Replay& replay, const WindowOption
 // round's replay; a folder that cannot take it is warned about once.
 class RoundReplays {
  public:
-  explicit RoundReplays(HeadlessRunner& runner) : _runner(runner), _dir(ReplayFolderBeside(eng::Prefs::Path())) {}
+  explicit RoundReplays(GameSession& runner) : _runner(runner), _dir(ReplayFolderBeside(eng::Prefs::Path())) {}
   void AfterFrame() {
     if (_runner.Rounds().size() == _stored || eng::Prefs::Path().empty()) return;
     _stored = _runner.Rounds().size();
@@ -141,7 +141,7 @@ class RoundReplays {
   }
 
  private:
-  HeadlessRunner& _runner;
+  GameSession& _runner;
   std::string _dir;
   size_t _stored = 0;
   bool _warned = false;
@@ -171,7 +171,7 @@ int Play(GLFWwindow* window, const RunOptions& options, const WindowOptions& loo
   // A replay shown fast may run its pace's worth of ticks a frame.
   o.maxTicksPerFrame =
       static_cast<int>(std::ceil(eng::MAX_TICKS_PER_DRAWN_FRAME * std::max(1.0, o.replay ? look.replaySpeed : 1.0)));
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   if (!runner.Setup(o, problems)) {
     for (auto& p : problems) std::cerr << p << "\n";

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 
 struct WindowOptions {
   int width = 450;

@@ -19,7 +19,7 @@
 #include "app/replay.h"
 #include "app/run_log.h"
 #include "app/run_report.h"
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "app/state_checksum.h"
 #include "platform/core/log.h"
 
@@ -38,9 +38,9 @@ int CheckContentFolder(const std::string& dir) {
 
 std::string ChecksumText(uint32_t c) { return HashText(c).substr(8); }
 
-uint32_t StateChecksumNow(HeadlessRunner& runner) { return StateChecksum(runner.engine()); }
+uint32_t StateChecksumNow(GameSession& runner) { return StateChecksum(runner.engine()); }
 
-bool Record(HeadlessRunner& runner, const std::string& path, bool quiet) {
+bool Record(GameSession& runner, const std::string& path, bool quiet) {
   const Replay replay = runner.Recording();
   std::string problem;
   if (!WriteReplayFile(path, replay, problem)) {
@@ -81,7 +81,7 @@ int PlayHeadless(const CommandLine& cl) {
     std::cerr << "twotone: no screenshot: " << why << "\n";
     return 1;
   }
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   if (!runner.Setup(o, problems)) {
     for (auto& p : problems) std::cerr << p << "\n";

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "game/battle/boss.h"
 #include "game/battle/people_manager.h"
 #include "game/crowd/player.h"
@@ -155,7 +155,7 @@ bool PlayRatedRound(const std::string& contentDir, int level, const std::string&
   o.level = level;
   o.seed = seed;
   o.rounds = 1;
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   if (!runner.Setup(o, problems)) {
     problem = problems.empty() ? "the content did not load" : problems[0];

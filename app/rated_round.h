@@ -35,6 +35,6 @@ struct RatedRound {
 };
 
 // Plays the round; false with `problem` set when the content does not load
-// or the round is not decided within the runner's stuck guard.
+// or the round is not decided within the session's stuck guard.
 bool PlayRatedRound(const std::string& contentDir, int level, const std::string& persona, uint64_t seed,
                     RatedRound& out, std::string& problem);

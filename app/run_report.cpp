@@ -38,7 +38,7 @@ std::string RunHeader(const RunOptions& o, const std::string& where) {
   return s.str();
 }
 
-std::string StopLine(const HeadlessRunner& runner) {
+std::string StopLine(const GameSession& runner) {
   const RunOptions& o = runner.options();
   int64_t decided = static_cast<int64_t>(runner.Rounds().size());
   std::ostringstream s;
@@ -55,7 +55,7 @@ std::string StopLine(const HeadlessRunner& runner) {
     case StopReason::ScriptEnded:
       s << "stopped after "
         << (o.rounds > decided ? std::to_string(decided) + " of " + Rounds(o.rounds) : Rounds(decided))
-        << ": the script has ended and nothing has pressed for " << HeadlessRunner::IDLE_SECONDS_AFTER_SCRIPT << " s";
+        << ": the script has ended and nothing has pressed for " << GameSession::IDLE_SECONDS_AFTER_SCRIPT << " s";
       break;
     case StopReason::ReplayEnded:
       s << "the replay has ended after " << Count(runner.TicksRun(), "tick", "ticks") << " and "
@@ -73,7 +73,7 @@ std::string StopLine(const HeadlessRunner& runner) {
   return s.str();
 }
 
-int ReportStop(const HeadlessRunner& runner, bool quiet, std::ostream& out, std::ostream& err) {
+int ReportStop(const GameSession& runner, bool quiet, std::ostream& out, std::ostream& err) {
   if (!runner.Finished()) return 0;
   if (runner.StoppedShort()) {
     err << "twotone: " << StopLine(runner) << std::endl;

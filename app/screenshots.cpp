@@ -22,7 +22,7 @@
 
 #include <unistd.h>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "game/battle/boss.h"
 #include "game/battle/attack_point.h"
 #include "game/battle/people_manager.h"
@@ -242,7 +242,7 @@ bool Shoot(const Moment& m, const std::string& content, const std::filesystem::p
     std::ofstream(script) << m.script;
     o.inputFile = script.string();
   }
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   bool ok = runner.Setup(o, problems);
   for (auto& p : problems) std::cerr << p << "\n";

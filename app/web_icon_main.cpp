@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/headless_capture.h"
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     // A save of its own, so level 1 is drawn and nobody's progress is touched.
     o.prefsFile = std::string(argv[2]) + "/.icon-prefs.json";
     std::remove(o.prefsFile.c_str());
-    HeadlessRunner runner;
+    GameSession runner;
     std::vector<std::string> problems;
     if (!runner.Setup(o, problems)) {
       for (auto& p : problems) std::cerr << p << "\n";

@@ -40,7 +40,7 @@
 #include "app/state_checksum.h"
 #include "app/page_view.h"
 #include "app/render_scale.h"
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "app/web_gl_context.h"
 #include "app/web_input.h"
 #include "app/web_page_hooks.h"
@@ -142,7 +142,7 @@ struct WebGame {
   WebInput input{CANVAS};  // first: its touch handlers must come before anyone else's
   std::unique_ptr<WebGlContext> gl;
   InstalledAudio audio;
-  HeadlessRunner runner;
+  GameSession runner;
 #ifdef TWOTONE_HAS_GLES
   std::unique_ptr<eng::gles::GlesRenderer> renderer;
 #endif

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "game/battle/attack_point.h"
 #include "game/battle/people_manager.h"
 #include "game/flow/game_state.h"
@@ -93,7 +93,7 @@ struct FrameTimes {
 // A headless game on a save file in memory, starting at `level`.
 struct Game {
   std::string prefs = (RamFolder() / "twotone-bench-prefs.json").string();
-  HeadlessRunner runner;
+  GameSession runner;
   std::ostringstream out;
 
   Game(int level, int rounds, benchmark::State& state) {
@@ -206,7 +206,7 @@ void BM_WorstFrameWithSaves(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::ofstream(prefs) << "{\"CUR_LEVEL\": " << state.range(0) << "}\n";
-    HeadlessRunner runner;
+    GameSession runner;
     RunOptions o;
     o.contentDir = TWOTONE_CONTENT_DIR;
     o.prefsFile = prefs;

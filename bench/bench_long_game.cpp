@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "platform/core/log.h"
 
 namespace {
@@ -41,7 +41,7 @@ void BM_TwoHundredRounds(benchmark::State& state) {
   const std::string prefs = (std::filesystem::temp_directory_path() / "twotone-bench-long-prefs.json").string();
   for (auto _ : state) {
     std::remove(prefs.c_str());
-    HeadlessRunner runner;
+    GameSession runner;
     RunOptions o;
     o.contentDir = TWOTONE_CONTENT_DIR;
     o.prefsFile = prefs;

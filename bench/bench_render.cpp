@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/core/log.h"
@@ -52,7 +52,7 @@ struct ScratchSave {
 struct Level1Run {
   ScratchSave save;
   RunOptions options;
-  HeadlessRunner runner;
+  GameSession runner;
 
   explicit Level1Run(const char* name) : save(name) {
     options.contentDir = TWOTONE_CONTENT_DIR;
@@ -81,7 +81,7 @@ void RenderFramesFrom(benchmark::State& state, const std::function<bool(int fram
   Level1Run run("twotone-bench-render-prefs.json");
   run.options.rounds = 1;  // the win page stays up once the fight is over
   if (!run.Start(state)) return;
-  HeadlessRunner& runner = run.runner;
+  GameSession& runner = run.runner;
   const RunOptions& o = run.options;
   runner.engine().GetModule<eng::InputModule>()->SetScreenSize(width, height);
   eng::RenderWorld& world = eng::RenderWorld::Of(runner.engine().scene());
@@ -119,7 +119,7 @@ void BM_GatherLevel1(benchmark::State& state) {
   eng::Log::SetEcho(false);
   Level1Run run("twotone-bench-gather-prefs.json");
   if (!run.Start(state)) return;
-  HeadlessRunner& runner = run.runner;
+  GameSession& runner = run.runner;
   const RunOptions& o = run.options;
   std::ostringstream out;
   for (int i = 0; i < WARM_FRAMES; ++i) runner.StepFrame(o.frameTime, out);

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "game/content_types.h"
 #include "platform/content/content.h"
 #include "platform/core/engine.h"
@@ -62,7 +62,7 @@ void BM_SetupToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     std::filesystem::remove(prefs);
     const auto start = Clock::now();
-    HeadlessRunner runner;
+    GameSession runner;
     RunOptions o;
     o.contentDir = TWOTONE_CONTENT_DIR;
     o.prefsFile = prefs;

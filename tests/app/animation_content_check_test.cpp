@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "tests/app/content_copy.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "game/battle/boss_hit_feedback.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
@@ -31,7 +31,7 @@ TEST(BossTemplate, TheKnockedBackBodyCarriesTheModelItDraws) {
   o.seed = 1;
   o.bot = true;
   o.frames = 2300;  // the autoplayer is at the fight by then
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   ASSERT_TRUE(runner.Setup(o, problems));
   std::ostringstream out;

@@ -2,7 +2,7 @@
 // each skill a persona sets changes how a round goes.
 #include <gtest/gtest.h>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "tests/app/run_helpers.h"
 
 namespace {
@@ -10,7 +10,7 @@ namespace {
 std::string PlayedBy(const ContentCopy& content, const std::string& persona, uint64_t seed = 1) {
   RunOptions o = BotRun(content, 1, seed);
   o.persona = persona;
-  HeadlessRunner runner;
+  GameSession runner;
   return Play(runner, o);
 }
 
@@ -53,7 +53,7 @@ TEST(BotPersona, AnUnknownPersonaStopsStartUpNamingThoseThereAre) {
   ContentCopy content;
   RunOptions o = BotRun(content, 1);
   o.persona = "pro";
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   EXPECT_FALSE(runner.Setup(o, problems));
   ASSERT_EQ(problems.size(), 1u);
@@ -67,7 +67,7 @@ TEST(BotPersona, ALevelChosenByNumberLeavesEverySaveAlone) {
   content.WriteText("prefs.json", "{\"CUR_LEVEL\": 3}");
   RunOptions o = BotRun(content, 1);
   o.level = 2;
-  HeadlessRunner runner;
+  GameSession runner;
   const std::string out = Play(runner, o);
   EXPECT_EQ(out.rfind("LEVLE 2 ", 0), 0u) << out;
   EXPECT_EQ(content.ReadText("prefs.json"), "{\"CUR_LEVEL\": 3}");

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "game/crowd/people_item.h"
 #include "game/crowd/road_people.h"
 #include "game/flow/game_state.h"
@@ -84,7 +84,7 @@ float Correlation(const std::vector<float>& a, const std::vector<float>& b) {
   return saa > 0 && sbb > 0 ? sab / std::sqrt(saa * sbb) : 0.f;
 }
 
-RotateSkids* TheRider(HeadlessRunner& runner) {
+RotateSkids* TheRider(GameSession& runner) {
   RotateSkids* found = nullptr;
   runner.engine().scene().ForEachActive<RotateSkids>([&](RotateSkids* r) { found = r; });
   return found;
@@ -93,7 +93,7 @@ RotateSkids* TheRider(HeadlessRunner& runner) {
 // Level 1 from its guide page, nobody pressing: the test's hands steer.
 struct Level1 {
   ContentCopy content;
-  HeadlessRunner runner;
+  GameSession runner;
   std::ostringstream out;
 
   Level1() {

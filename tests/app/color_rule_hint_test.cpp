@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "game/battle/people_manager.h"
 #include "game/crowd/player.h"
 #include "game/flow/data.h"
@@ -33,7 +33,7 @@ using drawn::Box;
 
 struct Game {
   ContentCopy content;
-  HeadlessRunner runner;
+  GameSession runner;
   std::ostringstream out;
   RunOptions o;
   eng::UiBatches ui{nullptr}, without{nullptr};

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "platform/core/engine.h"
 #include "tests/app/content_copy.h"
 
@@ -332,7 +332,7 @@ TEST(ContentCheck, EveryProblemIsListedNotOnlyTheFirst) {
 TEST(ContentCheck, BrokenContentNeverStartsTheGame) {
   ContentCopy content;
   content.Patch("levels/Level1.json", "/children/1/components/0/maxCount", 1);
-  HeadlessRunner runner;
+  GameSession runner;
   RunOptions o;
   o.contentDir = content.dir();
   o.prefsFile = content.path("prefs.json");

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "game/battle/boss.h"
 #include "game/battle/people_manager.h"
 #include "game/crowd/people.h"
@@ -91,7 +91,7 @@ void WatchTheFight(const ContentCopy& content, const Shape& shape, int& looks) {
   o.bot = true;
   o.seed = 7;
   o.frames = 2700;
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   ASSERT_TRUE(runner.Setup(o, problems));
   std::ostringstream out;

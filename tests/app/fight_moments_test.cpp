@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "game/battle/boss.h"
 #include "game/battle/people_manager.h"
 #include "game/presentation/ui_manager.h"
@@ -62,7 +62,7 @@ bool PageUp() {
 }
 
 struct Round {
-  HeadlessRunner runner;
+  GameSession runner;
   std::ostringstream out;
   float frameTime = 1.f / 60.f;
   void Start(const ContentCopy& content, const std::string& script, bool bot, uint64_t seed) {
@@ -167,7 +167,7 @@ TEST(FightMoments, TheWaitAfterALossShowsTheBossesAnswerAndTheCameraClosingIn) {
 
 #if TWOTONE_HAS_GLES
 // A puff of the dust burst near where the boss lies, as the camera sees it.
-bool DustAt(HeadlessRunner& runner, const ScreenBox& near) {
+bool DustAt(GameSession& runner, const ScreenBox& near) {
   std::vector<eng::ParticleSystem*> systems;
   for (eng::SceneObject* root : runner.engine().scene().Roots()) root->GetBehavioursInChildren(systems);
   const ScreenProjection project(*eng::Camera::main(), W, H);

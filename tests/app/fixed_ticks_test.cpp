@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "game/battle/people_manager.h"
 #include "game/crowd/player.h"
 #include "game/rider/rotate_skids.h"
@@ -58,7 +58,7 @@ HostRun PlayOnAHostDrawing(int fps) {
   ContentCopy content;
   RunOptions o = OptionsFor(content);
   o.maxTicksPerFrame = eng::MAX_TICKS_PER_DRAWN_FRAME;
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   EXPECT_TRUE(runner.Setup(o, problems));
   HostRun run;
@@ -115,7 +115,7 @@ TEST(FixedTicks, HalfSecondFramesHitTheBoardsOfTheRound) {
     RunOptions o = BotRun(content, 1);
     o.frameTime = frameTimes[i];
     eng::LogCapture log;
-    HeadlessRunner runner;
+    GameSession runner;
     Play(runner, o);
     ASSERT_EQ(runner.Rounds().size(), 1u);
     line[i] = runner.Rounds()[0].Line();

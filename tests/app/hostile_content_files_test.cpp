@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "tests/app/content_copy.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "game/flow/data.h"
 #include "game/flow/game_state.h"
 #include "game/presentation/audio_manager.h"
@@ -40,7 +40,7 @@ TEST_P(HudButtons, ATapOnAButtonSwitchesItsSettingAndNeverStartsTheRound) {
   ContentCopy content;
   RunOptions o = OptionsFor(content);
   o.frames = 60 * 60;
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   ASSERT_TRUE(runner.Setup(o, problems));
   std::ostringstream out;

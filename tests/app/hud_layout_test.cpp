@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "game/battle/boss.h"
 #include "game/battle/people_manager.h"
 #include "game/crowd/crowd_count_label.h"
@@ -80,7 +80,7 @@ TEST(HudLayout, TheGuidesHandNeverCoversTheHintAtAnyScreenShape) {
     SCOPED_TRACE(shape.name);
     RunOptions o = ScriptRun(content, ScreenScript(shape));
     o.frames = 2;
-    HeadlessRunner runner;
+    GameSession runner;
     Play(runner, o);
     ASSERT_TRUE(runner.WaitingAtGuide());
     const UIManager* hud = UIManager::Instance();
@@ -116,7 +116,7 @@ TEST(HudLayout, TheWinPagesPartsKeepClearOfEachOtherAtAnyScreenShape) {
     SCOPED_TRACE(shape.name);
     RunOptions o = ScriptRun(content, ScreenScript(shape));
     o.frames = 2;
-    HeadlessRunner runner;
+    GameSession runner;
     Play(runner, o);
     const UIManager* hud = UIManager::Instance();
     eng::SceneObject* page = hud ? hud->passUI.Get() : nullptr;
@@ -179,7 +179,7 @@ struct Badge {
   const eng::Canvas* canvas = nullptr;
 };
 
-std::vector<Badge> Badges(HeadlessRunner& runner) {
+std::vector<Badge> Badges(GameSession& runner) {
   std::vector<CrowdCountLabel*> labels;
   for (eng::SceneObject* root : runner.engine().scene().Roots()) root->GetBehavioursInChildren(labels, true);
   std::vector<Badge> badges;
@@ -204,7 +204,7 @@ const Shape ROUND_SHAPES[] = {SHAPES[0], SHAPES[1], SHAPES[4], SHAPES[5]};
 
 // A look at one frame: counts the badges it has checked, false once one is
 // wrong (the run stops there, one message a fault).
-using FrameCheck = bool (*)(HeadlessRunner& runner, const Shape& shape, const eng::Camera& camera,
+using FrameCheck = bool (*)(GameSession& runner, const Shape& shape, const eng::Camera& camera,
                             const std::vector<Badge>& badges, int& checked);
 
 // Plays level 1 with the autoplayer, which wins it with these seeds and
@@ -216,7 +216,7 @@ int WatchRound(const ContentCopy& content, const Shape& shape, uint64_t seed, in
   o.botPressesPages = false;
   o.seed = seed;
   o.frames = frames;
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   EXPECT_TRUE(runner.Setup(o, problems));
   std::ostringstream out;
@@ -235,7 +235,7 @@ int WatchRound(const ContentCopy& content, const Shape& shape, uint64_t seed, in
 // Each badge stands over its own crowd (within its people's span across the
 // screen, nearer them than the other crowd) and off the bosses still
 // standing, so it never reads as a boss's label nor hides behind one.
-bool CheckTheFight(HeadlessRunner& runner, const Shape&, const eng::Camera& camera, const std::vector<Badge>& badges,
+bool CheckTheFight(GameSession& runner, const Shape&, const eng::Camera& camera, const std::vector<Badge>& badges,
                    int& checked) {
   PeopleManager* battle = PeopleManager::Instance();
   const Boss* redBoss = battle->redBoss.Get();
@@ -274,7 +274,7 @@ bool CheckTheFight(HeadlessRunner& runner, const Shape&, const eng::Camera& came
 }
 
 // Every badge shown on the win page lies whole inside the screen.
-bool CheckTheWinPage(HeadlessRunner& runner, const Shape& shape, const eng::Camera& camera,
+bool CheckTheWinPage(GameSession& runner, const Shape& shape, const eng::Camera& camera,
                      const std::vector<Badge>& badges, int& checked) {
   const UIManager* hud = UIManager::Instance();
   const eng::SceneObject* page = hud ? hud->passUI.Get() : nullptr;
@@ -340,7 +340,7 @@ struct HitNumber {
 // (as wide as 0.6 of its size a character, as the font's figures are) and
 // the boss nearest it. The rider's own "+1"s ride with the rider and are
 // not the bosses'.
-std::vector<HitNumber> HitNumbers(HeadlessRunner& runner, const eng::Camera& camera, const Shape& shape) {
+std::vector<HitNumber> HitNumbers(GameSession& runner, const eng::Camera& camera, const Shape& shape) {
   std::vector<TextEffect*> effects;
   for (eng::SceneObject* root : runner.engine().scene().Roots()) root->GetBehavioursInChildren(effects);
   PeopleManager* battle = PeopleManager::Instance();
@@ -392,7 +392,7 @@ void WatchTheBarsAndNumbers(const ContentCopy& content, const Shape& shape, uint
   o.botPressesPages = false;
   o.seed = seed;
   o.frames = 2800;
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   ASSERT_TRUE(runner.Setup(o, problems));
   std::ostringstream out;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "game/battle/people_manager.h"
 #include "game/crowd/player.h"
 #include "game/rider/camera_follow.h"
@@ -111,18 +111,18 @@ class JumpCamera : public testing::Test {
   static inline std::vector<Seen> _seen;
 };
 
-void SetScreen(HeadlessRunner& runner, const Shape& shape) {
+void SetScreen(GameSession& runner, const Shape& shape) {
   runner.engine().GetModule<eng::InputModule>()->SetScreenSize(shape.width, shape.height);
 }
 
-std::string Where(const Shape& shape, int jump, const HeadlessRunner& runner) {
+std::string Where(const Shape& shape, int jump, const GameSession& runner) {
   std::ostringstream s;
-  s << shape.name << ", jump " << jump << ", frame " << const_cast<HeadlessRunner&>(runner).FramesRun();
+  s << shape.name << ", jump " << jump << ", frame " << const_cast<GameSession&>(runner).FramesRun();
   return s.str();
 }
 
 // The rider in the air, as each screen shape shows it.
-std::string CheckInTheAir(HeadlessRunner& runner, int jump, const std::vector<eng::Vec3>& rider,
+std::string CheckInTheAir(GameSession& runner, int jump, const std::vector<eng::Vec3>& rider,
                           const eng::Camera& camera) {
   for (const Shape& shape : SHAPES) {
     SetScreen(runner, shape);
@@ -142,7 +142,7 @@ std::string CheckInTheAir(HeadlessRunner& runner, int jump, const std::vector<en
 // Every puff of the jump boards' dust as each screen shape shows it: none
 // larger than MAX_DUST_SIZE, none nearer the camera than the rider where it
 // overlaps the rider. Counts whether any showed.
-std::string CheckTheDust(HeadlessRunner& runner, int jump, const std::vector<eng::Vec3>& rider,
+std::string CheckTheDust(GameSession& runner, int jump, const std::vector<eng::Vec3>& rider,
                          const eng::Camera& camera, bool& anyShown) {
   const eng::SceneObject* upEffect = PeopleManager::Instance()->UpEffect.Get();
   if (!upEffect) return "";
@@ -192,7 +192,7 @@ struct StreakPiece {
   float width, alpha;
 };
 
-void DrawnStreak(HeadlessRunner& runner, const eng::Camera& camera, std::vector<StreakPiece>& out) {
+void DrawnStreak(GameSession& runner, const eng::Camera& camera, std::vector<StreakPiece>& out) {
   out.clear();
   eng::TrailRenderer* trail = Rider()->object().GetBehaviourInChildren<eng::TrailRenderer>();
   if (!trail) return;
@@ -228,7 +228,7 @@ void DrawnStreak(HeadlessRunner& runner, const eng::Camera& camera, std::vector<
 }
 
 // The streak drawn in the air: short below the rider, thinning out toward its tail.
-std::string CheckTheStreak(HeadlessRunner& runner, int jump, const std::vector<eng::Vec3>& rider,
+std::string CheckTheStreak(GameSession& runner, int jump, const std::vector<eng::Vec3>& rider,
                            const eng::Camera& camera, std::vector<StreakPiece>& pieces) {
   DrawnStreak(runner, camera, pieces);
   if (pieces.size() < 2) return "";
@@ -248,7 +248,7 @@ std::string CheckTheStreak(HeadlessRunner& runner, int jump, const std::vector<e
 }
 
 // The count badges shown, each with its height on the screen in pixels.
-std::vector<std::pair<const eng::Canvas*, float>> BadgeHeights(HeadlessRunner& runner, const eng::Camera& camera) {
+std::vector<std::pair<const eng::Canvas*, float>> BadgeHeights(GameSession& runner, const eng::Camera& camera) {
   std::vector<CrowdCountLabel*> labels;
   for (eng::SceneObject* root : runner.engine().scene().Roots()) root->GetBehavioursInChildren(labels);
   std::vector<std::pair<const eng::Canvas*, float>> out;
@@ -274,7 +274,7 @@ Seen JumpCamera::Watch(const ContentCopy& content, int level) {
   RunOptions o = ScriptRun(content, "0 screen " + std::to_string(played.width) + " " + std::to_string(played.height) + "\n");
   o.bot = true;
   o.frames = 60 * 120;
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   Seen seen;
   if (!runner.Setup(o, problems)) {

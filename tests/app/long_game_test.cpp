@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "game/flow/game_state.h"
 #include "game/flow/level_manager.h"
 #include "platform/core/engine.h"
@@ -35,7 +35,7 @@ TEST(LongGame, EffectsEndAndNoneOfARoundThatEndedIsLeftWhenTheNextStarts) {
   o.prefsFile = content.path("prefs.json");
   o.bot = true;
   o.rounds = 3;
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   ASSERT_TRUE(runner.Setup(o, problems));
   std::ostringstream out;

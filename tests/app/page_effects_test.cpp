@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "game/flow/data.h"
 #include "game/flow/game_state.h"
 #include "game/presentation/ui_manager.h"
@@ -45,7 +45,7 @@ const Shape SHAPES[] = {{"portrait 450 x 800", 450, 800},
 
 struct Game {
   ContentCopy content;
-  HeadlessRunner runner;
+  GameSession runner;
   std::ostringstream out;
   RunOptions o;
 

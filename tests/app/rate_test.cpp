@@ -10,7 +10,7 @@
 #include "app/rate_report.h"
 #include "app/rate_stats.h"
 #include "app/rated_round.h"
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "tests/app/content_copy.h"
 
 namespace {
@@ -239,7 +239,7 @@ TEST(RatedRounds, ReplayExactlyFromTheirSeedAndPersona) {
   o.level = 2;
   o.seed = 11;
   o.rounds = 1;
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   ASSERT_TRUE(runner.Setup(o, problems));
   std::ostringstream lines;

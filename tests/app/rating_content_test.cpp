@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/persona.h"
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "tests/app/content_copy.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/replay.h"
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "app/state_checksum.h"
 #include "tests/app/run_helpers.h"
 
@@ -40,7 +40,7 @@ Replayed PlayReplay(const ContentCopy& content, const Replay& replay, bool verif
   RunOptions o = OptionsFor(content);
   o.replay = ThroughAFile(replay);
   o.verify = verify;
-  HeadlessRunner runner;
+  GameSession runner;
   Replayed r;
   if (!runner.Setup(o, r.problems)) return r;
   std::ostringstream out;
@@ -61,7 +61,7 @@ struct Recorded {
 Recorded RecordBotRound(const ContentCopy& content, uint64_t seed) {
   RunOptions o = BotRun(content, 1, seed);
   o.record = true;
-  HeadlessRunner runner;
+  GameSession runner;
   Play(runner, o);
   Recorded r{runner.Recording(), {}};
   for (const RoundResult& round : runner.Rounds()) r.rounds.push_back(round.Line());
@@ -95,7 +95,7 @@ TEST(ReplayRun, APersonasRoundOnAChosenLevelReplaysToTheSameRound) {
   o.persona = "casual";
   o.level = 2;
   o.record = true;
-  HeadlessRunner runner;
+  GameSession runner;
   Play(runner, o);
   ASSERT_EQ(runner.Rounds().size(), 1u);
   EXPECT_EQ(runner.Rounds()[0].level, 2);
@@ -119,7 +119,7 @@ TEST(ReplayRun, ARoundsReplayEndsAtItsDecisionWhateverTheFrames) {
     o.frameTime = frameTimes[i];
     o.record = true;
     std::filesystem::remove(content.path("prefs.json"));
-    HeadlessRunner runner;
+    GameSession runner;
     Play(runner, o);
     ASSERT_EQ(runner.Rounds().size(), 1u);
     const Replay round = runner.RoundRecording();
@@ -142,7 +142,7 @@ TEST(ReplayRun, ARoundPlayedAtThirtyFramesASecondReplaysTickForTick) {
   RunOptions o = OptionsFor(content);
   o.record = true;
   o.maxTicksPerFrame = eng::MAX_TICKS_PER_DRAWN_FRAME;
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   ASSERT_TRUE(runner.Setup(o, problems));
   std::ostringstream out;

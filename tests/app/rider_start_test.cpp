@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "game/crowd/people_item.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -34,7 +34,7 @@ TEST(RiderStart, NoPersonIsTouchedWhileTheGuidePageWaitsInAnyLevel) {
       o.prefsFile = content.path("prefs.json");
       o.seed = seed;
       o.frames = 30;  // nobody taps
-      HeadlessRunner runner;
+      GameSession runner;
       std::vector<std::string> problems;
       ASSERT_TRUE(runner.Setup(o, problems)) << Join(problems);
       std::ostringstream out;

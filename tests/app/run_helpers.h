@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "tests/app/content_copy.h"
 
 // A run on the copy's content and its own save, nobody pressing yet.
@@ -42,7 +42,7 @@ inline const char* const GUIDE_TAP = "0.5 down 375 667\n0.55 up 375 667\n";
 
 // Sets the runner up (a failed setup fails the test) and plays to the end;
 // returns what it printed.
-inline std::string Play(HeadlessRunner& runner, const RunOptions& o) {
+inline std::string Play(GameSession& runner, const RunOptions& o) {
   std::vector<std::string> problems;
   EXPECT_TRUE(runner.Setup(o, problems)) << (problems.empty() ? "" : problems[0]);
   std::ostringstream out;

@@ -30,7 +30,7 @@ TEST(RunLog, TheFileHoldsEveryLineFromTheSaveFilesWarningOn) {
     std::string problem;
     ASSERT_TRUE(log.Open(content.path("run.log"), false, terminal, problem)) << problem;
     RunOptions o = BotRun(content, 0);
-    HeadlessRunner runner;
+    GameSession runner;
     Play(runner, o);
   }
   std::string text = ReadAll(content.path("run.log"));

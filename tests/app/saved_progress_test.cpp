@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/runner.h"
+#include "app/game_session.h"
 #include "game/flow/data.h"
 #include "game/presentation/ui_manager.h"
 #include "platform/core/log.h"
@@ -57,7 +57,7 @@ TEST_F(OwnSave, ADamagedSaveAtTheGamesOwnPlaceIsSetAsideAndPlayStartsFromTheBegi
     for (int launch = 1; launch <= 2; ++launch) {
       RunOptions o = BotRun(content, 1);
       o.prefsFile.clear();  // the game's own place
-      HeadlessRunner runner;
+      GameSession runner;
       std::vector<std::string> problems;
       ASSERT_TRUE(runner.Setup(o, problems)) << "launch " << launch << ": " << problems[0];
       EXPECT_EQ(eng::Prefs::Path(), Save().string());
@@ -82,7 +82,7 @@ TEST(SavedProgress, ANegativeLevelOrBalanceIsDroppedWithAWarning) {
   ContentCopy content;
   content.WriteText("prefs.json", R"({"CUR_LEVEL": -3, "COIN": -50, "SoundOn": 0})");
   eng::LogCapture log;
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   ASSERT_TRUE(runner.Setup(OptionsFor(content), problems)) << problems[0];
   std::ostringstream out;

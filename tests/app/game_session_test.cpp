@@ -1,7 +1,7 @@
 // Whole rounds played headless, by the autoplayer or a script, through the
 // input layer only: what the runner reports per round, where it stops and
 // why, and how the content plays level after level.
-#include "app/runner.h"
+#include "app/game_session.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +32,9 @@ std::string LevelTemplateName() {
 
 // ---- Rounds and levels ----------------------------------------------------------
 
-TEST(Runner, ABotPlayedWinGoesOnToTheNextLevelsGuidePageAndStopsThere) {
+TEST(GameSession, ABotPlayedWinGoesOnToTheNextLevelsGuidePageAndStopsThere) {
   ContentCopy content;
-  HeadlessRunner runner;
+  GameSession runner;
   Play(runner, BotRun(content, 2));
   const auto& rounds = runner.Rounds();
   ASSERT_EQ(rounds.size(), 2u);
@@ -52,11 +52,11 @@ TEST(Runner, ABotPlayedWinGoesOnToTheNextLevelsGuidePageAndStopsThere) {
             "stopped after 2 rounds, at the guide page of level 3: the next run on this save plays it");
 }
 
-TEST(Runner, ALossRetriesTheSameLevel) {
+TEST(GameSession, ALossRetriesTheSameLevel) {
   ContentCopy content;
   // Bosses nobody can beat.
   content.Patch("templates/BossPiece1.json", "/children/4/components/0/hp", 500);
-  HeadlessRunner runner;
+  GameSession runner;
   Play(runner, BotRun(content, 2));
   const auto& rounds = runner.Rounds();
   ASSERT_EQ(rounds.size(), 2u);
@@ -67,18 +67,18 @@ TEST(Runner, ALossRetriesTheSameLevel) {
 }
 
 // What `./play` twice does: the second run plays the level the first one reached.
-TEST(Runner, ASecondRunOnTheSameSavePlaysTheNextLevel) {
+TEST(GameSession, ASecondRunOnTheSameSavePlaysTheNextLevel) {
   ContentCopy content;
   int coinsAfterFirst = 0;
   {
-    HeadlessRunner first;
+    GameSession first;
     Play(first, BotRun(content, 1));
     ASSERT_EQ(first.Rounds().size(), 1u);
     ASSERT_TRUE(first.Rounds()[0].won);
     coinsAfterFirst = first.Rounds()[0].coins;
     ASSERT_GT(coinsAfterFirst, 0);
   }
-  HeadlessRunner second;
+  GameSession second;
   Play(second, BotRun(content, 1));
   ASSERT_EQ(second.Rounds().size(), 1u);
   EXPECT_EQ(second.Rounds()[0].level, 2);
@@ -86,13 +86,13 @@ TEST(Runner, ASecondRunOnTheSameSavePlaysTheNextLevel) {
 }
 
 // The checksum runs keep their save in memory: nothing read, nothing written.
-TEST(Runner, ARunWithItsSaveInMemoryNeitherReadsNorWritesTheFile) {
+TEST(GameSession, ARunWithItsSaveInMemoryNeitherReadsNorWritesTheFile) {
   ContentCopy content;
   const std::string save = R"({"CUR_LEVEL": 3, "COIN": 50})";
   content.WriteText("prefs.json", save);
   RunOptions o = BotRun(content, 1);
   o.prefsInMemory = true;
-  HeadlessRunner runner;
+  GameSession runner;
   Play(runner, o);
   ASSERT_EQ(runner.Rounds().size(), 1u);
   EXPECT_EQ(runner.Rounds()[0].level, 1) << "the save on the disk is not read";
@@ -102,9 +102,9 @@ TEST(Runner, ARunWithItsSaveInMemoryNeitherReadsNorWritesTheFile) {
 
 // A round runs from the frame of its start tap to the frame that decides
 // it: the round line counts the frames in between, as its seconds do.
-TEST(Runner, TheRoundLineCountsTheFramesTheRoundRan) {
+TEST(GameSession, TheRoundLineCountsTheFramesTheRoundRan) {
   ContentCopy content;
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   ASSERT_TRUE(runner.Setup(BotRun(content, 1), problems));
   std::ostringstream out;
@@ -120,10 +120,10 @@ TEST(Runner, TheRoundLineCountsTheFramesTheRoundRan) {
   EXPECT_NE(out.str().find(" frames " + std::to_string(decided - started) + " "), std::string::npos) << out.str();
 }
 
-TEST(Runner, RoundsStopsAfterThatManyRoundLines) {
+TEST(GameSession, RoundsStopsAfterThatManyRoundLines) {
   for (int rounds : {0, 3}) {
     ContentCopy content;
-    HeadlessRunner runner;
+    GameSession runner;
     std::string out = Play(runner, BotRun(content, rounds));
     EXPECT_EQ(LineCount(out), rounds) << out;
     EXPECT_EQ(runner.Rounds().size(), static_cast<size_t>(rounds));
@@ -134,11 +134,11 @@ TEST(Runner, RoundsStopsAfterThatManyRoundLines) {
 // The guard against runs that never end counts from the last decided round,
 // so any number of rounds plays in full (it once stopped a long run halfway,
 // silently).
-TEST(Runner, RoundsArePlayedInFullHoweverLongTheRunTakes) {
+TEST(GameSession, RoundsArePlayedInFullHoweverLongTheRunTakes) {
   ContentCopy content;
   RunOptions o = BotRun(content, 3);
   o.stuckAfterSeconds = 60;  // shorter than three rounds, longer than one
-  HeadlessRunner runner;
+  GameSession runner;
   Play(runner, o);
   EXPECT_EQ(runner.Rounds().size(), 3u);
   EXPECT_EQ(runner.Stopped(), StopReason::Rounds);
@@ -146,17 +146,17 @@ TEST(Runner, RoundsArePlayedInFullHoweverLongTheRunTakes) {
   EXPECT_GT(runner.FramesRun() * o.frameTime, 2 * o.stuckAfterSeconds);
 }
 
-TEST(Runner, ZeroFramesRunsNothing) {
+TEST(GameSession, ZeroFramesRunsNothing) {
   ContentCopy content;
   RunOptions o = BotRun(content, -1);
   o.frames = 0;
-  HeadlessRunner runner;
+  GameSession runner;
   EXPECT_EQ(Play(runner, o), "");
   EXPECT_EQ(runner.FramesRun(), 0);
   EXPECT_EQ(runner.Stopped(), StopReason::Frames);
 }
 
-TEST(Runner, BothFightsLostAreOneRound) {
+TEST(GameSession, BothFightsLostAreOneRound) {
   ContentCopy content;
   for (int piece = 1; piece <= 5; ++piece) {
     std::string file = "templates/BossPiece" + std::to_string(piece) + ".json";
@@ -165,7 +165,7 @@ TEST(Runner, BothFightsLostAreOneRound) {
   }
   RunOptions o = BotRun(content, -1);
   o.frames = 60 * 60;  // well past the first round's end and its page
-  HeadlessRunner runner;
+  GameSession runner;
   std::string out = Play(runner, o);
   ASSERT_GE(runner.Rounds().size(), 1u) << out;
   EXPECT_FALSE(runner.Rounds()[0].won);
@@ -194,7 +194,7 @@ TEST_P(EveryLevel, TheBotPlaysItAndGoesOnFromIt) {
   const int count = ShippedLevelCount();
   ContentCopy content;
   content.WriteText("prefs.json", "{\"CUR_LEVEL\": " + std::to_string(saved) + "}");
-  HeadlessRunner runner;
+  GameSession runner;
   std::string out = Play(runner, BotRun(content, 1));
   ASSERT_EQ(runner.Rounds().size(), 1u);
   const RoundResult& round = runner.Rounds()[0];
@@ -208,9 +208,9 @@ TEST_P(EveryLevel, TheBotPlaysItAndGoesOnFromIt) {
 
 INSTANTIATE_TEST_SUITE_P(SavedLevel, EveryLevel, ::testing::Range(0, ShippedLevelCount() + 2));
 
-TEST(Runner, TheSameSeedAndInputsGiveTheSameOutput) {
+TEST(GameSession, TheSameSeedAndInputsGiveTheSameOutput) {
   ContentCopy a, b;
-  HeadlessRunner ra, rb;
+  GameSession ra, rb;
   std::string outA = Play(ra, BotRun(a, 1, 7));
   std::string outB = Play(rb, BotRun(b, 1, 7));
   EXPECT_FALSE(outA.empty());
@@ -221,13 +221,13 @@ TEST(Runner, TheSameSeedAndInputsGiveTheSameOutput) {
 
 // A person looks at a page before pressing it, so pictures of a run show
 // every page: about a second of real time, whatever the frame time.
-TEST(Runner, TheBotLooksAtEachPageForAboutASecondBeforePressing) {
+TEST(GameSession, TheBotLooksAtEachPageForAboutASecondBeforePressing) {
   for (float frameTime : {1.f / 60.f, 0.05f}) {
     SCOPED_TRACE("frame time " + std::to_string(frameTime));
     ContentCopy content;
     RunOptions o = BotRun(content, 1);
     o.frameTime = frameTime;
-    HeadlessRunner runner;
+    GameSession runner;
     std::vector<std::string> problems;
     ASSERT_TRUE(runner.Setup(o, problems));
     std::ostringstream out;
@@ -251,23 +251,23 @@ TEST(Runner, TheBotLooksAtEachPageForAboutASecondBeforePressing) {
 
 // ---- Scripted runs ----------------------------------------------------------------
 
-TEST(Runner, AScriptedTapStartsTheRoundAndTheRiderMoves) {
+TEST(GameSession, AScriptedTapStartsTheRoundAndTheRiderMoves) {
   ContentCopy content;
   RunOptions o = ScriptRun(content, std::string("# tap the guide page in the middle of the screen\n") + GUIDE_TAP);
   o.frames = 120;
-  HeadlessRunner runner;
+  GameSession runner;
   Play(runner, o);
   EXPECT_EQ(runner.FramesRun(), 120);
   EXPECT_FALSE(UIManager::Instance()->guideUI->activeSelf());
 }
 
-TEST(Runner, AScriptedDragMovesTheRiderSideways) {
+TEST(GameSession, AScriptedDragMovesTheRiderSideways) {
   ContentCopy content;
   RunOptions o = ScriptRun(content, std::string(GUIDE_TAP) +
                                         "1.0 down 375 400\n1.1 move 450 400\n1.2 move 525 400\n1.3 move 600 400\n"
                                         "1.4 up 600 400\n");
   o.frames = 100;
-  HeadlessRunner runner;
+  GameSession runner;
   Play(runner, o);
   Player* player = PeopleManager::Instance()->player.Get();
   ASSERT_NE(player, nullptr);
@@ -275,9 +275,9 @@ TEST(Runner, AScriptedDragMovesTheRiderSideways) {
   EXPECT_GT(player->object().position().z, 1.f);
 }
 
-TEST(Runner, ARunWhoseScriptHasEndedStopsOnceTheGameOnlyWaitsForATap) {
+TEST(GameSession, ARunWhoseScriptHasEndedStopsOnceTheGameOnlyWaitsForATap) {
   ContentCopy content;
-  HeadlessRunner runner;
+  GameSession runner;
   Play(runner, ScriptRun(content, GUIDE_TAP));
   ASSERT_EQ(runner.Rounds().size(), 1u);   // the rider rides the round on its own
   EXPECT_LT(runner.FramesRun(), 60 * 60);  // not the half-hour guard
@@ -287,11 +287,11 @@ TEST(Runner, ARunWhoseScriptHasEndedStopsOnceTheGameOnlyWaitsForATap) {
 
 // ---- Runs that stop short say so ------------------------------------------------
 
-TEST(Runner, AScriptThatEndsBeforeItsRoundsStopsShort) {
+TEST(GameSession, AScriptThatEndsBeforeItsRoundsStopsShort) {
   ContentCopy content;
   RunOptions o = ScriptRun(content, GUIDE_TAP);  // plays one round, never presses its page
   o.rounds = 2;
-  HeadlessRunner runner;
+  GameSession runner;
   Play(runner, o);
   EXPECT_EQ(runner.Rounds().size(), 1u);
   EXPECT_EQ(runner.Stopped(), StopReason::ScriptEnded);
@@ -303,11 +303,11 @@ TEST(Runner, AScriptThatEndsBeforeItsRoundsStopsShort) {
   EXPECT_EQ(err.str(), "twotone: " + StopLine(runner) + "\n");
 }
 
-TEST(Runner, ARunInWhichNoRoundIsEverDecidedStopsAsStuck) {
+TEST(GameSession, ARunInWhichNoRoundIsEverDecidedStopsAsStuck) {
   ContentCopy content;
   RunOptions o = ScriptRun(content, "1000 key A\n");  // a script that lasts, and never taps
   o.stuckAfterSeconds = 5;
-  HeadlessRunner runner;
+  GameSession runner;
   Play(runner, o);
   EXPECT_EQ(runner.Stopped(), StopReason::Stuck);
   EXPECT_TRUE(runner.StoppedShort());
@@ -315,11 +315,11 @@ TEST(Runner, ARunInWhichNoRoundIsEverDecidedStopsAsStuck) {
   EXPECT_NE(StopLine(runner).find("the game looks stuck"), std::string::npos) << StopLine(runner);
 }
 
-TEST(Runner, AMissingInputScriptIsAProblemOfSetup) {
+TEST(GameSession, AMissingInputScriptIsAProblemOfSetup) {
   ContentCopy content;
   RunOptions o = OptionsFor(content);
   o.inputFile = content.path("no-such-input.txt");
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   EXPECT_FALSE(runner.Setup(o, problems));
   ASSERT_EQ(problems.size(), 1u);
@@ -328,7 +328,7 @@ TEST(Runner, AMissingInputScriptIsAProblemOfSetup) {
 
 // ---- What a run tells its player ------------------------------------------------
 
-TEST(Runner, TheHeaderSaysWhoPlaysWhichLevelWithWhichSeedAndWhereTheSaveIs) {
+TEST(GameSession, TheHeaderSaysWhoPlaysWhichLevelWithWhichSeedAndWhereTheSaveIs) {
   ContentCopy content;
   content.WriteText("prefs.json", "{\"CUR_LEVEL\": 3}");
   RunOptions rated = BotRun(content, 1, 3);
@@ -345,7 +345,7 @@ TEST(Runner, TheHeaderSaysWhoPlaysWhichLevelWithWhichSeedAndWhereTheSaveIs) {
       {rated, "the autoplayer plays level 7 as novice, seed 3", "kept in memory, no file"},
   };
   for (auto& c : cases) {
-    HeadlessRunner runner;
+    GameSession runner;
     std::vector<std::string> problems;
     ASSERT_TRUE(runner.Setup(c.options, problems));
     std::string header = RunHeader(c.options, "headless");
@@ -355,34 +355,34 @@ TEST(Runner, TheHeaderSaysWhoPlaysWhichLevelWithWhichSeedAndWhereTheSaveIs) {
 }
 
 // A round decided by a later game in the same process must not reach a runner that is gone.
-TEST(Runner, AFinishedRunnersRoundListenerGoesWithItsGame) {
+TEST(GameSession, AFinishedRunnersRoundListenerGoesWithItsGame) {
   ContentCopy content;
   RunOptions o = OptionsFor(content);
   o.frames = 1;
   {
-    HeadlessRunner first;
+    GameSession first;
     Play(first, o);
     ASSERT_EQ(GameManager::Instance()->roundDecided.Count(), 1u);
   }
-  HeadlessRunner second;
+  GameSession second;
   Play(second, o);
   EXPECT_EQ(GameManager::Instance()->roundDecided.Count(), 1u);
 }
 
-TEST(Runner, ASaveFileThatIsNotOneStopsTheSetupNamingIt) {
+TEST(GameSession, ASaveFileThatIsNotOneStopsTheSetupNamingIt) {
   ContentCopy content;
   RunOptions o = BotRun(content, 1);
   o.prefsFile = content.path("templates");  // a folder
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   EXPECT_FALSE(runner.Setup(o, problems));
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0], "Prefs: " + o.prefsFile + " is a folder, not a save file");
 }
 
-TEST(Runner, EveryFrameSavesWhatItChangedAtItsEnd) {
+TEST(GameSession, EveryFrameSavesWhatItChangedAtItsEnd) {
   ContentCopy content;
-  HeadlessRunner runner;
+  GameSession runner;
   std::vector<std::string> problems;
   ASSERT_TRUE(runner.Setup(BotRun(content, 1), problems));
   std::ostringstream out;
@@ -416,7 +416,7 @@ TEST(CommandLine, ANegativeOrTheLargestSavedLevelPlaysALevelAndLeadsOn) {
     RunOptions o = OptionsFor(content);
     o.bot = true;
     o.rounds = 1;
-    HeadlessRunner runner;
+    GameSession runner;
     std::string out = Play(runner, o);  // the autoplayer presses the win page's button too
     EXPECT_NE(out.find(c.line), std::string::npos) << out;
     EXPECT_EQ(Data::GetCurLevel(), c.next);

@@ -1,4 +1,4 @@
-#include "app/runner.h"
+#include "app/game_session.h"
 
 #include <algorithm>
 #include <iomanip>
@@ -97,11 +97,11 @@ bool FindPersona(const RatingContent& rating, const std::string& name, Persona& 
 
 }  // namespace
 
-HeadlessRunner::HeadlessRunner() = default;
+GameSession::GameSession() = default;
 
-HeadlessRunner::~HeadlessRunner() = default;
+GameSession::~GameSession() = default;
 
-bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& problems) {
+bool GameSession::Setup(const RunOptions& options, std::vector<std::string>& problems) {
   _options = options;
   _clock = eng::TickClock(options.maxTicksPerFrame);
   // The game's name: its save folder and its screenshots' folder are named after it.
@@ -174,7 +174,7 @@ bool HeadlessRunner::Setup(const RunOptions& options, std::vector<std::string>& 
 }
 
 // A replay brings its own seed and save; the save stays in memory.
-bool HeadlessRunner::SetUpReplay(std::vector<std::string>& problems) {
+bool GameSession::SetUpReplay(std::vector<std::string>& problems) {
   const Replay& replay = *_options.replay;
   std::string misfit;
   if (!CheckFits(replay, TwotoneVersion(), _contentHash, misfit)) {
@@ -197,11 +197,11 @@ bool HeadlessRunner::SetUpReplay(std::vector<std::string>& problems) {
   return true;
 }
 
-Replay HeadlessRunner::Recording() { return RecordingUntil(_ticks, StateChecksum(*_engine)); }
+Replay GameSession::Recording() { return RecordingUntil(_ticks, StateChecksum(*_engine)); }
 
-Replay HeadlessRunner::RoundRecording() const { return RecordingUntil(_roundEndTick, _roundEndChecksum); }
+Replay GameSession::RoundRecording() const { return RecordingUntil(_roundEndTick, _roundEndChecksum); }
 
-Replay HeadlessRunner::RecordingUntil(int64_t tick, uint32_t finalChecksum) const {
+Replay GameSession::RecordingUntil(int64_t tick, uint32_t finalChecksum) const {
   Replay r;
   r.build = TwotoneVersion();
   r.contentHash = _contentHash;
@@ -219,7 +219,7 @@ Replay HeadlessRunner::RecordingUntil(int64_t tick, uint32_t finalChecksum) cons
 
 // After each tick: the checksums a recording keeps, or that a replay being
 // verified must meet, and the end of a replay.
-void HeadlessRunner::CheckTick() {
+void GameSession::CheckTick() {
   const int every = _options.replay ? _options.replay->checksumEvery : Replay::DEFAULT_CHECKSUM_EVERY;
   const bool checkpoint = _ticks % every == 0;
   if (_options.record && checkpoint) _checksums.push_back(StateChecksum(*_engine));
@@ -243,24 +243,24 @@ void HeadlessRunner::CheckTick() {
   if (last) _stop = StopReason::ReplayEnded;
 }
 
-bool HeadlessRunner::WaitingAtGuide() const {
+bool GameSession::WaitingAtGuide() const {
   eng::SceneObject* guide = UIManager::Instance()->guideUI.Get();
   return GameState::IsStateNone() && guide && guide->activeInHierarchy() && !PageUp();
 }
 
-bool HeadlessRunner::PageUp() const {
+bool GameSession::PageUp() const {
   UIManager* ui = UIManager::Instance();
   auto up = [](eng::SceneObject* o) { return o && o->activeInHierarchy(); };
   return up(ui->passUI.Get()) || up(ui->failUI.Get());
 }
 
-void HeadlessRunner::WatchCrowds() {
+void GameSession::WatchCrowds() {
   PeopleManager* pm = PeopleManager::Instance();
   _maxBlue = std::max(_maxBlue, static_cast<int>(pm->bluePeoples.size()));
   _maxRed = std::max(_maxRed, static_cast<int>(pm->redPeoples.size()));
 }
 
-void HeadlessRunner::RecordRound(bool won) {
+void GameSession::RecordRound(bool won) {
   if (!_roundOpen) return;
   _roundOpen = false;
   WatchCrowds();
@@ -276,16 +276,16 @@ void HeadlessRunner::RecordRound(bool won) {
   _lastDecisionTick = _ticks + 1;
 }
 
-void HeadlessRunner::Run(std::ostream& out) {
+void GameSession::Run(std::ostream& out) {
   while (!Finished()) StepFrame(_options.frameTime, out);
 }
 
-bool HeadlessRunner::StoppedShort() const {
+bool GameSession::StoppedShort() const {
   bool roundsShort = _options.rounds >= 0 && static_cast<int>(_rounds.size()) < _options.rounds;
   return _stop == StopReason::Stuck || _stop == StopReason::Desync || (_stop == StopReason::ScriptEnded && roundsShort);
 }
 
-void HeadlessRunner::UpdateStop() {
+void GameSession::UpdateStop() {
   if (_stop != StopReason::None) return;
   bool enoughRounds = _options.rounds >= 0 && static_cast<int>(_rounds.size()) >= _options.rounds;
   // A script that has run out leaves a waiting page nobody will ever press.
@@ -302,7 +302,7 @@ void HeadlessRunner::UpdateStop() {
     _stop = StopReason::Stuck;
 }
 
-void HeadlessRunner::WatchIdle() {
+void GameSession::WatchIdle() {
   auto* script = _engine->GetModule<eng::ScriptedInput>();
   bool waiting = script && script->Finished() && !_options.bot && _options.frames < 0 && GameState::IsStateNone();
   _idleTicks = waiting ? _idleTicks + 1 : 0;
@@ -310,13 +310,13 @@ void HeadlessRunner::WatchIdle() {
 
 // Whether to stop is asked once a frame, after its ticks, as a frame is what
 // a run counts and what a window shows.
-void HeadlessRunner::StepFrame(double seconds, std::ostream& out) {
+void GameSession::StepFrame(double seconds, std::ostream& out) {
   RunTicks(_clock.Advance(seconds), out);
   ++_frames;
   UpdateStop();
 }
 
-void HeadlessRunner::RunTicks(int ticks, std::ostream& out) {
+void GameSession::RunTicks(int ticks, std::ostream& out) {
   eng::InputModule& input = *_engine->GetModule<eng::InputModule>();
   _frameInput.Spread(ticks, input);
   for (int i = 0; i < ticks && !Finished(); ++i) {
@@ -325,7 +325,7 @@ void HeadlessRunner::RunTicks(int ticks, std::ostream& out) {
   }
 }
 
-void HeadlessRunner::StepTick(std::ostream& out) {
+void GameSession::StepTick(std::ostream& out) {
   _engine->Step(eng::TICK_SECONDS);
   ++_ticks;
   bool isStart = GameState::IsStateStart();

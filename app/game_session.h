@@ -1,7 +1,9 @@
-// The headless game: loads a content folder, plays it in fixed ticks with a
-// seed, with input from a script or the autoplayer, and reports every
-// decided round. The same options give the same output. A window and the
-// page drive the same runner frame by frame with their own real time.
+// A game session: one engine with its content folder, save and clock,
+// played in fixed ticks from a seed with input from a script, the
+// autoplayer, a replay or a host's own pointer, reporting every decided
+// round. Headless runs step it as fast as it goes; a window and the page
+// drive the same session frame by frame with their own real time. The same
+// options give the same output.
 #pragma once
 
 #include <cstdint>
@@ -64,7 +66,7 @@ struct RunOptions {
 
 // Why a run stopped. Frames, rounds and a finished script are the ends a run
 // asks for; stuck, or a script that ends before its rounds, is stopping short
-// (HeadlessRunner::StoppedShort), which the command line reports as a failure.
+// (GameSession::StoppedShort), which the command line reports as a failure.
 enum class StopReason {
   None,         // still running
   Frames,       // --frames reached
@@ -94,14 +96,14 @@ struct RoundResult {
   std::string Line() const;
 };
 
-class HeadlessRunner {
+class GameSession {
  public:
   // How long a run driven by a finished script may sit on a page or the
   // guide before it stops by itself (seconds of ticks).
   static constexpr double IDLE_SECONDS_AFTER_SCRIPT = 10.0;
 
-  HeadlessRunner();
-  ~HeadlessRunner();
+  GameSession();
+  ~GameSession();
 
   // Loads content and builds the scene; false with `problems` filled when the content is broken.
   bool Setup(const RunOptions& options, std::vector<std::string>& problems);
