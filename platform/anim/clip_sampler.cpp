@@ -75,7 +75,7 @@ inline KeySpan FindFrom(const std::vector<float>& times, float t, KeyCursor& cur
   // to guess; anything further is found the long way.
   size_t k = std::min<size_t>(cursor.k, n - 2);
   k += static_cast<size_t>((k + 2 < n) & (times[k + 1] <= t));
-  if (!((times[k] <= t) & (t < times[k + 1]))) k = FindFar(times, k, t);
+  if (!(static_cast<int>(times[k] <= t) & static_cast<int>(t < times[k + 1]))) k = FindFar(times, k, t);
   cursor.k = static_cast<uint32_t>(k);
   return SpanAt(times, k, t);
 }
