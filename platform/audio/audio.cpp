@@ -1,5 +1,6 @@
 #include "platform/audio/audio.h"
 
+#include "platform/core/engine.h"
 #include "platform/core/time.h"
 
 namespace eng {

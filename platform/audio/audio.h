@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_module.h"
 #include "platform/core/scene.h"
 
 namespace eng {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/core/engine.h"
+
 namespace eng {
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/engine.h"
 #include "platform/render/render_world.h"
 #include "platform/ui/ui.h"
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_module.h"
 #include "platform/core/math.h"
 
 namespace eng {
@@ -25,6 +25,7 @@ class Camera;
 class Canvas;
 class Image;
 class ParticleSystem;
+class Scene;
 class SceneObject;
 class Text;
 class UiBatches;
