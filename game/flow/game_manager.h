@@ -13,7 +13,7 @@ class GameManager : public MonoSingleton<GameManager> {
  public:
   static constexpr float PAGE_DELAY = 2.0f;
   // Told of every decided round this manager reacts to (true: won). For the
-  // headless runner and tools; the game itself does not listen. Listeners
+  // game session and tools; the game itself does not listen. Listeners
   // go with the manager (and its engine); a copy starts with none.
   eng::EventList<bool> roundDecided;
 

@@ -1,4 +1,4 @@
-// The engine log: plain UTF-8 lines. Sinks can be added so the headless runner
+// The engine log: plain UTF-8 lines. Sinks can be added so a headless run
 // can write lines to a file and tests can capture exact messages.
 //
 // A line goes to the process's sinks (Log::AddSink: the terminal, a host's
@@ -29,7 +29,7 @@ class Log {
   // Adds a sink of the process and returns its id for RemoveSink.
   static int AddSink(Sink sink);
   static void RemoveSink(int id);
-  // Standard error echo is on by default; tests and the headless runner turn it off.
+  // Standard error echo is on by default; tests and headless runs turn it off.
   static void SetEcho(bool on);
 };
 
