@@ -44,8 +44,12 @@ template <typename Names>
 std::string OneOf(const Names& names) {
   std::string out;
   const size_t n = std::size(names);
-  for (size_t i = 0; i < n; ++i)
-    out += (i == 0 ? "" : i + 1 == n ? " or " : ", ") + ("\"" + std::string(names[i]) + "\"");
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) out += i + 1 == n ? " or " : ", ";
+    out += '"';
+    out += names[i];
+    out += '"';
+  }
   return out;
 }
 
