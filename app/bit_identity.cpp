@@ -26,6 +26,7 @@
 #include "platform/core/float_math.h"
 #include "platform/core/log.h"
 #include "platform/core/math.h"
+#include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/host/prefs.h"
 
@@ -64,12 +65,7 @@ class Hash {
 class Inputs {
  public:
   explicit Inputs(uint64_t seed) : _state(seed) {}
-  uint64_t Next() {
-    uint64_t z = (_state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
+  uint64_t Next() { return eng::SplitMix64(_state); }
   float In(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(Next() >> 40) * 0x1p-24f; }
   // Any float at all, infinities and NaNs included.
   float AnyBits() {

@@ -6,6 +6,7 @@
 
 #include "platform/content/json_file.h"
 #include "platform/core/excerpt.h"
+#include "platform/core/random.h"
 
 namespace {
 
@@ -139,13 +140,6 @@ class PersonaReader {
   std::vector<eng::ContentProblem>& _problems;
 };
 
-uint64_t SplitMix(uint64_t& state) {
-  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
 }  // namespace
 
 const Persona* PersonaList::Find(const std::string& name) const {
@@ -189,11 +183,11 @@ void PersonaRandom::Seed(uint64_t roundSeed) {
   // A stream of its own: the seed goes through a mix the game's generator
   // does not use, so the two never walk in step.
   uint64_t s = roundSeed ^ 0x5EED0F7E45B0A5EDull;
-  _state = SplitMix(s);
-  _salt = SplitMix(s);
+  _state = eng::SplitMix64(s);
+  _salt = eng::SplitMix64(s);
 }
 
-uint64_t PersonaRandom::Next() { return SplitMix(_state); }
+uint64_t PersonaRandom::Next() { return eng::SplitMix64(_state); }
 
 double PersonaRandom::Uniform() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
 
@@ -204,5 +198,5 @@ double PersonaRandom::Normal() {
 
 double PersonaRandom::UniformFor(uint64_t key) const {
   uint64_t s = _salt ^ (key * 0xD1B54A32D192ED03ull);
-  return static_cast<double>(SplitMix(s) >> 11) * 0x1.0p-53;
+  return static_cast<double>(eng::SplitMix64(s) >> 11) * 0x1.0p-53;
 }

@@ -34,6 +34,7 @@
 
 #include "platform/core/float_math.h"
 #include "platform/core/math.h"
+#include "platform/core/random.h"
 
 namespace {
 
@@ -42,12 +43,7 @@ constexpr float DEG_TO_RAD = 0.017453292519943295f;
 
 struct Draws {
   uint64_t state;
-  uint64_t Next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
+  uint64_t Next() { return eng::SplitMix64(state); }
   float In(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(Next() >> 40) * 0x1p-24f; }
   float AnyFinite() {
     for (;;) {

@@ -8,12 +8,6 @@ namespace eng {
 
 namespace {
 uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
-uint64_t SplitMix(uint64_t& x) {
-  uint64_t z = (x += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
 RandomStream& Stream() {
   static RandomStream outsideEngines;
   return Engine::HasCurrent() ? Engine::Current().random() : outsideEngines;
@@ -37,7 +31,7 @@ void RandomStream::Seed(uint64_t seed) {
   _seed = seed;
   uint64_t x = seed;
   for (int i = 0; i < 4; i += 2) {
-    uint64_t v = SplitMix(x);
+    uint64_t v = SplitMix64(x);
     _s[i] = static_cast<uint32_t>(v);
     _s[i + 1] = static_cast<uint32_t>(v >> 32);
   }
@@ -59,7 +53,7 @@ float RandomStream::Range(float min, float max) {
 
 float RandomStream::Stable(uint64_t key) const {
   uint64_t x = _seed ^ (key * 0xD1B54A32D192ED03ull);
-  return static_cast<float>(SplitMix(x) >> 40) / static_cast<float>(1u << 24);
+  return static_cast<float>(SplitMix64(x) >> 40) / static_cast<float>(1u << 24);
 }
 
 void RandomStream::Bytes(uint8_t out[16]) {

@@ -12,6 +12,16 @@
 
 namespace eng {
 
+// SplitMix64 by Vigna: the next of a sequence of well-mixed 64-bit numbers
+// from `state`, which it steps. Seeds the streams below; tools and tests
+// use it for inputs that are the same on every platform.
+inline uint64_t SplitMix64(uint64_t& state) {
+  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
 // One sequence of draws: xoshiro128** by Blackman and Vigna, seeded through
 // SplitMix64. Small, fast, good enough for a game.
 class RandomStream {

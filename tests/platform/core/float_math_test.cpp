@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/float_math.h"
+#include "platform/core/random.h"
 
 namespace {
 
@@ -46,12 +47,7 @@ int64_t UlpsApart(float a, float b) {
 // Deterministic inputs: splitmix64.
 struct Inputs {
   uint64_t state;
-  uint64_t Next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
+  uint64_t Next() { return eng::SplitMix64(state); }
   float In(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(Next() >> 40) * 0x1p-24f; }
   // Any finite float, every exponent alike.
   float AnyFinite() {
